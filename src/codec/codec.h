@@ -1,0 +1,48 @@
+// Modbus-RTU framing: CRC-16/MODBUS, hex text to bytes and back, frame checks.
+// Stateless and free of Qt, so the window, the scanner, the simulator and the tests share it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvk58 {
+
+// A frame as it travels: element 0 is the first byte on the line.
+using Bytes = std::vector<std::uint8_t>;
+
+// CRC-16/MODBUS of the first Nums bytes of Data, computed bit by bit. crcL is the low byte (sent
+// first), crcH the high byte. A Nums beyond the data or below 0 is clamped to what is there.
+void GetCRC(const Bytes& Data, std::int16_t Nums, std::uint8_t& crcL, std::uint8_t& crcH);
+
+// True when the frame's last two bytes hold the CRC of the bytes before them, low byte first.
+// Frames of fewer than 3 bytes are false without looking at them.
+bool CheckCRC(const Bytes& Data, std::int16_t Nums);
+inline bool CheckCRC(const Bytes& Data) {
+    return Data.size() <= 0x7FFF && CheckCRC(Data, static_cast<std::int16_t>(Data.size()));
+}
+
+// Two upper-case hex digits per byte, single blanks between them.
+std::string GetHEXString(const Bytes& bData);
+
+// Hex command text ("01 03 00 00 00 01", either case, blanks at the ends ignored) to bytes.
+// Anything else (empty text, an empty piece from two delimiters in a row, a piece that is not
+// exactly two hex digits) gives nullopt, so the caller sends nothing.
+std::optional<Bytes> GetByteArrForHexString(std::string_view inHexString,
+                                            std::string_view Delimiter = " ");
+
+// The bytes of a hex command text followed by their CRC, low byte first: a request ready to send.
+std::optional<Bytes> BuildRequestFrame(std::string_view hexCommandText);
+
+// The same for a request given as bytes.
+Bytes AppendCRC(Bytes frame);
+
+enum class FrameError { None, TooShort, BadCrc };
+
+// What the window asks of every received frame before decoding it: at least 2 bytes, then a
+// correct CRC (so a frame of exactly 2 bytes is always a bad CRC).
+FrameError CheckFrame(const Bytes& frame);
+
+} // namespace tvk58

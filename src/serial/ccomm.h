@@ -1,0 +1,98 @@
+// The port object: one serial port at a time, opened at a speed of the speed table, written frame
+// by frame and polled on a timer that its owner lends it. A frame counts as complete once the line
+// has been silent for more than FrameGapMs; OnComm then tells the owner to take the bytes.
+#pragma once
+
+#include "clock.h"
+#include "codec.h"
+#include "sio.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace tvk58 {
+
+class cComm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kReadChunkSize = 1024;
+    static constexpr int kRecvBufferSize = 20480;
+    static constexpr int kPollPeriodMs = 50;
+
+    // Results of OpenComm.
+    enum OpenResult : std::int32_t { kOpened = 0, kOpenFailed = 1, kAlreadyOpen = 2, kBadSpeed = 3 };
+
+    explicit cComm(std::shared_ptr<ISerialLayer> layer, TickSource ticks = GetTickCount,
+                   QObject* parent = nullptr);
+    ~cComm() override;
+
+    void InitObject(QTimer* oFrmTimer);
+    std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
+                          std::int32_t Parity);
+    void CloseComm();
+    // Writes every byte; the layer's count written or its failure (the window ignores it).
+    int SendData(const Bytes& arrData);
+    Bytes GetData();
+
+    std::int32_t DataLen() const { return m_DataLen; }
+    bool PortOpen() const { return m_PortOpen; }
+    std::int32_t PortNumber() const { return m_PortNumber; }
+    std::int32_t FrameGapMs() const { return m_FrameGapMs; }
+    // Bytes that arrived while the receive buffer was full and were dropped; never reset.
+    std::uint64_t DroppedBytes() const { return m_droppedBytes; }
+    // The device behind a port number, for tool tips.
+    std::string DevicePath(std::int32_t port) const;
+    ISerialLayer& Layer() { return *m_layer; }
+
+    // Write time-outs from the port's speed: after configuration, and around each write.
+    static int ConfiguredWriteTimeout(int baud);
+    static int SendWriteTimeout(int baud);
+
+public slots:
+    // One tick of the poll timer: take what has arrived, and end the frame after the silence.
+    void Poll();
+
+signals:
+    void OnComm();
+    void OnSend(const tvk58::Bytes& SendBytes);
+    // The device went away while open (an adapter pulled); the port is closed already.
+    void OnLost();
+
+private:
+    bool Configure();
+
+    std::shared_ptr<ISerialLayer> m_layer;
+    TickSource m_ticks;
+
+    std::array<std::uint8_t, kReadChunkSize> m_ReadChunk{};
+    std::uint32_t m_LastRecvTick = 0;
+    bool m_RecvIdle = true;
+    std::int32_t m_FrameGapMs = 100;
+    std::vector<std::uint8_t> m_RecvBuffer;
+    std::int32_t m_DataLen = 0;
+    bool m_PortOpen = false;
+    std::int32_t m_PortNumber = 1;
+    std::int16_t m_SpeedCode = 12;
+    std::int16_t m_ParityCode = 0;
+    std::int16_t m_DataBitsCode = 3;
+    std::int16_t m_StopBitsCode = 0;
+    std::int16_t m_HwFlowCtrl = 0;
+    std::int16_t m_SwFlowCtrl = 0;
+    std::int16_t m_DtrState = 1;
+    std::int16_t m_RtsState = 1;
+    QTimer* m_oTimer = nullptr;
+
+    std::uint64_t m_droppedBytes = 0;
+};
+
+} // namespace tvk58
+
+Q_DECLARE_METATYPE(tvk58::Bytes)

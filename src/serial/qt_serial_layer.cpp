@@ -1,0 +1,334 @@
+#include "qt_serial_layer.h"
+
+#include "global.h"
+
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace tvk58 {
+
+namespace {
+
+bool isPseudoTerminal(const std::string& device) {
+#ifdef _WIN32
+    (void)device;
+    return false;
+#else
+    char resolved[PATH_MAX];
+    if (!::realpath(device.c_str(), resolved)) {
+        return false;
+    }
+    return std::string_view(resolved).starts_with("/dev/pts/");
+#endif
+}
+
+bool deniedToUser(const std::string& device) {
+#ifdef _WIN32
+    (void)device;
+    return false;
+#else
+    return ::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+#endif
+}
+
+} // namespace
+
+QtSerialLayer::QtSerialLayer(PortMap map, QObject* parent) : QObject(parent), m_map(std::move(map)) {
+    Global::InitPortTables();
+}
+
+QtSerialLayer::~QtSerialLayer() {
+    for (auto& [number, port] : m_ports) {
+        if (port.serial) {
+            port.serial->close();
+        }
+    }
+}
+
+QtSerialLayer::Port* QtSerialLayer::openPort(int port) {
+    const auto it = m_ports.find(port);
+    if (it == m_ports.end() || !it->second.serial || !it->second.serial->isOpen()) {
+        return nullptr;
+    }
+    return &it->second;
+}
+
+std::string QtSerialLayer::DeviceOf(int port) const { return m_map.Device(port); }
+
+int QtSerialLayer::sio_open(int port) {
+    const std::string device = m_map.Device(port);
+    if (device.empty()) {
+        return kSioBadPort;
+    }
+    if (openPort(port)) {
+        return kSioInUse;
+    }
+    Port& p = m_ports[port];
+    if (!p.serial) {
+        p.serial = std::make_unique<QSerialPort>();
+        // The first read or resource error means the device is gone; QSerialPort would otherwise
+        // repeat it tens of thousands of times a second while isOpen() stays true.
+        connect(p.serial.get(), &QSerialPort::errorOccurred, this,
+                [this, port](QSerialPort::SerialPortError e) {
+                    if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
+                        markLost(port);
+                    }
+                });
+    }
+    QSerialPort& serial = *p.serial;
+    serial.clearError();
+    serial.setPortName(QString::fromStdString(device));
+    p.lost = false;
+    p.writeTimeoutMs = 1000;
+    if (!serial.open(QIODevice::ReadWrite)) {
+        const auto error = serial.error();
+        serial.clearError();
+        if (error == QSerialPort::DeviceNotFoundError) {
+            return kSioBadPort;
+        }
+        if (error == QSerialPort::PermissionError && deniedToUser(device)) {
+            if (m_warnedDevices.insert(device).second) {
+                std::cerr << "tvk58: no permission to open " << device
+                          << "; add your user to the 'dialout' group (sudo adduser $USER dialout)"
+                             " and log in again\n";
+            }
+            return kSioNoPermission;
+        }
+        return error == QSerialPort::PermissionError ? kSioInUse : kSioOpenFailed;
+    }
+    p.pseudoTerminal = isPseudoTerminal(device);
+    return kSioOk;
+}
+
+void QtSerialLayer::markLost(int port) {
+    const auto it = m_ports.find(port);
+    if (it == m_ports.end() || !it->second.serial) {
+        return;
+    }
+    it->second.lost = true;
+    if (it->second.serial->isOpen()) {
+        it->second.serial->close();
+    }
+}
+
+int QtSerialLayer::sio_close(int port) {
+    const auto it = m_ports.find(port);
+    if (it == m_ports.end() || !it->second.serial) {
+        return kSioNotOpen;
+    }
+    // The QSerialPort stays for the next open of the same number: closing may have been asked
+    // from inside one of its own signals, where deleting it is not safe.
+    it->second.serial->close();
+    it->second.lost = false;
+    return kSioOk;
+}
+
+bool QtSerialLayer::refusedOnPty(const Port& p, bool applied) const {
+    // A pseudo-terminal refuses what it cannot carry; count that as applied there only.
+    return !applied && !(p.pseudoTerminal && p.serial->error() == QSerialPort::UnsupportedOperationError);
+}
+
+int QtSerialLayer::sio_ioctl(int port, int speedCode, int mode) {
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    const std::int32_t baud = Global::BaudOfCode(speedCode);
+    if (baud <= 0) {
+        return kSioBadParameter;
+    }
+    QSerialPort& s = *p->serial;
+    static constexpr QSerialPort::DataBits kBits[] = {QSerialPort::Data5, QSerialPort::Data6,
+                                                      QSerialPort::Data7, QSerialPort::Data8};
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (mode & kModeParityMask) {
+    case 0:
+        break;
+    case kModeParityOdd:
+        parity = QSerialPort::OddParity;
+        break;
+    case kModeParityEven:
+        parity = QSerialPort::EvenParity;
+        break;
+    default:
+        return kSioBadParameter;
+    }
+    if (!s.setBaudRate(baud)) {
+        return kSioBadParameter;
+    }
+    s.clearError();
+    if (refusedOnPty(*p, s.setDataBits(kBits[mode & kModeBits8]))) {
+        return kSioBadParameter;
+    }
+    s.clearError();
+    if (!s.setStopBits((mode & kModeStop2) ? QSerialPort::TwoStop : QSerialPort::OneStop)) {
+        return kSioBadParameter;
+    }
+    s.clearError();
+    if (refusedOnPty(*p, s.setParity(parity))) {
+        return kSioBadParameter;
+    }
+    s.clearError();
+    return kSioOk;
+}
+
+int QtSerialLayer::sio_flowctrl(int port, int mode) {
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    if (mode & kFlowHardware) {
+        flow = QSerialPort::HardwareControl;
+    } else if (mode & kFlowSoftware) {
+        flow = QSerialPort::SoftwareControl;
+    }
+    return p->serial->setFlowControl(flow) ? kSioOk : kSioBadParameter;
+}
+
+int QtSerialLayer::sio_DTR(int port, int state) {
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    p->serial->clearError();
+    const bool ok = !refusedOnPty(*p, p->serial->setDataTerminalReady(state != 0));
+    p->serial->clearError();
+    return ok ? kSioOk : kSioBadParameter;
+}
+
+int QtSerialLayer::sio_RTS(int port, int state) {
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    p->serial->clearError();
+    const bool ok = !refusedOnPty(*p, p->serial->setRequestToSend(state != 0));
+    p->serial->clearError();
+    return ok ? kSioOk : kSioBadParameter;
+}
+
+int QtSerialLayer::sio_getbaud(int port) {
+    Port* p = openPort(port);
+    return p ? p->serial->baudRate() : kSioNotOpen;
+}
+
+int QtSerialLayer::sio_read(int port, std::uint8_t* buffer, int len) {
+    const auto it = m_ports.find(port);
+    if (it != m_ports.end() && it->second.lost) {
+        return kSioLost;
+    }
+    Port* p = openPort(port);
+    if (!p || len <= 0) {
+        return kSioNotOpen;
+    }
+    QSerialPort& s = *p->serial;
+#ifndef _WIN32
+    // Bytes wait in the kernel until Qt's notifier runs; move them over without waiting, and
+    // without waitForReadyRead's time-out error when nothing is there.
+    const int fd = static_cast<int>(s.handle());
+    int queued = 0;
+    if (s.bytesAvailable() < len && ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) {
+        s.waitForReadyRead(0);
+    } else if (s.bytesAvailable() == 0) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            markLost(port);
+            return kSioLost;
+        }
+    }
+#endif
+    if (p->lost || !s.isOpen()) {
+        return kSioLost;
+    }
+    const qint64 n = s.read(reinterpret_cast<char*>(buffer), len);
+    if (n < 0) {
+        markLost(port);
+        return kSioLost;
+    }
+    return static_cast<int>(n);
+}
+
+int QtSerialLayer::sio_write(int port, const std::uint8_t* buffer, int len) {
+    const auto it = m_ports.find(port);
+    if (it != m_ports.end() && it->second.lost) {
+        return kSioLost;
+    }
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    if (len <= 0) {
+        return 0;
+    }
+    QSerialPort& s = *p->serial;
+    const qint64 queued = s.write(reinterpret_cast<const char*>(buffer), len);
+    if (queued != len) {
+        s.clear(QSerialPort::Output);
+        return p->lost ? kSioLost : kSioWriteFailed;
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (s.bytesToWrite() > 0 && !p->lost) {
+        const qint64 left = p->writeTimeoutMs - elapsed.elapsed();
+        if (left <= 0 || !s.waitForBytesWritten(static_cast<int>(left))) {
+            break;
+        }
+    }
+    if (p->lost) {
+        return kSioLost;
+    }
+    const qint64 unsent = s.bytesToWrite();
+    if (unsent > 0) {
+        // What did not leave in time is dropped, so it cannot trail into the next frame.
+        s.clear(QSerialPort::Output);
+        return unsent >= len ? kSioWriteFailed : static_cast<int>(len - unsent);
+    }
+    return len;
+}
+
+int QtSerialLayer::sio_SetWriteTimeouts(int port, int totalMs) {
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    p->writeTimeoutMs = totalMs;
+    return kSioOk;
+}
+
+int QtSerialLayer::sio_GetWriteTimeouts(int port, int& totalMs) {
+    Port* p = openPort(port);
+    if (!p) {
+        return kSioNotOpen;
+    }
+    totalMs = p->writeTimeoutMs;
+    return kSioOk;
+}
+
+bool QtSerialLayer::WaitReadable(int port, int ms) {
+    Port* p = openPort(port);
+    if (!p) {
+        return false;
+    }
+    if (p->serial->bytesAvailable() > 0) {
+        return true;
+    }
+#ifndef _WIN32
+    pollfd pfd{static_cast<int>(p->serial->handle()), POLLIN, 0};
+    return ::poll(&pfd, 1, ms) > 0 && (pfd.revents & POLLIN);
+#else
+    return p->serial->waitForReadyRead(ms);
+#endif
+}
+
+} // namespace tvk58

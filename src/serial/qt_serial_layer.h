@@ -1,0 +1,59 @@
+// The serial layer on QSerialPort. Pseudo-terminals cannot carry DTR, RTS or parity; on them
+// those refused calls count as applied, so the simulated module can be reached at any setting.
+#pragma once
+
+#include "port_map.h"
+#include "sio.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace tvk58 {
+
+class QtSerialLayer final : public QObject, public ISerialLayer {
+    Q_OBJECT
+public:
+    explicit QtSerialLayer(PortMap map = PortMap::FromEnvironment(), QObject* parent = nullptr);
+    ~QtSerialLayer() override;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int speedCode, int mode) override;
+    int sio_flowctrl(int port, int mode) override;
+    int sio_DTR(int port, int state) override;
+    int sio_RTS(int port, int state) override;
+    int sio_getbaud(int port) override;
+    int sio_read(int port, std::uint8_t* buffer, int len) override;
+    int sio_write(int port, const std::uint8_t* buffer, int len) override;
+    int sio_SetWriteTimeouts(int port, int totalMs) override;
+    int sio_GetWriteTimeouts(int port, int& totalMs) override;
+    std::string DeviceOf(int port) const override;
+
+    PortMap& Map() { return m_map; }
+
+    // Waits at most ms for bytes to arrive on an open port; for tests and scripts that have no
+    // event loop to wait in.
+    bool WaitReadable(int port, int ms);
+
+private:
+    struct Port {
+        std::unique_ptr<QSerialPort> serial;
+        bool pseudoTerminal = false;
+        bool lost = false;
+        int writeTimeoutMs = 1000;
+    };
+
+    Port* openPort(int port);
+    void markLost(int port);
+    bool refusedOnPty(const Port& p, bool applied) const;
+
+    PortMap m_map;
+    std::map<int, Port> m_ports;
+    std::set<std::string> m_warnedDevices;
+};
+
+} // namespace tvk58

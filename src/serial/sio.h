@@ -1,0 +1,57 @@
+// The serial layer that cComm talks to: numbered ports, line settings by speed code and mode
+// bits, writes with a time-out and non-blocking reads. The real one sits on QSerialPort; tests put
+// in their own to make a port refuse its settings or to count calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tvk58 {
+
+// Results of the sio_* operations: 0 is success, a count for read and write, negative a failure.
+enum SioResult : int {
+    kSioOk = 0,
+    kSioBadPort = -1,       // no device behind that number
+    kSioOpenFailed = -2,    // the device exists but would not open
+    kSioNoPermission = -3,  // the user may not open the device
+    kSioBadParameter = -4,  // a setting the device refused
+    kSioNotOpen = -5,       // the port is not open
+    kSioWriteFailed = -6,   // the write failed or timed out before every byte left
+    kSioLost = -7,          // the device went away while open; the layer has closed it
+    kSioInUse = -8,         // another process or object holds the port
+};
+
+// Line-mode bits for sio_ioctl.
+inline constexpr int kModeBits8 = 3;    // data bits: 0 five ... 3 eight
+inline constexpr int kModeStop2 = 4;    // two stop bits
+inline constexpr int kModeParityOdd = 8;
+inline constexpr int kModeParityEven = 24;
+inline constexpr int kModeParityMask = 0x38;
+
+// Flow-control bits for sio_flowctrl.
+inline constexpr int kFlowHardware = 3;
+inline constexpr int kFlowSoftware = 12;
+
+class ISerialLayer {
+public:
+    virtual ~ISerialLayer() = default;
+
+    virtual int sio_open(int port) = 0;
+    virtual int sio_close(int port) = 0;
+    virtual int sio_ioctl(int port, int speedCode, int mode) = 0;
+    virtual int sio_flowctrl(int port, int mode) = 0;
+    virtual int sio_DTR(int port, int state) = 0;
+    virtual int sio_RTS(int port, int state) = 0;
+    virtual int sio_getbaud(int port) = 0;
+    // Copies at most len bytes already received; never waits.
+    virtual int sio_read(int port, std::uint8_t* buffer, int len) = 0;
+    // Writes len bytes, giving up after the write time-out; the count written or a failure.
+    virtual int sio_write(int port, const std::uint8_t* buffer, int len) = 0;
+    virtual int sio_SetWriteTimeouts(int port, int totalMs) = 0;
+    virtual int sio_GetWriteTimeouts(int port, int& totalMs) = 0;
+
+    // The device behind a port number, for the user to see; empty when there is none.
+    virtual std::string DeviceOf(int port) const = 0;
+};
+
+} // namespace tvk58

@@ -1,0 +1,83 @@
+// Real peers for serial tests: a pseudo-terminal pair joined by socat, and a libmodbus slave on
+// one end. Each is waited for by its own output, never by sleeping, and stopped by its handle.
+#pragma once
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tvk58::test {
+
+// Reads lines from a process until one contains marker; false on time-out or exit.
+inline bool waitForLine(QProcess& p, QProcess::ProcessChannel channel, const QByteArray& marker,
+                        int timeoutMs = 10000) {
+    p.setReadChannel(channel);
+    QByteArray seen;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        while (p.canReadLine()) {
+            const QByteArray line = p.readLine();
+            seen += line;
+            if (line.contains(marker)) {
+                return true;
+            }
+        }
+        if (p.state() == QProcess::NotRunning) {
+            break;
+        }
+        p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    qWarning("no \"%s\" from %s; it said: %s", marker.constData(), qPrintable(p.program()),
+             seen.constData());
+    return false;
+}
+
+inline void stopProcess(QProcess& p) {
+    if (p.state() != QProcess::NotRunning) {
+        p.terminate();
+        if (!p.waitForFinished(3000)) {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    }
+}
+
+// Two linked pseudo-terminals: bytes written to one end come out of the other.
+class PtyPair {
+public:
+    bool start() {
+        if (!m_dir.isValid()) {
+            return false;
+        }
+        m_socat.setProgram("socat");
+        m_socat.setArguments({"-d", "-d", "pty,raw,echo=0,link=" + a(), "pty,raw,echo=0,link=" + b()});
+        m_socat.start();
+        return m_socat.waitForStarted() &&
+               waitForLine(m_socat, QProcess::StandardError, "starting data transfer loop");
+    }
+    ~PtyPair() { stopProcess(m_socat); }
+    QString a() const { return m_dir.filePath("a"); }
+    QString b() const { return m_dir.filePath("b"); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_socat;
+};
+
+// The libmodbus slave of the tests, serving on a device.
+class ModbusSlave {
+public:
+    bool start(const QString& device, int station, int baud) {
+        m_p.setProgram(TVK58_TEST_SLAVE);
+        m_p.setArguments({device, QString::number(station), QString::number(baud)});
+        m_p.setProcessChannelMode(QProcess::SeparateChannels);
+        m_p.start();
+        return m_p.waitForStarted() && waitForLine(m_p, QProcess::StandardOutput, "ready");
+    }
+    ~ModbusSlave() { stopProcess(m_p); }
+
+private:
+    QProcess m_p;
+};
+
+} // namespace tvk58::test

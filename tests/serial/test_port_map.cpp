@@ -1,0 +1,64 @@
+// Port numbers to devices: the platform's map and the one given in TVK58_PORTS.
+#include "port_map.h"
+
+#include <QTest>
+
+using tvk58::PortMap;
+
+class TestPortMap : public QObject {
+    Q_OBJECT
+private slots:
+    void platformDefault() {
+        const PortMap map = PortMap::PlatformDefault();
+#ifndef _WIN32
+        QCOMPARE(map.Device(1), std::string("/dev/ttyUSB0"));
+        QCOMPARE(map.Device(8), std::string("/dev/ttyUSB7"));
+        QCOMPARE(map.Device(9), std::string("/dev/ttyACM0"));
+        QCOMPARE(map.Device(16), std::string("/dev/ttyACM7"));
+        QCOMPARE(map.Device(17), std::string("/dev/ttyS0"));
+        QCOMPARE(map.Device(48), std::string("/dev/ttyS31"));
+        QCOMPARE(map.Device(49), std::string());
+        QCOMPARE(map.FirstFree(), 49);
+#endif
+    }
+
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected"); // "n=device" entries kept, in order
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("two entries") << "1=/tmp/ttyV0,3=/dev/ttyUSB2"
+                                     << QStringList{"1=/tmp/ttyV0", "3=/dev/ttyUSB2"} << 0;
+        QTest::newRow("empty") << "" << QStringList{} << 0;
+        QTest::newRow("limits") << "1=/a,100=/b" << QStringList{"1=/a", "100=/b"} << 0;
+        QTest::newRow("out of range") << "0=/a,101=/b,-3=/c,5=/d" << QStringList{"5=/d"} << 3;
+        QTest::newRow("malformed") << "x=/a,7,8=,=/b,9x=/c,12=/dev/x" << QStringList{"12=/dev/x"} << 5;
+        QTest::newRow("stray commas") << ",2=/a,," << QStringList{"2=/a"} << 0;
+        QTest::newRow("device with equals") << "4=/tmp/a=b" << QStringList{"4=/tmp/a=b"} << 0;
+    }
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QFETCH(int, warnings);
+        std::string warned;
+        const PortMap map = PortMap::Parse(text.toStdString(), &warned);
+        QStringList got;
+        for (const auto& [n, device] : map.Entries()) {
+            got << QString::number(n) + "=" + QString::fromStdString(device);
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(int(std::count(warned.begin(), warned.end(), '\n')), warnings);
+    }
+
+    void environmentReplacesTheWholeMap() {
+        qputenv("TVK58_PORTS", "2=/tmp/x");
+        const PortMap map = PortMap::FromEnvironment();
+        QCOMPARE(map.Device(2), std::string("/tmp/x"));
+        QCOMPARE(map.Device(1), std::string());
+        QCOMPARE(map.FirstFree(), 1);
+        qunsetenv("TVK58_PORTS");
+        QVERIFY(!PortMap::FromEnvironment().Device(1).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortMap)
+#include "test_port_map.moc"
