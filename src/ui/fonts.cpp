@@ -1,6 +1,6 @@
 #include "fonts.h"
 
-#include <QFontDatabase>
+#include <QStringList>
 
 namespace tvk58 {
 
