@@ -1,17 +1,212 @@
 #include "frm_main.h"
 
+#include "maker.h"
+#include "message_box.h"
+#include "monitor.h"
 #include "qt_serial_layer.h"
+#include "settings.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 
 namespace tvk58 {
 
-frmMain::frmMain(std::shared_ptr<ISerialLayer> layer, QWidget* parent) : QWidget(parent) {
+namespace {
+constexpr int kBt43000 = 8;
+constexpr int kBt9600 = 5;
+} // namespace
+
+frmMain::frmMain(std::shared_ptr<ISerialLayer> layer, TickSource ticks, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_layer(layer ? std::move(layer) : std::make_shared<QtSerialLayer>()) {
     setObjectName("frmMain");
-    if (!layer) {
-        layer = std::make_shared<QtSerialLayer>();
-    }
-    (void)layer;
+    setWindowTitle(Caption());
+    BuildLayout();
+    m_monitor = std::make_unique<Monitor>(m_txtMonitor);
+    m_monitor->SetText(tr("本软件不支持43000波特率") + "\r\n" + tr("自动查找功能只能接一个设备") + "\r\n");
+    m_oComm = std::make_unique<cComm>(m_layer, std::move(ticks));
+    WireControls();
+    Load();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() { Unload(); }
+
+QString frmMain::Caption() {
+    return tr("TVK58 调试软件") + " " + QString::fromUtf8(kMakerWebAddress).toUpper() + " " + "V1.1";
+}
+
+void frmMain::WireControls() {
+    connect(m_cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
+    connect(m_cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+    connect(m_Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+    // The rule on bt covers the user's click, every change of selection (the program's own too)
+    // and the validation when it loses the focus.
+    connect(m_bt, &QComboBox::activated, this, &frmMain::bt_Rule);
+    connect(m_bt, &QComboBox::currentIndexChanged, this, &frmMain::bt_Rule);
+    m_bt->installEventFilter(this);
+    connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm, Qt::DirectConnection);
+    // The window's own tick handler is connected before anyone who borrows the timer.
+    connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer, Qt::DirectConnection);
+
+    for (const auto& row : regs::kRegisters) {
+        if (!row.readButton.empty()) {
+            auto* read = findChild<QPushButton*>(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+            connect(read, &QPushButton::clicked, this, [this, &row] { ReadClick(row); });
+        }
+        for (const auto& b : row.set) {
+            if (b.button.empty()) {
+                continue;
+            }
+            auto* set = findChild<QPushButton*>(QString::fromLatin1(b.button.data(), qsizetype(b.button.size())));
+            connect(set, &QPushButton::clicked, this, [this, &row, &b] { SetClick(row, b); });
+        }
+    }
+}
+
+void frmMain::Load() {
+    m_AllowMonitor = true;
+    m_oComm->InitObject(m_timerPCComm);
+    SetButtonState();
+    m_StopBit->setCurrentIndex(0);
+    m_Parity->setCurrentIndex(0);
+
+    std::vector<std::int32_t> ports;
+    const std::int32_t count = m_oComm->GetComPortList(ports);
+    if (count == 0) {
+        ShowMessage(this, tr("未发现串口!"), QMessageBox::Information, tr("警告"));
+    } else {
+        m_ComboPort->clear();
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t n = ports[std::size_t(i)];
+            m_ComboPort->addItem("COM" + QString::number(n));
+            m_ComboPort->setItemData(i, QString::fromStdString(m_oComm->DevicePath(n)), Qt::ToolTipRole);
+        }
+        // A stored value that is not a whole number counts as absent.
+        const int p = GetSettingInt("Config", "ComPort", 0);
+        m_ComboPort->setCurrentIndex(p >= 0 && p < count ? p : -1);
+    }
+    const int b = GetSettingInt("Config", "Baudrate", 0);
+    m_Combt->setCurrentIndex(b >= 0 && b < m_Combt->count() ? b : 0);
+}
+
+void frmMain::Unload() {
+    if (m_unloaded) {
+        return;
+    }
+    m_unloaded = true;
+    m_oComm->CloseComm();
+    m_oComm.reset();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bt && event->type() == QEvent::FocusOut) {
+        bt_Rule();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::SetButtonState() {
+    const bool open = m_oComm && m_oComm->PortOpen();
+    m_ComboPort->setEnabled(!open);
+    m_cmdOpenPort->setEnabled(!open);
+    m_cmdClosePort->setEnabled(open);
+}
+
+void frmMain::SetLineSettingsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_Command1, m_Combt, m_StopBit, m_Parity}) {
+        w->setEnabled(enabled);
+    }
+}
+
+void frmMain::cmdOpenPort_Click() {
+    if (m_ComboPort->currentText().isEmpty()) {
+        return;
+    }
+    const std::int32_t port = m_ComboPort->currentText().mid(3).toInt();
+    m_oComm->OpenComm(port, m_Combt->currentText().toInt(), m_StopBit->currentIndex(), m_Parity->currentIndex());
+    SetButtonState();
+    SaveSetting("Config", "ComPort", QString::number(m_ComboPort->currentIndex()));
+    SaveSetting("Config", "Baudrate", QString::number(m_Combt->currentIndex()));
+    if (m_oComm->PortOpen()) {
+        SetLineSettingsEnabled(false);
+    }
+}
+
+void frmMain::cmdClosePort_Click() {
+    m_oComm->CloseComm();
+    SetButtonState();
+    SetLineSettingsEnabled(true);
+}
+
+void frmMain::bt_Rule() {
+    if (m_bt->currentIndex() == kBt43000) {
+        m_bt->setCurrentIndex(kBt9600);
+    }
+}
+
+QString frmMain::MonitorText() const { return m_monitor->Text(); }
+
+void frmMain::ShowMonitor(const QString& text) { m_monitor->Append(text); }
+
+void frmMain::Command23_Click() { m_monitor->SetText(" "); }
+
+void frmMain::SendHexCommand(const QString& text) {
+    const auto frame = BuildRequestFrame(text.toStdString());
+    if (!frame) {
+        // Every button builds its text from the table; a malformed one is a programming error,
+        // and nothing goes on the line for it.
+        Q_ASSERT_X(false, "SendHexCommand", "malformed command text");
+        return;
+    }
+    if (!m_oComm->PortOpen()) {
+        ShowMessage(this, tr("串口未打开!"), QMessageBox::Information);
+        return;
+    }
+    m_oComm->SendData(*frame);
+    if (m_AllowMonitor) {
+        ShowMonitor(tr("发送: ") + "\r\n" + QString::fromStdString(GetHEXString(*frame)));
+    }
+}
+
+void frmMain::oComm_OnComm() {
+    if (m_ReplyKind == -1) {
+        return;
+    }
+    m_Timer1->stop();
+    m_Timer1->start();
+}
+
+void frmMain::Timer1_Timer() {
+    m_Timer1->stop();
+    if (m_ReplyKind != -1) {
+        ProcessReply();
+    }
+}
+
+void frmMain::ProcessReply() {
+    if (m_ReplyKind == -1) {
+        return;
+    }
+    m_RecvBytes = m_oComm->GetData();
+    if (CheckFrame(m_RecvBytes) != FrameError::None) {
+        return;
+    }
+    if (const regs::RegisterRow* row = regs::FindByReplyKind(m_ReplyKind)) {
+        HandleReply(*row);
+    }
+    if (m_AllowMonitor) {
+        ShowMonitor(tr("接收: ") + "\r\n" + QString::fromStdString(GetHEXString(m_RecvBytes)));
+    }
+}
 
 } // namespace tvk58

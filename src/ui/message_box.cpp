@@ -8,7 +8,7 @@ namespace {
 MessageHook g_hook;
 }
 
-QString ApplicationTitle() { return QCoreApplication::translate("frmMain", "TVK58调试软件"); }
+QString ApplicationTitle() { return QCoreApplication::translate("tvk58::frmMain", "TVK58调试软件"); }
 
 void ShowMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon, const QString& title) {
     const MessageRecord record{text, title.isEmpty() ? ApplicationTitle() : title, icon};

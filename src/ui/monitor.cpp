@@ -1,0 +1,43 @@
+#include "monitor.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace tvk58 {
+
+namespace {
+const QString kLineBreak = QStringLiteral("\r\n");
+}
+
+Monitor::Monitor(QPlainTextEdit* view) : m_view(view) {}
+
+void Monitor::insertAtEnd(const QString& text) {
+    // The document keeps lines as blocks: CR LF becomes a block break, and Text() restores it.
+    QString lines = text;
+    lines.replace(kLineBreak, QStringLiteral("\n"));
+    QTextCursor cursor(m_view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(lines);
+}
+
+void Monitor::Append(const QString& text) {
+    insertAtEnd(text + kLineBreak);
+    QTextCursor end = m_view->textCursor();
+    end.movePosition(QTextCursor::End);
+    m_view->setTextCursor(end);
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+}
+
+void Monitor::SetText(const QString& text) {
+    m_view->clear();
+    insertAtEnd(text);
+}
+
+QString Monitor::Text() const {
+    QString text = m_view->toPlainText();
+    text.replace(QStringLiteral("\n"), kLineBreak);
+    return text;
+}
+
+} // namespace tvk58

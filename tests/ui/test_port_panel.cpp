@@ -1,0 +1,207 @@
+// The port panel on real pseudo-terminals mapped through TVK58_PORTS: what load lists and
+// restores, open and close with their panel states, the remembered choice, and the rule on bt.
+#include "frm_main.h"
+#include "message_box.h"
+#include "pty_master.h"
+#include "settings.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace tvk58;
+using tvk58::test::PtyMaster;
+
+class TestPortPanel : public QObject {
+    Q_OBJECT
+
+    std::vector<std::unique_ptr<PtyMaster>> ptys;
+    QList<MessageRecord> messages;
+
+    // Maps each number to a fresh pseudo-terminal, through the environment as a user would.
+    void mapPorts(const QList<int>& numbers) {
+        QStringList entries;
+        for (int n : numbers) {
+            ptys.push_back(std::make_unique<PtyMaster>());
+            QVERIFY(ptys.back()->ok());
+            entries << QString("%1=%2").arg(n).arg(ptys.back()->path());
+        }
+        qputenv("TVK58_PORTS", entries.join(',').toLocal8Bit());
+    }
+    template <class T> static T* get(frmMain& w, const char* name) {
+        T* c = w.findChild<T*>(name);
+        if (!c) {
+            qFatal("no control %s", name);
+        }
+        return c;
+    }
+    static QStringList items(QComboBox* c) {
+        QStringList list;
+        for (int i = 0; i < c->count(); ++i) {
+            list << c->itemText(i);
+        }
+        return list;
+    }
+    // Enabled state of the panel: ComboPort, cmdOpenPort, cmdClosePort, Combt, StopBit, Parity, Command1.
+    static QString panelState(frmMain& w) {
+        QString s;
+        for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"}) {
+            s += w.findChild<QWidget*>(name)->isEnabled() ? '1' : '0';
+        }
+        return s;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SetMessageHook([this](const MessageRecord& m) { messages << m; });
+    }
+    void init() {
+        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
+        messages.clear();
+        ptys.clear();
+    }
+
+    void firstRunListsAndSelects() {
+        mapPorts({1, 3});
+        frmMain w;
+        auto* ports = get<QComboBox>(w, "ComboPort");
+        QCOMPARE(items(ports), (QStringList{"COM1", "COM3"}));
+        QCOMPARE(ports->currentText(), QString("COM1"));
+        QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), ptys[1]->path());
+        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString("300"));
+        QCOMPARE(get<QComboBox>(w, "StopBit")->currentText(), QString("1"));
+        QCOMPARE(get<QComboBox>(w, "Parity")->currentText(), QString("None"));
+        QCOMPARE(panelState(w), QString("1101111"));
+        QVERIFY(messages.isEmpty());
+        QVERIFY(w.AllowMonitor());
+        QCOMPARE(w.ReplyKind(), 0);
+        QCOMPARE(w.MonitorText(), QString("本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n"));
+    }
+
+    void storedSettings_data() {
+        QTest::addColumn<QString>("comPort");
+        QTest::addColumn<QString>("baudrate");
+        QTest::addColumn<int>("portSelected");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("stored second port and 9600") << "1" << "5" << 1 << "9600";
+        QTest::newRow("port beyond the list") << "2" << "11" << -1 << "115200";
+        QTest::newRow("negative") << "-1" << "-1" << -1 << "300";
+        QTest::newRow("not whole numbers") << "abc" << "1.5" << 0 << "300";
+        QTest::newRow("speed beyond the list") << "0" << "12" << 0 << "300";
+    }
+    void storedSettings() {
+        QFETCH(QString, comPort);
+        QFETCH(QString, baudrate);
+        QFETCH(int, portSelected);
+        QFETCH(QString, speed);
+        SaveSetting("Config", "ComPort", comPort);
+        SaveSetting("Config", "Baudrate", baudrate);
+        mapPorts({1, 3});
+        frmMain w;
+        QCOMPARE(get<QComboBox>(w, "ComboPort")->currentIndex(), portSelected);
+        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), speed);
+    }
+
+    void openAndClose_data() {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("9600") << "9600" << true;
+        QTest::newRow("115200") << "115200" << true;
+        QTest::newRow("43000 is not offered") << "43000" << false;
+        QTest::newRow("56000 is not offered") << "56000" << false;
+    }
+    void openAndClose() {
+        QFETCH(QString, speed);
+        QFETCH(bool, opens);
+        mapPorts({2, 12});
+        frmMain w;
+        auto* ports = get<QComboBox>(w, "ComboPort");
+        ports->setCurrentIndex(1);
+        auto* combt = get<QComboBox>(w, "Combt");
+        combt->setCurrentIndex(combt->findText(speed));
+        get<QComboBox>(w, "StopBit")->setCurrentIndex(1);
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QCOMPARE(w.oComm().PortOpen(), opens);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(GetSetting("Config", "ComPort", ""), QString("1"));
+        QCOMPARE(GetSetting("Config", "Baudrate", ""), QString::number(combt->currentIndex()));
+        if (!opens) {
+            QCOMPARE(panelState(w), QString("1101111"));
+            return;
+        }
+        QCOMPARE(w.oComm().PortNumber(), 12);
+        QCOMPARE(panelState(w), QString("0010000"));
+        // The line really is open: what goes out reaches the far end.
+        QCOMPARE(w.oComm().SendData({0x01, 0x02}), 2);
+        QCOMPARE(ptys[1]->read(), QByteArray("\x01\x02", 2));
+        QTest::mouseClick(get<QPushButton>(w, "cmdClosePort"), Qt::LeftButton);
+        QVERIFY(!w.oComm().PortOpen());
+        QCOMPARE(panelState(w), QString("1101111"));
+    }
+
+    void openWithNothingSelectedDoesNothing() {
+        SaveSetting("Config", "ComPort", "7");
+        mapPorts({1});
+        frmMain w;
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(!w.oComm().PortOpen());
+        QCOMPARE(GetSetting("Config", "ComPort", "unchanged"), QString("7"));
+    }
+
+    void btNeverShows43000() {
+        mapPorts({1});
+        frmMain w;
+        auto* bt = get<QComboBox>(w, "bt");
+        QCOMPARE(bt->currentIndex(), -1);
+        bt->setCurrentIndex(8);
+        QCOMPARE(bt->currentText(), QString("9600"));
+        bt->setCurrentIndex(9);
+        QCOMPARE(bt->currentText(), QString("56000"));
+        // As a user picks it from the list.
+        w.show();
+        bt->setFocus();
+        bt->setCurrentIndex(0);
+        QTest::keyClick(bt, Qt::Key_End);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(bt, Qt::Key_Up);
+        }
+        QCOMPARE(bt->currentText(), QString("9600"));
+        QCOMPARE(bt->toolTip(), QString("PC端不支持43000"));
+    }
+
+    void closingTheWindowClosesThePort() {
+        mapPorts({1});
+        auto* w = new frmMain;
+        get<QComboBox>(*w, "Combt")->setCurrentIndex(5);
+        QTest::mouseClick(get<QPushButton>(*w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(w->oComm().PortOpen());
+        QSerialPort other(ptys[0]->path());
+        QVERIFY(!other.open(QIODevice::ReadWrite)); // held by the window
+        w->show();
+        QVERIFY(w->close());
+        delete w;
+        QVERIFY(other.open(QIODevice::ReadWrite));
+    }
+
+    void noPortShowsTheBoxOnce() {
+        qputenv("TVK58_PORTS", "");
+        frmMain w;
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("未发现串口!"));
+        QCOMPARE(messages[0].title, QString("警告"));
+        QCOMPARE(messages[0].icon, QMessageBox::Information);
+        auto* ports = get<QComboBox>(w, "ComboPort");
+        QCOMPARE(ports->count(), 0);
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(!w.oComm().PortOpen());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString("300"));
+    }
+};
+
+QTEST_MAIN(TestPortPanel)
+#include "test_port_panel.moc"
