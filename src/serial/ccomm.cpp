@@ -149,6 +149,7 @@ Bytes cComm::GetData() {
 }
 
 std::string cComm::DevicePath(std::int32_t port) const { return m_layer->DeviceOf(port); }
+std::string cComm::PortDescription(std::int32_t port) const { return m_layer->DescriptionOf(port); }
 
 void cComm::Poll() {
     const int n = m_layer->sio_read(m_PortNumber, m_ReadChunk.data(), kReadChunkSize);

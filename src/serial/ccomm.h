@@ -50,6 +50,7 @@ public:
     std::uint64_t DroppedBytes() const { return m_droppedBytes; }
     // The device behind a port number, for tool tips.
     std::string DevicePath(std::int32_t port) const;
+    std::string PortDescription(std::int32_t port) const;
     ISerialLayer& Layer() { return *m_layer; }
 
     // Write time-outs from the port's speed: after configuration, and around each write.

@@ -76,6 +76,17 @@ void PortMap::Set(int port, std::string device) {
     }
 }
 
+void PortMap::SetNote(int port, std::string note) {
+    if (port >= 1 && port <= kMaxPort) {
+        m_notes[port] = std::move(note);
+    }
+}
+
+std::string PortMap::Note(int port) const {
+    const auto it = m_notes.find(port);
+    return it == m_notes.end() ? std::string{} : it->second;
+}
+
 int PortMap::FirstFree() const {
     for (int n = 1; n <= kMaxPort; ++n) {
         if (!m_entries.contains(n)) {

@@ -29,8 +29,13 @@ public:
     int FirstFree() const;
     const std::map<int, std::string>& Entries() const { return m_entries; }
 
+    // A word for the user on what is behind a port ("模拟模块"); empty for an ordinary device.
+    void SetNote(int port, std::string note);
+    std::string Note(int port) const;
+
 private:
     std::map<int, std::string> m_entries;
+    std::map<int, std::string> m_notes;
 };
 
 } // namespace tvk58

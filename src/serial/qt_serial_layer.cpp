@@ -65,6 +65,11 @@ QtSerialLayer::Port* QtSerialLayer::openPort(int port) {
 
 std::string QtSerialLayer::DeviceOf(int port) const { return m_map.Device(port); }
 
+std::string QtSerialLayer::DescriptionOf(int port) const {
+    const std::string note = m_map.Note(port);
+    return note.empty() ? m_map.Device(port) : note + " " + m_map.Device(port);
+}
+
 int QtSerialLayer::sio_open(int port) {
     const std::string device = m_map.Device(port);
     if (device.empty()) {

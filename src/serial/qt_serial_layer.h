@@ -32,6 +32,7 @@ public:
     int sio_SetWriteTimeouts(int port, int totalMs) override;
     int sio_GetWriteTimeouts(int port, int& totalMs) override;
     std::string DeviceOf(int port) const override;
+    std::string DescriptionOf(int port) const override;
 
     PortMap& Map() { return m_map; }
 

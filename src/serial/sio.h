@@ -52,6 +52,8 @@ public:
 
     // The device behind a port number, for the user to see; empty when there is none.
     virtual std::string DeviceOf(int port) const = 0;
+    // What the port list's tool tip shows: the device, after a note on it when there is one.
+    virtual std::string DescriptionOf(int port) const { return DeviceOf(port); }
 };
 
 } // namespace tvk58

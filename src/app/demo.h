@@ -1,0 +1,45 @@
+// The simulated module behind --demo: a child process serving a pseudo-terminal, listed in the
+// port panel like any port and stopped when the tool ends.
+#pragma once
+
+#include "port_map.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace tvk58 {
+
+inline constexpr char kDemoNote[] = "模拟模块";
+
+// The simulator program: $TVK58_SIM, next to this program, in the build tree, or on the PATH.
+QString FindSimulator();
+
+// The port number for the simulator: the lowest of COM1-16 with no device present behind it, so
+// the scanner's range covers it; then the lowest number with no device at all; 0 when none is free.
+int DemoPortNumber(const PortMap& map, const std::function<bool(const std::string&)>& exists);
+
+class DemoModule {
+public:
+    DemoModule() = default;
+    DemoModule(const DemoModule&) = delete;
+    DemoModule& operator=(const DemoModule&) = delete;
+    ~DemoModule();
+
+    // Starts the simulator and waits for the device path it prints first. On failure *error says
+    // why, in the window's language.
+    bool Start(const QString& program, const QStringList& arguments, QString* error);
+    void Stop();
+    QString DevicePath() const { return m_device; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+// Starts the simulator and puts it into the map with its note; the port number, or 0 with *error.
+int StartDemo(DemoModule& demo, PortMap& map, QString* error);
+
+} // namespace tvk58
