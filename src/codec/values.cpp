@@ -1,0 +1,411 @@
+#include "values.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tvk58 {
+
+namespace {
+
+using regs::Decode;
+using regs::Encode;
+
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
+
+void appendHex(std::string& text, std::uint8_t byte, const char* digits) {
+    text.push_back(digits[byte >> 4]);
+    text.push_back(digits[byte & 0x0F]);
+}
+
+// The station byte in capitals, then the function and register bytes as the design writes its
+// fixed parts, in lower case ("01 03 01 0e 00 01"); the codec reads either.
+std::string requestHead(std::uint8_t station, std::uint8_t function, std::uint16_t reg) {
+    std::string text;
+    appendHex(text, station, kUpperDigits);
+    for (std::uint8_t byte : {function, std::uint8_t(reg >> 8), std::uint8_t(reg & 0xFF)}) {
+        text.push_back(' ');
+        appendHex(text, byte, kLowerDigits);
+    }
+    return text;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// How many tenths a text encoding counts per unit of the control.
+int scaleOf(Encode encoding) { return encoding == Encode::Tenths ? 10 : 1; }
+
+// What an encoding carries at all, in the encoded whole number n.
+struct Carried {
+    double min;
+    double max;
+};
+Carried carriedBy(Encode encoding) {
+    switch (encoding) {
+    case Encode::Tenths:
+    case Encode::SignedWord:
+        return {-32768, 32767};
+    default:
+        return {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max())};
+    }
+}
+
+// high = n div 256 and low = n mod 256 with truncation and the sign of n, each byte the low 8 bits
+// of its two's complement: 0 to 65535 become their plain 16-bit form, -1 becomes 00 FF.
+std::uint16_t wholeWord(std::int32_t n) {
+    const auto high = std::uint8_t(std::uint32_t(n / 256) & 0xFFu);
+    const auto low = std::uint8_t(std::uint32_t(n % 256) & 0xFFu);
+    return std::uint16_t(high << 8 | low);
+}
+
+std::string rangeMessage(const regs::RegisterRow& row, Encode encoding) {
+    const RangeTexts range = AcceptedRange(row, regs::SetButton{row.set[0].button, encoding});
+    const char* kind = encoding == Encode::Tenths ? "的数值" : "的整数";
+    return std::string(row.frameCaption) + ": 请输入" + range.min + "~" + range.max + "之间" + kind;
+}
+
+Checked<std::uint16_t> refused(ValueError error, std::string message) {
+    return Checked<std::uint16_t>{std::nullopt, error, std::move(message)};
+}
+
+Checked<std::uint16_t> accepted(std::uint16_t word) { return Checked<std::uint16_t>{word, ValueError::None, {}}; }
+
+const char* meaningOf(std::uint8_t code) {
+    switch (code) {
+    case 0x01:
+        return "非法功能";
+    case 0x02:
+        return "非法数据地址";
+    case 0x03:
+        return "非法数据值";
+    case 0x04:
+        return "从站设备故障";
+    case 0x06:
+        return "从站设备忙";
+    default:
+        return "未定义的异常码";
+    }
+}
+
+// A read reply to one register holds station, function, count, two data bytes and the CRC; a
+// write echo holds station, function, register, value and the CRC.
+constexpr std::size_t kReadReplySize = 7;
+constexpr std::size_t kWriteEchoSize = 8;
+
+} // namespace
+
+void byte_to_Integer(float& Nums, std::uint8_t a, std::uint8_t B) {
+    std::int32_t n = std::int32_t(a) * 256 + std::int32_t(B);
+    if (n > 32767) {
+        n -= 65536;
+    }
+    Nums = float(n);
+}
+
+void type_to_ListIndex(std::uint8_t intype, std::int16_t& outData) { outData = module::SensorPositionOfCode(intype); }
+
+void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
+    if (const auto code = module::SensorCodeOfPosition(intype)) {
+        outData = *code;
+    }
+}
+
+std::string DecimalText(long long tenths) {
+    const unsigned long long size = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                               : static_cast<unsigned long long>(tenths);
+    std::string text = (tenths < 0 ? "-" : "") + std::to_string(size / 10);
+    if (size % 10 != 0) {
+        text += '.';
+        text += char('0' + size % 10);
+    }
+    return text;
+}
+
+std::string WholeText(long long value) { return std::to_string(value); }
+
+std::optional<double> ReadNumber(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    // The grammar is checked here, so that from_chars never sees what it would also take ("inf",
+    // "nan", hex digits after "0x") and the order of magnitude is known if it over- or underflows.
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t mantissaStart = i;
+    long long order = 0; // decimal exponent of the leading significant digit, before the exponent part
+    bool seenSignificant = false;
+    std::size_t digits = 0;
+    long long integerDigits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
+        if (text[i] != '0' || seenSignificant) {
+            seenSignificant = true;
+            ++integerDigits;
+        }
+    }
+    order = integerDigits - 1;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        long long leadingZeros = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
+            if (!seenSignificant) {
+                if (text[i] == '0') {
+                    ++leadingZeros;
+                } else {
+                    seenSignificant = true;
+                    order = -leadingZeros - 1;
+                }
+            }
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            ++i;
+        }
+        const std::size_t exponentStart = i;
+        for (; i < text.size() && isDigit(text[i]); ++i) {
+            if (exponent < 100000) {
+                exponent = exponent * 10 + (text[i] - '0');
+            }
+        }
+        if (i == exponentStart) {
+            return std::nullopt;
+        }
+        exponent = negativeExponent ? -exponent : exponent;
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    if (!seenSignificant) {
+        return negative ? -0.0 : 0.0;
+    }
+    double value = 0;
+    const char* first = text.data() + mantissaStart;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range && order + exponent < 0) {
+        return negative ? -0.0 : 0.0; // too small to tell from zero
+    }
+    if (error != std::errc() || end != last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+double RoundHalfEven(double x) {
+    const double down = std::floor(x);
+    const double rest = x - down;
+    if (rest > 0.5) {
+        return down + 1;
+    }
+    if (rest < 0.5) {
+        return down;
+    }
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
+Checked<std::uint8_t> StationByte(std::string_view slaveaddrText) {
+    const auto x = ReadNumber(slaveaddrText);
+    const double n = x ? RoundHalfEven(*x) : -1;
+    if (!x || n < 0 || n > 255) {
+        return {std::nullopt, x ? ValueError::OutOfRange : ValueError::NotANumber, std::string(kStationMessage)};
+    }
+    return {std::uint8_t(n), ValueError::None, {}};
+}
+
+std::string ReadText(std::uint8_t station, const regs::RegisterRow& row) {
+    return requestHead(station, module::kFnReadHolding, row.reg) + " 00 01";
+}
+
+std::string WriteText(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word) {
+    std::string text = requestHead(station, module::kFnWriteSingle, row.reg);
+    for (std::uint8_t byte : {std::uint8_t(word >> 8), std::uint8_t(word & 0xFF)}) {
+        text.push_back(' ');
+        appendHex(text, byte, kUpperDigits);
+    }
+    return text;
+}
+
+std::optional<std::uint16_t> EncodeNumber(regs::Encode encoding, double x) {
+    if (!std::isfinite(x)) {
+        return std::nullopt;
+    }
+    const double n = RoundHalfEven(x * scaleOf(encoding));
+    const Carried carried = carriedBy(encoding);
+    if (n < carried.min || n > carried.max) {
+        return std::nullopt;
+    }
+    switch (encoding) {
+    case Encode::Tenths:
+    case Encode::SignedWord:
+        return std::uint16_t(std::int32_t(n) & 0xFFFF);
+    case Encode::WholeNumber:
+    case Encode::ProtocolPosition:
+        return wholeWord(std::int32_t(n));
+    default:
+        return std::nullopt;
+    }
+}
+
+Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::SetButton& button,
+                                   std::string_view text, int position) {
+    switch (button.encoding) {
+    case Encode::None:
+        return refused(ValueError::NotWritable, {});
+    case Encode::Fixed:
+        return accepted(button.fixedValue);
+    case Encode::ListPosition:
+    case Encode::SensorTypeCode:
+    case Encode::ProtocolPosition: {
+        if (position < 0) {
+            return refused(ValueError::NoSelection, std::string(kNoSelectionMessage));
+        }
+        // A list offers only its own entries; anything past them is no position the module takes.
+        if (position >= int(row.entries.size())) {
+            return refused(ValueError::OutOfRange, std::string(kNoSelectionMessage));
+        }
+        if (button.encoding == Encode::SensorTypeCode) {
+            std::uint8_t code = 0;
+            ListIndex_to_type(std::uint8_t(position), code);
+            return accepted(code);
+        }
+        if (button.encoding == Encode::ProtocolPosition) {
+            return accepted(wholeWord(position));
+        }
+        return accepted(std::uint16_t(position));
+    }
+    case Encode::Tenths:
+    case Encode::WholeNumber:
+    case Encode::SignedWord: {
+        const auto x = ReadNumber(text);
+        if (!x) {
+            return refused(ValueError::NotANumber, rangeMessage(row, button.encoding));
+        }
+        const int scale = scaleOf(button.encoding);
+        const double n = RoundHalfEven(*x * scale);
+        if (row.range.checked && (n < RoundHalfEven(row.range.min * scale) || n > RoundHalfEven(row.range.max * scale))) {
+            return refused(ValueError::OutOfRange, rangeMessage(row, button.encoding));
+        }
+        const auto word = EncodeNumber(button.encoding, *x);
+        if (!word) {
+            return refused(ValueError::OutOfRange, rangeMessage(row, button.encoding));
+        }
+        return accepted(*word);
+    }
+    }
+    return refused(ValueError::NotWritable, {});
+}
+
+RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::SetButton& button) {
+    const int scale = scaleOf(button.encoding);
+    Carried range = carriedBy(button.encoding);
+    if (row.range.checked) {
+        range = {RoundHalfEven(row.range.min * scale), RoundHalfEven(row.range.max * scale)};
+    }
+    if (button.encoding == Encode::Tenths) {
+        return {DecimalText((long long)range.min), DecimalText((long long)range.max)};
+    }
+    return {WholeText((long long)range.min), WholeText((long long)range.max)};
+}
+
+Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply) {
+    return DecodeReply(row.decode, row.entries.size(), reply);
+}
+
+Shown DecodeReply(regs::Decode rule, std::size_t listEntries, const Bytes& reply) {
+    Shown shown;
+    const std::size_t needed = rule == Decode::ResetConfirmation ? kWriteEchoSize : kReadReplySize;
+    // An exception reply carries no register value, and a short reply would put its CRC where the
+    // value belongs: neither changes what the control shows.
+    if (rule == Decode::None || reply.size() < needed || ExceptionOf(reply)) {
+        return shown;
+    }
+    const std::uint8_t high = reply[3];
+    const std::uint8_t low = reply[4];
+    float decoded = 0;
+    byte_to_Integer(decoded, high, low);
+    const auto value = std::int32_t(decoded);
+    switch (rule) {
+    case Decode::SignedTenthsErrorMark:
+    case Decode::SignedTenths:
+        shown.what = Shown::What::Text;
+        shown.text = rule == Decode::SignedTenthsErrorMark && value == module::kSensorErrorMark
+                         ? std::string(kErrorMark)
+                         : DecimalText(value);
+        break;
+    case Decode::UnsignedWord:
+        shown.what = Shown::What::Text;
+        shown.text = WholeText(high * 256 + low);
+        break;
+    case Decode::LowByte:
+        shown.what = Shown::What::Text;
+        shown.text = WholeText(low);
+        break;
+    case Decode::LowByteTenths:
+        shown.what = Shown::What::Text;
+        shown.text = DecimalText(low);
+        break;
+    case Decode::ListPosition:
+        if (low < listEntries) {
+            shown.what = Shown::What::Select;
+            shown.position = low;
+        }
+        break;
+    case Decode::SensorType: {
+        std::int16_t position = -1;
+        type_to_ListIndex(low, position);
+        if (position < 0) {
+            shown.what = Shown::What::SelectNothing;
+        } else if (std::size_t(position) < listEntries) {
+            shown.what = Shown::What::Select;
+            shown.position = position;
+        }
+        break;
+    }
+    case Decode::LampColour:
+        shown.what = Shown::What::LampColour;
+        shown.colour = std::uint32_t(low) * 255u;
+        break;
+    case Decode::ResetConfirmation:
+        if ((std::uint16_t(reply[4] << 8 | reply[5])) == module::kResetCode) {
+            shown.what = Shown::What::ResetConfirmed;
+        }
+        break;
+    case Decode::None:
+        break;
+    }
+    return shown;
+}
+
+std::optional<ModbusException> ExceptionOf(const Bytes& reply) {
+    if (reply.size() != 5 || (reply[1] & 0x80) == 0 || !CheckCRC(reply)) {
+        return std::nullopt;
+    }
+    return ModbusException{reply[1], reply[2]};
+}
+
+std::string ExceptionLine(const ModbusException& exception) {
+    std::string text = "异常响应: 功能码 ";
+    appendHex(text, exception.function, kUpperDigits);
+    text += ", 异常码 ";
+    appendHex(text, exception.code, kUpperDigits);
+    return text + " (" + meaningOf(exception.code) + ")";
+}
+
+} // namespace tvk58

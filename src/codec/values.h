@@ -1,0 +1,122 @@
+// What travels between the window's value controls and the module's registers: the station byte
+// and request texts, the value word a set button writes, and what a reply makes a control show.
+// Every decision keys off the register table, so one row holds all a register needs.
+#pragma once
+
+#include "codec.h"
+#include "register_table.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tvk58 {
+
+// The 16-bit two's-complement value of high byte a and low byte B: F8 00 gives -2048.
+void byte_to_Integer(float& Nums, std::uint8_t a, std::uint8_t B);
+
+// Position in sensor_type of a module type code, or -1 for a code the module does not define.
+// Position 11 (code 31) is a real code the list has no entry for.
+void type_to_ListIndex(std::uint8_t intype, std::int16_t& outData);
+
+// Type code of a sensor_type position; a position outside 0 to 11 leaves outData as it was.
+void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData);
+
+// A value in tenths as the window shows it: 235 "23.5", -5 "-0.5", 100 "10", 0 "0".
+std::string DecimalText(long long tenths);
+// A whole value as the window shows it, without a point.
+std::string WholeText(long long value);
+
+// Text read as a decimal number the same way on every machine: blanks at either end are ignored,
+// a sign, a point and an exponent are allowed; empty text, letters, hex, a decimal comma, and
+// anything not finite ("1e999", "inf", "nan") are not numbers.
+std::optional<double> ReadNumber(std::string_view text);
+
+// The nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+double RoundHalfEven(double x);
+
+enum class ValueError : std::uint8_t {
+    None,
+    NotANumber,  // the text does not read as a number
+    OutOfRange,  // a number the register (or the station byte) cannot take
+    NoSelection, // a list with nothing selected
+    NotWritable, // the set button has no encoding (a programmer error)
+};
+
+// The outcome of turning user input into something to send: either a value, or why not and the
+// text of the message box the window shows instead of sending.
+template <typename T>
+struct Checked {
+    std::optional<T> value;
+    ValueError error = ValueError::None;
+    std::string message; // UTF-8; empty when accepted
+
+    explicit operator bool() const { return value.has_value(); }
+};
+
+inline constexpr std::string_view kStationMessage = "站地址应为0~255的整数";
+inline constexpr std::string_view kNoSelectionMessage = "请先选择\r\n";
+
+// The station byte from the text of Slaveaddr. A number outside 0 to 255 is refused rather than
+// wrapped: 300 would otherwise address station 2C, another module on a shared bus.
+Checked<std::uint8_t> StationByte(std::string_view slaveaddrText);
+
+// "SS 03 RH RL 00 01": a read of the row's one register.
+std::string ReadText(std::uint8_t station, const regs::RegisterRow& row);
+// "SS 06 RH RL VH VL": a write of the value word to the row's register.
+std::string WriteText(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word);
+
+// The value word a set button of the row writes. A text encoding looks only at text, a list
+// encoding only at position (-1: nothing selected), a fixed value at neither. A refusal carries
+// the message box text: "请先选择\r\n" for a missing selection, otherwise the frame's caption and
+// the range the register takes.
+Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::SetButton& button,
+                                   std::string_view text, int position = -1);
+
+// The value word of a number under a text encoding (or a protocol position), before any register's
+// range: nullopt when the encoding cannot carry it (tenths outside -3276.8 to 3276.7, a signed word
+// outside -32768 to 32767, a whole number outside the 32-bit range).
+std::optional<std::uint16_t> EncodeNumber(regs::Encode encoding, double x);
+
+// The value accepted for a text encoding, in the control's unit ("-12.8", "255"), for messages.
+struct RangeTexts {
+    std::string min;
+    std::string max;
+};
+RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::SetButton& button);
+
+// What a reply makes the row's control show.
+struct Shown {
+    enum class What : std::uint8_t {
+        Unchanged,     // the control keeps what it shows
+        Text,          // text
+        Select,        // select the entry at position
+        SelectNothing, // the list loses its selection
+        LampColour,    // fill the lamp with colour
+        ResetConfirmed // show the box "复位成功"
+    };
+    What what = What::Unchanged;
+    std::string text;
+    int position = -1;
+    std::uint32_t colour = 0; // 0x00BBGGRR: red in the low byte
+};
+
+inline constexpr std::string_view kErrorMark = "错误";
+
+// Decodes an accepted reply (its CRC already checked) under the row's rule. A Modbus exception
+// reply, or one too short to hold the rule's data bytes in front of its CRC, changes nothing.
+Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply);
+Shown DecodeReply(regs::Decode rule, std::size_t listEntries, const Bytes& reply);
+
+// A Modbus exception reply: station, function code with its top bit set, exception code, CRC.
+struct ModbusException {
+    std::uint8_t function = 0;
+    std::uint8_t code = 0;
+};
+std::optional<ModbusException> ExceptionOf(const Bytes& reply);
+
+// The monitor line that explains it: "异常响应: 功能码 83, 异常码 02 (非法数据地址)".
+std::string ExceptionLine(const ModbusException& exception);
+
+} // namespace tvk58

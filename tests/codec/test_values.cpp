@@ -1,0 +1,391 @@
+// Between controls and registers: what a reply makes a control show, the value word a set button
+// writes, what is refused before anything is sent, the station byte and the exception line.
+#include "values.h"
+
+#include <QTest>
+
+using namespace tvk58;
+using What = Shown::What;
+
+Q_DECLARE_METATYPE(tvk58::Shown::What)
+Q_DECLARE_METATYPE(tvk58::ValueError)
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+const regs::RegisterRow& row(const char* name) {
+    const regs::RegisterRow* r = regs::FindByName(name);
+    if (!r) {
+        qFatal("no register row %s", name);
+    }
+    return *r;
+}
+
+// The row a set button writes, and the button.
+struct Setter {
+    const regs::RegisterRow* row;
+    const regs::SetButton* button;
+};
+Setter setter(const QString& name) {
+    for (const auto& r : regs::kRegisters) {
+        for (const auto& b : r.set) {
+            if (!b.button.empty() && name == QLatin1String(b.button.data(), qsizetype(b.button.size()))) {
+                return {&r, &b};
+            }
+        }
+    }
+    qFatal("no set button %s", qPrintable(name));
+}
+
+Checked<std::uint16_t> encode(const QString& button, const QString& text, int position) {
+    const Setter s = setter(button);
+    return EncodeValue(*s.row, *s.button, text.toStdString(), position);
+}
+
+// A frame as the module sends it: the given bytes and their CRC.
+Bytes framed(const char* hex) { return AppendCRC(*GetByteArrForHexString(hex)); }
+
+} // namespace
+
+class TestValues : public QObject {
+    Q_OBJECT
+private slots:
+    void decoding_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("reply"); // without its CRC
+        QTest::addColumn<What>("what");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<uint>("colour");
+        // clang-format off
+        QTest::newRow("F8 00 is the error mark") << "temperature" << "01 03 02 F8 00" << What::Text << "错误" << -1 << 0u;
+        QTest::newRow("FF FB") << "temperature" << "01 03 02 FF FB" << What::Text << "-0.5" << -1 << 0u;
+        QTest::newRow("00 EB") << "temperature" << "01 03 02 00 EB" << What::Text << "23.5" << -1 << 0u;
+        QTest::newRow("00 64 shows no point") << "temperature" << "01 03 02 00 64" << What::Text << "10" << -1 << 0u;
+        QTest::newRow("00 00") << "temperature" << "01 03 02 00 00" << What::Text << "0" << -1 << 0u;
+        QTest::newRow("module temperature error mark") << "module-temperature" << "01 03 02 F8 00" << What::Text << "错误" << -1 << 0u;
+        QTest::newRow("calibration has no error mark") << "sensor-calibration" << "01 03 02 F8 00" << What::Text << "-204.8" << -1 << 0u;
+        QTest::newRow("80 00") << "cold-junction-calibration" << "01 03 02 80 00" << What::Text << "-3276.8" << -1 << 0u;
+        QTest::newRow("7F FF") << "pwm-upper-temperature" << "01 03 02 7F FF" << What::Text << "3276.7" << -1 << 0u;
+        QTest::newRow("low byte in tenths") << "auto-send-interval" << "01 03 02 01 0F" << What::Text << "1.5" << -1 << 0u;
+        QTest::newRow("low byte, DE advance") << "de-advance" << "01 03 02 01 2C" << What::Text << "44" << -1 << 0u;
+        QTest::newRow("low byte, DE delay") << "de-delay" << "01 03 02 01 2C" << What::Text << "44" << -1 << 0u;
+        QTest::newRow("low byte, prescaler") << "pwm-prescaler" << "01 03 02 01 2C" << What::Text << "44" << -1 << 0u;
+        QTest::newRow("unsigned word") << "pwm-value" << "01 03 02 FF FF" << What::Text << "65535" << -1 << 0u;
+        QTest::newRow("station word") << "station" << "01 03 02 01 2C" << What::Text << "300" << -1 << 0u;
+        QTest::newRow("bt 00 08 selects 43000's position") << "baud" << "01 03 02 00 08" << What::Select << "" << 8 << 0u;
+        QTest::newRow("bt 00 0B") << "baud" << "01 03 02 00 0B" << What::Select << "" << 11 << 0u;
+        QTest::newRow("bt 00 0C has no entry") << "baud" << "01 03 02 00 0C" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("list reads byte 4 only") << "parity" << "01 03 02 01 02" << What::Select << "" << 2 << 0u;
+        QTest::newRow("protocol 00 05") << "auto-send-protocol" << "01 03 02 00 05" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("sensor 00 10 is K") << "sensor" << "01 03 02 00 10" << What::Select << "" << 2 << 0u;
+        QTest::newRow("sensor 00 1E is RES") << "sensor" << "01 03 02 00 1E" << What::Select << "" << 10 << 0u;
+        QTest::newRow("sensor 00 05 is no code") << "sensor" << "01 03 02 00 05" << What::SelectNothing << "" << -1 << 0u;
+        QTest::newRow("sensor 00 1F has no entry") << "sensor" << "01 03 02 00 1F" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("lamp black") << "auto-send" << "01 03 02 00 00" << What::LampColour << "" << -1 << 0x000000u;
+        QTest::newRow("lamp red") << "auto-send" << "01 03 02 00 01" << What::LampColour << "" << -1 << 0x0000FFu;
+        QTest::newRow("reset echo") << "reset" << "01 06 01 09 5A A5" << What::ResetConfirmed << "" << -1 << 0u;
+        QTest::newRow("echo of another value") << "reset" << "01 06 01 09 00 01" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("station and function not compared") << "temperature" << "07 04 02 00 EB" << What::Text << "23.5" << -1 << 0u;
+        // Mended: data bytes must stand in front of the CRC.
+        QTest::newRow("6 bytes: CRC where the value was") << "temperature" << "01 03 02 00" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("6 bytes under a low-byte rule") << "de-advance" << "01 03 02 00" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("7-byte reset reply") << "reset" << "01 06 01 09 5A" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("3 bytes") << "auto-send" << "01" << What::Unchanged << "" << -1 << 0u;
+        // Mended: an exception reply is not a value.
+        QTest::newRow("exception under the lamp") << "auto-send" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("exception under a list") << "de-level" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("exception under a text") << "pwm-value" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
+        QTest::newRow("exception to the reset") << "reset" << "01 86 04" << What::Unchanged << "" << -1 << 0u;
+        // clang-format on
+    }
+    void decoding() {
+        QFETCH(QString, field);
+        QFETCH(QString, reply);
+        QFETCH(What, what);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(uint, colour);
+        const Shown shown = DecodeReply(row(qPrintable(field)), framed(qPrintable(reply)));
+        QCOMPARE(shown.what, what);
+        QCOMPARE(q(shown.text), text);
+        if (what == What::Select) {
+            QCOMPARE(shown.position, position);
+        }
+        QCOMPARE(shown.colour, colour);
+    }
+
+    void encodings_data() {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("word"); // -1: the encoding cannot carry it
+        const int tenths = int(regs::Encode::Tenths);
+        const int whole = int(regs::Encode::WholeNumber);
+        const int word = int(regs::Encode::SignedWord);
+        QTest::newRow("tenths 0.25, half to even") << tenths << "0.25" << 0x0002;
+        QTest::newRow("tenths 0.75, half to even") << tenths << "0.75" << 0x0008;
+        QTest::newRow("tenths 0.05") << tenths << "0.05" << 0x0000;
+        QTest::newRow("tenths -1.5") << tenths << "-1.5" << 0xFFF1;
+        QTest::newRow("tenths 12.7") << tenths << "12.7" << 0x007F;
+        QTest::newRow("tenths -12.8") << tenths << "-12.8" << 0xFF80;
+        QTest::newRow("tenths 3276.7") << tenths << "3276.7" << 0x7FFF;
+        QTest::newRow("tenths -3276.8") << tenths << "-3276.8" << 0x8000;
+        QTest::newRow("tenths 3276.75 rounds past") << tenths << "3276.75" << -1;
+        QTest::newRow("tenths -3276.9") << tenths << "-3276.9" << -1;
+        QTest::newRow("whole 300") << whole << "300" << 0x012C;
+        QTest::newRow("whole 255") << whole << "255" << 0x00FF;
+        QTest::newRow("whole -1, as the design divides") << whole << "-1" << 0x00FF;
+        QTest::newRow("whole 65536, as the design divides") << whole << "65536" << 0x0000;
+        QTest::newRow("whole -256") << whole << "-256" << 0xFF00;
+        QTest::newRow("whole 2.5") << whole << "2.5" << 0x0002;
+        QTest::newRow("whole 3.5") << whole << "3.5" << 0x0004;
+        QTest::newRow("whole beyond 32 bits") << whole << "2147483648" << -1;
+        QTest::newRow("signed -1") << word << "-1" << 0xFFFF;
+        QTest::newRow("signed 1000") << word << "1000" << 0x03E8;
+        QTest::newRow("signed 2.5") << word << "2.5" << 0x0002;
+        QTest::newRow("signed -32768") << word << "-32768" << 0x8000;
+        QTest::newRow("signed 32768") << word << "32768" << -1;
+    }
+    void encodings() {
+        QFETCH(int, encoding);
+        QFETCH(QString, input);
+        QFETCH(int, word);
+        const auto x = ReadNumber(input.toStdString());
+        QVERIFY(x);
+        const auto got = EncodeNumber(regs::Encode(encoding), *x);
+        QCOMPARE(got ? int(*got) : -1, word);
+    }
+
+    // What each set button writes for what its control holds, ranges included.
+    void accepted_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("word");
+        QTest::newRow("tadjust 12.7") << "Command9" << "12.7" << -1 << 0x007F;
+        QTest::newRow("ntcjust -12.8") << "Command43" << "-12.8" << -1 << 0xFF80;
+        QTest::newRow("ntcjust 12.74 rounds into range") << "Command43" << "12.74" << -1 << 0x007F;
+        QTest::newRow("blanks at the ends") << "Command9" << " -1.5 " << -1 << 0xFFF1;
+        QTest::newRow("SNEDTIME 0.1") << "Command27" << "0.1" << -1 << 0x0001;
+        QTest::newRow("SNEDTIME 25.5") << "Command27" << "25.5" << -1 << 0x00FF;
+        QTest::newRow("station 0") << "Command21" << "0" << -1 << 0x0000;
+        QTest::newRow("station 255") << "Command21" << "255" << -1 << 0x00FF;
+        QTest::newRow("DEAT 1") << "Command14" << "1" << -1 << 0x0001;
+        QTest::newRow("DEDT 255") << "Command28" << "255" << -1 << 0x00FF;
+        QTest::newRow("PWM_PSC 254.5 to even") << "Command33" << "254.5" << -1 << 0x00FE;
+        QTest::newRow("DACOUT_H 3276.7") << "Command30" << "3276.7" << -1 << 0x7FFF;
+        QTest::newRow("DACOUT_L -3276.8") << "Command32" << "-3276.8" << -1 << 0x8000;
+        QTest::newRow("PWM_DATA -1") << "Command39" << "-1" << -1 << 0xFFFF;
+        QTest::newRow("PWM_DATA 32767") << "Command39" << "32767" << -1 << 0x7FFF;
+        QTest::newRow("bt 115200") << "Command6" << "" << 11 << 0x000B;
+        QTest::newRow("usart_PS EVEN") << "Command60" << "" << 2 << 0x0002;
+        QTest::newRow("usart_stop 2.0") << "Command64" << "" << 2 << 0x0002;
+        QTest::newRow("DEP first") << "Command17" << "" << 0 << 0x0000;
+        QTest::newRow("sensor K") << "Command34" << "" << 2 << 0x0010;
+        QTest::newRow("sensor RES") << "Command34" << "" << 10 << 0x001E;
+        QTest::newRow("protocol 2") << "Command3" << "" << 1 << 0x0001;
+        QTest::newRow("auto-send on") << "Command19" << "" << -1 << 0x0001;
+        QTest::newRow("auto-send off") << "Command22" << "" << -1 << 0x0000;
+        QTest::newRow("enter setting") << "Command13" << "" << -1 << 0x0001;
+        QTest::newRow("leave setting") << "Command12" << "" << -1 << 0x0000;
+        QTest::newRow("restart") << "Command38" << "" << -1 << int(module::kRestartCode);
+        QTest::newRow("reset") << "Command25" << "" << -1 << int(module::kResetCode);
+    }
+    void accepted() {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, word);
+        const auto got = encode(button, text, position);
+        QVERIFY2(got, got.message.c_str());
+        QCOMPARE(int(*got.value), word);
+        QCOMPARE(got.error, ValueError::None);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<ValueError>("error");
+        QTest::addColumn<QString>("message");
+        const QString tadjust = "传感器温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值";
+        const QString ntcjust = "冷端温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值";
+        const QString interval = "自动发送时间间隔（0.1S）: 请输入0.1~25.5之间的数值";
+        const QString station = "站地址设置: 请输入0~255之间的整数";
+        const QString deat = "DE驱动提前时间（us): 请输入1~255之间的整数";
+        const QString dedt = "DE驱动滞后时间（us): 请输入1~255之间的整数";
+        const QString psc = "PWM分频: 请输入1~255之间的整数";
+        const QString high = "PWM输出上限温度: 请输入-3276.8~3276.7之间的数值";
+        const QString low = "PWM输出下限温度: 请输入-3276.8~3276.7之间的数值";
+        const QString pwm = "PWM值设置: 请输入-32768~32767之间的整数";
+        const QString choose = "请先选择\r\n";
+        const auto nan = ValueError::NotANumber;
+        const auto out = ValueError::OutOfRange;
+        const auto none = ValueError::NoSelection;
+        // clang-format off
+        QTest::newRow("empty") << "Command9" << "" << -1 << nan << tadjust;
+        QTest::newRow("the blank a read leaves") << "Command21" << " " << -1 << nan << station;
+        QTest::newRow("letters") << "Command43" << "abc" << -1 << nan << ntcjust;
+        QTest::newRow("1e999") << "Command39" << "1e999" << -1 << nan << pwm;
+        QTest::newRow("inf") << "Command30" << "inf" << -1 << nan << high;
+        QTest::newRow("nan") << "Command32" << "nan" << -1 << nan << low;
+        QTest::newRow("hex") << "Command14" << "0x10" << -1 << nan << deat;
+        QTest::newRow("decimal comma") << "Command27" << "1,5" << -1 << nan << interval;
+        QTest::newRow("number and text") << "Command33" << "12abc" << -1 << nan << psc;
+        QTest::newRow("tadjust 12.8") << "Command9" << "12.8" << -1 << out << tadjust;
+        QTest::newRow("tadjust 12.75 rounds out") << "Command9" << "12.75" << -1 << out << tadjust;
+        QTest::newRow("ntcjust -12.9") << "Command43" << "-12.9" << -1 << out << ntcjust;
+        QTest::newRow("SNEDTIME 0") << "Command27" << "0" << -1 << out << interval;
+        QTest::newRow("SNEDTIME 0.04 rounds to 0") << "Command27" << "0.04" << -1 << out << interval;
+        QTest::newRow("SNEDTIME 25.6") << "Command27" << "25.6" << -1 << out << interval;
+        QTest::newRow("station 256") << "Command21" << "256" << -1 << out << station;
+        QTest::newRow("station -1") << "Command21" << "-1" << -1 << out << station;
+        QTest::newRow("station 65536") << "Command21" << "65536" << -1 << out << station;
+        QTest::newRow("DEAT 0") << "Command14" << "0" << -1 << out << deat;
+        QTest::newRow("DEAT 0.4 rounds to 0") << "Command14" << "0.4" << -1 << out << deat;
+        QTest::newRow("DEDT 256") << "Command28" << "256" << -1 << out << dedt;
+        QTest::newRow("PWM_PSC -1") << "Command33" << "-1" << -1 << out << psc;
+        QTest::newRow("DACOUT_H 3276.8") << "Command30" << "3276.8" << -1 << out << high;
+        QTest::newRow("DACOUT_L -3276.9") << "Command32" << "-3276.9" << -1 << out << low;
+        QTest::newRow("PWM_DATA 32768") << "Command39" << "32768" << -1 << out << pwm;
+        QTest::newRow("PWM_DATA 65535") << "Command39" << "65535" << -1 << out << pwm;
+        QTest::newRow("PWM_DATA -32769") << "Command39" << "-32769" << -1 << out << pwm;
+        QTest::newRow("bt nothing selected") << "Command6" << "" << -1 << none << choose;
+        QTest::newRow("usart_stop nothing selected") << "Command64" << "" << -1 << none << choose;
+        QTest::newRow("usart_PS nothing selected") << "Command60" << "" << -1 << none << choose;
+        QTest::newRow("DEP nothing selected") << "Command17" << "" << -1 << none << choose;
+        QTest::newRow("sensor nothing selected") << "Command34" << "" << -1 << none << choose;
+        QTest::newRow("protocol nothing selected") << "Command3" << "" << -1 << none << choose;
+        // clang-format on
+    }
+    void refusals() {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(ValueError, error);
+        QFETCH(QString, message);
+        const auto got = encode(button, text, position);
+        QVERIFY(!got);
+        QCOMPARE(got.error, error);
+        QCOMPARE(q(got.message), message);
+    }
+
+    void readNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "12" << true << 12.0;
+        QTest::newRow("sign and blanks") << " +3.5\t" << true << 3.5;
+        QTest::newRow("no whole part") << ".5" << true << 0.5;
+        QTest::newRow("no fraction") << "-5." << true << -5.0;
+        QTest::newRow("exponent") << "1.5e2" << true << 150.0;
+        QTest::newRow("underflow is zero") << "1e-999" << true << 0.0;
+        QTest::newRow("leading zeros") << "0001e-2" << true << 0.01;
+        QTest::newRow("overflow") << "1e999" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("blank") << " " << false << 0.0;
+        QTest::newRow("sign only") << "-" << false << 0.0;
+        QTest::newRow("point only") << "." << false << 0.0;
+        QTest::newRow("bare exponent") << "1e" << false << 0.0;
+        QTest::newRow("two signs") << "--1" << false << 0.0;
+        QTest::newRow("inner blank") << "1 2" << false << 0.0;
+        QTest::newRow("infinity") << "-infinity" << false << 0.0;
+        QTest::newRow("full-width digit") << "１" << false << 0.0;
+    }
+    void readNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        const auto got = ReadNumber(text.toStdString());
+        QCOMPARE(got.has_value(), number);
+        if (number) {
+            QCOMPARE(*got, value);
+        }
+    }
+
+    void stationByte_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("station"); // -1: refused
+        QTest::newRow("broadcast") << "0" << 0x00;
+        QTest::newRow("1") << "1" << 0x01;
+        QTest::newRow("255") << "255" << 0xFF;
+        QTest::newRow("2.5 to even") << "2.5" << 0x02;
+        QTest::newRow("3.5 to even") << "3.5" << 0x04;
+        QTest::newRow("255.4") << "255.4" << 0xFF;
+        QTest::newRow("blanks") << " 7 " << 0x07;
+        QTest::newRow("300 is not wrapped") << "300" << -1;
+        QTest::newRow("255.5 rounds to 256") << "255.5" << -1;
+        QTest::newRow("-1 is not wrapped") << "-1" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("1e999") << "1e999" << -1;
+    }
+    void stationByte() {
+        QFETCH(QString, text);
+        QFETCH(int, station);
+        const auto got = StationByte(text.toStdString());
+        QCOMPARE(got ? int(*got.value) : -1, station);
+        QCOMPARE(q(got.message), station < 0 ? QString("站地址应为0~255的整数") : QString());
+    }
+
+    // Request texts as the codec frames them.
+    void requestFrames() {
+        const auto frame = [](const std::string& text) { return q(GetHEXString(*BuildRequestFrame(text))); };
+        QCOMPARE(frame(ReadText(0, row("temperature"))), QString("00 03 00 00 00 01 85 DB"));
+        QCOMPARE(frame(ReadText(1, row("pwm-prescaler"))), QString("01 03 01 0E 00 01 E4 35"));
+        QCOMPARE(frame(WriteText(1, row("sensor-calibration"), 0xFFF1)), QString("01 06 00 04 FF F1 48 7F"));
+        QCOMPARE(frame(WriteText(1, row("reset"), module::kResetCode)), QString("01 06 01 09 5A A5 A2 EF"));
+    }
+
+    void exceptionLine_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("line"); // empty: not an exception
+        QTest::newRow("illegal address") << "01 83 02" << "异常响应: 功能码 83, 异常码 02 (非法数据地址)";
+        QTest::newRow("illegal function") << "01 83 01" << "异常响应: 功能码 83, 异常码 01 (非法功能)";
+        QTest::newRow("illegal value") << "01 86 03" << "异常响应: 功能码 86, 异常码 03 (非法数据值)";
+        QTest::newRow("device failure") << "00 83 04" << "异常响应: 功能码 83, 异常码 04 (从站设备故障)";
+        QTest::newRow("device busy") << "01 86 06" << "异常响应: 功能码 86, 异常码 06 (从站设备忙)";
+        QTest::newRow("other code") << "01 83 0B" << "异常响应: 功能码 83, 异常码 0B (未定义的异常码)";
+        QTest::newRow("top bit clear") << "01 03 02" << "";
+        QTest::newRow("longer frame") << "01 83 02 00 EB" << "";
+    }
+    void exceptionLine() {
+        QFETCH(QString, reply);
+        QFETCH(QString, line);
+        const auto exception = ExceptionOf(framed(qPrintable(reply)));
+        QCOMPARE(exception ? q(ExceptionLine(*exception)) : QString(), line);
+    }
+
+    void exceptionNeedsItsCrc() {
+        QVERIFY(ExceptionOf(framed("01 83 02")));
+        QVERIFY(!ExceptionOf(Bytes{0x01, 0x83, 0x02, 0xC0, 0xF2}));
+    }
+
+    void decimalText() {
+        const std::pair<long long, const char*> cases[] = {{235, "23.5"}, {-5, "-0.5"}, {100, "10"}, {0, "0"},
+                                                           {7, "0.7"},    {-2048, "-204.8"}, {-32768, "-3276.8"}};
+        for (const auto& [tenths, text] : cases) {
+            QCOMPARE(q(DecimalText(tenths)), QString(text));
+        }
+    }
+
+    void sensorTypeTable() {
+        std::int16_t position = 99;
+        type_to_ListIndex(0x1F, position);
+        QCOMPARE(position, std::int16_t(11));
+        type_to_ListIndex(0x05, position);
+        QCOMPARE(position, std::int16_t(-1));
+        std::uint8_t code = 0x77;
+        ListIndex_to_type(12, code);
+        QCOMPARE(code, std::uint8_t(0x77)); // outside 0 to 11: left as it was
+        for (std::uint8_t p = 0; p < 12; ++p) {
+            ListIndex_to_type(p, code);
+            type_to_ListIndex(code, position);
+            QCOMPARE(position, std::int16_t(p));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValues)
+#include "test_values.moc"
