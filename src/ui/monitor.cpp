@@ -10,7 +10,10 @@ namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
 }
 
-Monitor::Monitor(QPlainTextEdit* view) : m_view(view) {}
+Monitor::Monitor(QPlainTextEdit* view) : m_view(view) {
+    // Hours of frames: an undo history of every append would grow without bound.
+    m_view->document()->setUndoRedoEnabled(false);
+}
 
 void Monitor::insertAtEnd(const QString& text) {
     // The document keeps lines as blocks: CR LF becomes a block break, and Text() restores it.
@@ -23,10 +26,10 @@ void Monitor::insertAtEnd(const QString& text) {
 
 void Monitor::Append(const QString& text) {
     insertAtEnd(text + kLineBreak);
-    QTextCursor end = m_view->textCursor();
-    end.movePosition(QTextCursor::End);
-    m_view->setTextCursor(end);
-    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+    // Follow the newest line by the scroll bar alone; moving the text cursor would make the view
+    // lay out and repaint around it on every frame.
+    QScrollBar* bar = m_view->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void Monitor::SetText(const QString& text) {
