@@ -1,0 +1,303 @@
+// tvk58-sim: a simulated TVK58 module on a pseudo-terminal or a serial device. Frames end by the
+// Modbus-RTU silence rule; replies go out after the configured latency, with the faults the
+// command line asks for. Prints the device path as its first line and stops on SIGTERM/SIGINT.
+#include "sim_module.h"
+#include "sim_options.h"
+#include "sim_port.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <poll.h>
+#include <random>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tvk58::sim {
+namespace {
+
+using Us = std::uint64_t;
+
+Us nowUs() {
+    return Us(std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
+}
+
+// Bytes nobody has read for this long are dropped: a line does not store them for a master who
+// opens the port later.
+constexpr Us kStaleUs = 1000000;
+
+class Simulator {
+public:
+    Simulator(const Options& options, Port& port)
+        : m_options(options), m_port(port), m_t0(nowUs()), m_module(options.module, 0),
+          m_random(options.module.seed ^ 0x9E3779B9u), m_portLine(options.module.line) {
+        scheduleGarbage(m_t0);
+    }
+
+    // Runs until a signal arrives on signalFd; false when the device went away.
+    bool Run(int signalFd);
+
+private:
+    std::uint64_t ms(Us t) const { return (t - m_t0) / 1000; }
+    void log(const char* what, const std::string& text) const;
+    void frameEnded(Us now);
+    void send(Us due, Bytes bytes, const char* what);
+    void flushDue(Us now);
+    void garbage(Us now);
+    void scheduleGarbage(Us now);
+    Us nextWake(Us now) const;
+
+    struct Outgoing {
+        Us due;
+        Bytes bytes;
+        const char* what;
+    };
+
+    const Options& m_options;
+    Port& m_port;
+    Us m_t0;
+    Module m_module;
+    std::minstd_rand m_random;
+    LineSettings m_portLine; // what a device is set to
+    Bytes m_rx;
+    Us m_lastRx = 0;
+    Us m_lastTx = 0;
+    std::deque<Outgoing> m_out;
+    unsigned m_replies = 0;
+    Us m_nextGarbage = 0;
+};
+
+void Simulator::log(const char* what, const std::string& text) const {
+    if (m_options.verbose) {
+        const Us t = nowUs() - m_t0;
+        std::fprintf(stderr, "tvk58-sim [%6llu.%03llu] %s %s\n", (unsigned long long)(t / 1000000),
+                     (unsigned long long)(t / 1000 % 1000), what, text.c_str());
+    }
+}
+
+void Simulator::scheduleGarbage(Us now) {
+    const Us mean = Us(m_options.garbageEveryMs) * 1000;
+    m_nextGarbage = now + mean / 2 + m_random() % (mean + 1);
+}
+
+void Simulator::send(Us due, Bytes bytes, const char* what) {
+    // Frames leave one after another: nothing the module sends unasked cuts into a reply.
+    if (!m_out.empty()) {
+        due = std::max(due, m_out.back().due);
+    }
+    m_out.push_back({due, std::move(bytes), what});
+}
+
+void Simulator::frameEnded(Us now) {
+    Bytes frame;
+    frame.swap(m_rx);
+    log("rx", GetHEXString(frame));
+    if (const auto master = m_port.Observed(); master && !Understands(m_module.Line(), *master)) {
+        const ObservedLine& m = *master;
+        log("--", "noise: master at " + std::to_string(m.speed) + (m.twoStopBits ? " 2 stop bits" : " 1 stop bit") +
+                      (m.parityOdd ? ", odd" : "") + "; module at " + Describe(m_module.Line()));
+        return;
+    }
+    Heard heard = m_module.Hear(frame, ms(now));
+    log("--", heard.note);
+    if (!heard.reply) {
+        return;
+    }
+    Bytes reply = std::move(*heard.reply);
+    if (m_options.badCrcEvery > 0 && ++m_replies % unsigned(m_options.badCrcEvery) == 0) {
+        reply.back() ^= 0xFF;
+    }
+    const Us due = now + Us(m_options.latencyMs) * 1000;
+    if (m_options.splitMs > 0 && reply.size() > 1) {
+        const auto half = reply.begin() + std::ptrdiff_t(reply.size() / 2);
+        send(due, Bytes(reply.begin(), half), "tx (part 1)");
+        send(due + Us(m_options.splitMs) * 1000, Bytes(half, reply.end()), "tx (part 2)");
+    } else {
+        send(due, std::move(reply), "tx");
+    }
+}
+
+void Simulator::flushDue(Us now) {
+    while (!m_out.empty() && m_out.front().due <= now) {
+        Outgoing out = std::move(m_out.front());
+        m_out.pop_front();
+        if (m_options.silent) {
+            log("-- silent, not sent:", GetHEXString(out.bytes));
+            continue;
+        }
+        const std::size_t sent = m_port.Write(out.bytes);
+        m_lastTx = now;
+        log(out.what, GetHEXString(out.bytes) +
+                          (sent < out.bytes.size() ? " (line took " + std::to_string(sent) + " bytes)" : ""));
+    }
+    // A new line setting takes effect once what confirmed it has gone out.
+    if (m_out.empty() && !(m_portLine == m_module.Line())) {
+        m_portLine = m_module.Line();
+        if (!m_port.Configure(m_portLine)) {
+            std::fprintf(stderr, "tvk58-sim: cannot set %s to %s: %s\n", m_port.path().c_str(),
+                         Describe(m_portLine).c_str(), std::strerror(errno));
+        }
+    }
+}
+
+void Simulator::garbage(Us now) {
+    if (m_options.garbageBytes <= 0 || now < m_nextGarbage) {
+        return;
+    }
+    if (!m_rx.empty() || !m_out.empty()) {
+        m_nextGarbage = now + 50000; // not across a request or its reply
+        return;
+    }
+    Bytes noise(std::size_t(m_options.garbageBytes));
+    for (auto& b : noise) {
+        b = std::uint8_t(m_random());
+    }
+    send(now, std::move(noise), "tx garbage");
+    scheduleGarbage(now);
+}
+
+Us Simulator::nextWake(Us now) const {
+    Us wake = now + 1000000;
+    if (!m_rx.empty()) {
+        wake = std::min(wake, m_lastRx + FrameSilenceUs(m_module.Line()));
+    }
+    if (!m_out.empty()) {
+        wake = std::min(wake, m_out.front().due);
+    }
+    if (const auto due = m_module.NextDue()) {
+        wake = std::min(wake, m_t0 + *due * 1000);
+    }
+    if (m_options.garbageBytes > 0) {
+        wake = std::min(wake, m_nextGarbage);
+    }
+    if (m_port.isPty() && m_port.Unread() > 0) {
+        wake = std::min(wake, m_lastTx + kStaleUs);
+    }
+    return std::max(wake, now);
+}
+
+bool Simulator::Run(int signalFd) {
+    for (;;) {
+        Us now = nowUs();
+        if (!m_rx.empty() && now - m_lastRx >= FrameSilenceUs(m_module.Line())) {
+            frameEnded(now);
+        }
+        if (auto frame = m_module.Poll(ms(now))) {
+            send(now, std::move(*frame), "tx auto");
+        }
+        garbage(now);
+        if (m_port.Unread() > 0 && now - m_lastTx >= kStaleUs) {
+            m_port.DropUnread();
+        }
+        flushDue(now);
+
+        const Us wait = nextWake(now) - now;
+        const timespec timeout{time_t(wait / 1000000), long(wait % 1000000) * 1000};
+        pollfd fds[2] = {{m_port.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+        if (::ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+            std::fprintf(stderr, "tvk58-sim: poll: %s\n", std::strerror(errno));
+            return false;
+        }
+        if (fds[1].revents & POLLIN) {
+            return true;
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const std::size_t before = m_rx.size();
+            if (!m_port.Read(m_rx)) {
+                std::fprintf(stderr, "tvk58-sim: %s has gone away\n", m_port.path().c_str());
+                return false;
+            }
+            if (m_rx.size() > before) {
+                m_lastRx = nowUs();
+            }
+            // No Modbus-RTU frame is longer; a line that never falls silent is noise.
+            if (m_rx.size() > 256) {
+                log("-- noise, dropped:", std::to_string(m_rx.size()) + " bytes");
+                m_rx.clear();
+            }
+        }
+    }
+}
+
+// The symbolic link the caller asked for, replacing a stale link but never another file.
+bool makeLink(const std::string& link, const std::string& target) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::fprintf(stderr, "tvk58-sim: %s exists and is not a symbolic link\n", link.c_str());
+            return false;
+        }
+        ::unlink(link.c_str());
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "tvk58-sim: cannot make the link %s: %s\n", link.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Removes the link only while it still points to this simulator's device.
+void removeLink(const std::string& link, const std::string& target) {
+    char seen[4096];
+    const ssize_t n = ::readlink(link.c_str(), seen, sizeof seen - 1);
+    if (n >= 0 && std::string(seen, std::size_t(n)) == target) {
+        ::unlink(link.c_str());
+    }
+}
+
+} // namespace
+} // namespace tvk58::sim
+
+int main(int argc, char** argv) {
+    using namespace tvk58::sim;
+    Options options;
+    std::string error;
+    switch (ParseOptions(argc, argv, options, error)) {
+    case Parsed::Help: std::fputs(Usage(argv[0]).c_str(), stdout); return 0;
+    case Parsed::Error:
+        std::fprintf(stderr, "tvk58-sim: %s (see --help)\n", error.c_str());
+        return 2;
+    case Parsed::Run: break;
+    }
+
+    // The signals are taken as events of the loop, so the loop always ends at a clean point.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    std::signal(SIGPIPE, SIG_IGN); // a parent that stops reading our output must not kill us
+
+    Port port;
+    const bool opened = options.device.empty() ? port.OpenPty(options.module.line, error)
+                                               : port.OpenDevice(options.device, options.module.line, error);
+    if (signalFd < 0 || !opened) {
+        std::fprintf(stderr, "tvk58-sim: %s\n", signalFd < 0 ? std::strerror(errno) : error.c_str());
+        return 1;
+    }
+    if (!options.link.empty() && !makeLink(options.link, port.path())) {
+        return 1;
+    }
+    std::printf("%s\n", port.path().c_str());
+    std::fflush(stdout);
+    if (options.verbose) {
+        std::fprintf(stderr, "tvk58-sim: station %d, %s on %s\n", options.module.station,
+                     Describe(options.module.line).c_str(), port.path().c_str());
+    }
+
+    Simulator simulator(options, port);
+    const bool clean = simulator.Run(signalFd);
+    if (!options.link.empty()) {
+        removeLink(options.link, port.path());
+    }
+    ::close(signalFd);
+    return clean ? 0 : 1;
+}

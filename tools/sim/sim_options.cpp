@@ -1,0 +1,161 @@
+#include "sim_options.h"
+
+#include <charconv>
+#include <chrono>
+#include <getopt.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace tvk58::sim {
+
+namespace {
+
+bool readInt(std::string_view text, long min, long max, long& out) {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool isModuleSpeed(long baud) {
+    for (std::size_t i = 0; i < module::kBaudEntries.size(); ++i) {
+        if (module::BaudOfPosition(int(i)) == baud) {
+            return true;
+        }
+    }
+    return false;
+}
+
+enum Key : int {
+    kBaud = 1000,
+    kParity,
+    kStop,
+    kStation,
+    kLink,
+    kDevice,
+    kLatency,
+    kSplit,
+    kBadCrcEvery,
+    kGarbage,
+    kGarbageEvery,
+    kSilent,
+    kSensorFault,
+    kSeed,
+};
+
+} // namespace
+
+std::string Usage(const std::string& program) {
+    return "usage: " + program + " [options]\n"
+           "A simulated TVK58 module: a Modbus-RTU slave on a new pseudo-terminal (or --device).\n"
+           "The first line on standard output is the device path to open.\n"
+           "\n"
+           "Line and module:\n"
+           "  --baud N           line speed, one of the module's list (300 ... 115200); 9600\n"
+           "  --parity P         none | odd | even; none\n"
+           "  --stop N           1 | 2 stop bits; 1\n"
+           "  --station N        station address 0-255; 1\n"
+           "  --sensor-fault     the process temperature reads F8 00 (the error mark)\n"
+           "  --seed N           seed of the temperature drift (repeatable runs)\n"
+           "Where:\n"
+           "  --link PATH        also make a symbolic link PATH to the device (removed on exit)\n"
+           "  --device PATH      serve this existing serial device instead of a pseudo-terminal\n"
+           "Faults:\n"
+           "  --latency MS       wait before replying; 20\n"
+           "  --split MS         send each reply in two parts with a pause of MS between\n"
+           "  --bad-crc-every N  spoil the CRC of every Nth reply\n"
+           "  --garbage BYTES    send a burst of BYTES random bytes now and then\n"
+           "  --garbage-every MS mean time between bursts; 2000\n"
+           "  --silent           hear everything, never send anything\n"
+           "  -v, --verbose      log every request and reply as hex on standard error\n"
+           "  -h, --help         this text\n";
+}
+
+Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    static const option kLong[] = {
+        {"baud", required_argument, nullptr, kBaud},
+        {"parity", required_argument, nullptr, kParity},
+        {"stop", required_argument, nullptr, kStop},
+        {"station", required_argument, nullptr, kStation},
+        {"link", required_argument, nullptr, kLink},
+        {"device", required_argument, nullptr, kDevice},
+        {"latency", required_argument, nullptr, kLatency},
+        {"split", required_argument, nullptr, kSplit},
+        {"bad-crc-every", required_argument, nullptr, kBadCrcEvery},
+        {"garbage", required_argument, nullptr, kGarbage},
+        {"garbage-every", required_argument, nullptr, kGarbageEvery},
+        {"silent", no_argument, nullptr, kSilent},
+        {"sensor-fault", no_argument, nullptr, kSensorFault},
+        {"seed", required_argument, nullptr, kSeed},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    options.module.seed = std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          std::uint32_t(::getpid());
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        const int key = getopt_long(argc, argv, ":vh", kLong, nullptr);
+        if (key == -1) {
+            break;
+        }
+        const std::string_view arg = optarg ? optarg : "";
+        long n = 0;
+        const auto number = [&](long min, long max, auto& out) {
+            if (!readInt(arg, min, max, n)) {
+                return false;
+            }
+            out = static_cast<std::remove_reference_t<decltype(out)>>(n);
+            return true;
+        };
+        bool ok = true;
+        switch (key) {
+        case kBaud:
+            ok = readInt(arg, 1, 115200, n) && isModuleSpeed(n);
+            options.module.line.baud = std::int32_t(n);
+            break;
+        case kParity:
+            ok = arg == "none" || arg == "odd" || arg == "even";
+            options.module.line.parity = arg == "odd" ? Parity::Odd : arg == "even" ? Parity::Even : Parity::None;
+            break;
+        case kStop:
+            ok = arg == "1" || arg == "2";
+            options.module.line.stopPosition = arg == "2" ? 2 : 0;
+            break;
+        case kStation: ok = number(0, 255, options.module.station); break;
+        case kLink: options.link = arg; ok = !arg.empty(); break;
+        case kDevice: options.device = arg; ok = !arg.empty(); break;
+        case kLatency: ok = number(0, 60000, options.latencyMs); break;
+        case kSplit: ok = number(0, 60000, options.splitMs); break;
+        case kBadCrcEvery: ok = number(1, 1000000, options.badCrcEvery); break;
+        case kGarbage: ok = number(1, 4096, options.garbageBytes); break;
+        case kGarbageEvery: ok = number(10, 3600000, options.garbageEveryMs); break;
+        case kSilent: options.silent = true; break;
+        case kSensorFault: options.module.sensorFault = true; break;
+        case kSeed: ok = number(0, 0xFFFFFFFFL, options.module.seed); break;
+        case 'v': options.verbose = true; break;
+        case 'h': return Parsed::Help;
+        case ':': error = std::string("missing value for ") + argv[optind - 1]; return Parsed::Error;
+        default: error = std::string("unknown option ") + argv[optind - 1]; return Parsed::Error;
+        }
+        if (!ok) {
+            const option* named = kLong;
+            while (named->name && named->val != key) {
+                ++named;
+            }
+            error = "bad value \"" + std::string(arg) + "\" for --" + (named->name ? named->name : "?");
+            return Parsed::Error;
+        }
+    }
+    if (optind < argc) {
+        error = std::string("unexpected argument ") + argv[optind];
+        return Parsed::Error;
+    }
+    return Parsed::Run;
+}
+
+} // namespace tvk58::sim

@@ -1,0 +1,31 @@
+// The command line of tvk58-sim: the module's line and station, where it serves, and the faults
+// it injects for tests.
+#pragma once
+
+#include "sim_module.h"
+
+#include <string>
+
+namespace tvk58::sim {
+
+struct Options {
+    ModuleConfig module;
+    std::string link;   // also make this symbolic link to the device; removed on exit
+    std::string device; // serve this existing serial device instead of a new pseudo-terminal
+    int latencyMs = 20;
+    int splitMs = 0;     // 0: replies go out in one piece
+    int badCrcEvery = 0; // 0: every reply's CRC is right
+    int garbageBytes = 0;
+    int garbageEveryMs = 2000;
+    bool silent = false;
+    bool verbose = false;
+};
+
+enum class Parsed { Run, Help, Error };
+
+// Reads argv into options. On Error, error says what was wrong.
+Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+std::string Usage(const std::string& program);
+
+} // namespace tvk58::sim

@@ -1,0 +1,49 @@
+// Where the simulated module is attached: a pseudo-terminal it creates, or an existing serial
+// device. Non-blocking; a write the line cannot take at once is dropped, as a line would.
+#pragma once
+
+#include "codec.h"
+#include "sim_module.h"
+
+#include <optional>
+#include <string>
+
+namespace tvk58::sim {
+
+class Port {
+public:
+    Port() = default;
+    ~Port();
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+
+    // A new pseudo-terminal, raw and preset to line. The device path is its slave side.
+    bool OpenPty(const LineSettings& line, std::string& error);
+    // An existing serial device, set raw to line.
+    bool OpenDevice(const std::string& path, const LineSettings& line, std::string& error);
+
+    int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
+    bool isPty() const { return m_slave >= 0; }
+
+    // A device is set to the line; a pseudo-terminal keeps what its other side sets.
+    bool Configure(const LineSettings& line);
+    // What the other side of the pseudo-terminal has set; nothing for a device.
+    std::optional<ObservedLine> Observed() const;
+
+    // Appends what has arrived; false when the device has gone away.
+    bool Read(Bytes& into);
+    // Writes the bytes; how many the line took.
+    std::size_t Write(const Bytes& bytes);
+    // Bytes written to a pseudo-terminal that nobody has read yet.
+    int Unread() const;
+    // Forgets them: a line keeps nothing for a listener who is not there.
+    void DropUnread();
+
+private:
+    int m_fd = -1;    // what the module reads and writes: the master side, or the device
+    int m_slave = -1; // held open so the master never sees the far end hang up between clients
+    std::string m_path;
+};
+
+} // namespace tvk58::sim
