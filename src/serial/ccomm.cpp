@@ -134,6 +134,15 @@ int cComm::SendData(const Bytes& arrData) {
     m_layer->sio_SetWriteTimeouts(m_PortNumber, SendWriteTimeout(m_layer->sio_getbaud(m_PortNumber)));
     const int size = static_cast<int>(std::min<std::size_t>(arrData.size(), INT32_MAX));
     const int written = m_layer->sio_write(m_PortNumber, arrData.data(), size);
+    if (written == kSioLost) {
+        // The device went away under the write: closed, like a loss found by the poll.
+        const bool wasOpen = m_PortOpen;
+        CloseComm();
+        if (wasOpen) {
+            emit OnLost();
+        }
+        return written;
+    }
     m_layer->sio_SetWriteTimeouts(m_PortNumber, saved);
     emit OnSend(arrData);
     return written;

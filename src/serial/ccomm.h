@@ -38,7 +38,8 @@ public:
     std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
                           std::int32_t Parity);
     void CloseComm();
-    // Writes every byte; the layer's count written or its failure (the window ignores it).
+    // Writes every byte; the layer's count written or its failure. A device found gone closes the
+    // port and raises OnLost.
     int SendData(const Bytes& arrData);
     Bytes GetData();
 

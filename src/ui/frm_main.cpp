@@ -5,6 +5,7 @@
 #include "monitor.h"
 #include "qt_serial_layer.h"
 #include "settings.h"
+#include "values.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -50,6 +51,7 @@ void frmMain::WireControls() {
     connect(m_bt, &QComboBox::currentIndexChanged, this, &frmMain::bt_Rule);
     m_bt->installEventFilter(this);
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm, Qt::DirectConnection);
+    connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::oComm_OnLost, Qt::QueuedConnection);
     // The window's own tick handler is connected before anyone who borrows the timer.
     connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer, Qt::DirectConnection);
 
@@ -172,10 +174,28 @@ void frmMain::SendHexCommand(const QString& text) {
         ShowMessage(this, tr("串口未打开!"), QMessageBox::Information);
         return;
     }
-    m_oComm->SendData(*frame);
-    if (m_AllowMonitor) {
-        ShowMonitor(tr("发送: ") + "\r\n" + QString::fromStdString(GetHEXString(*frame)));
+    // Only a frame written whole is logged as sent; a lost device is reported by OnLost.
+    const int written = m_oComm->SendData(*frame);
+    if (written == int(frame->size())) {
+        if (m_AllowMonitor) {
+            ShowMonitor(tr("发送: ") + "\r\n" + QString::fromStdString(GetHEXString(*frame)));
+        }
+    } else if (m_oComm->PortOpen()) {
+        ShowMessage(this, tr("发送失败!") + "\r\n" + QString::fromStdString(GetHEXString(*frame)),
+                    QMessageBox::Warning);
     }
+}
+
+void frmMain::oComm_OnLost() {
+    // Queued, so the box never opens inside the poll; raised once per loss, not per tick.
+    SetButtonState();
+    SetLineSettingsEnabled(true);
+    if (m_ReplyKind == -1) {
+        return; // a scan owns the port: the loss ends its try, and it reports that itself
+    }
+    ShowMessage(this, tr("串口已断开!") + "\r\n" + m_ComboPort->currentText() + " " +
+                          QString::fromStdString(m_oComm->DevicePath(m_oComm->PortNumber())),
+                QMessageBox::Warning);
 }
 
 void frmMain::oComm_OnComm() {
@@ -198,6 +218,13 @@ void frmMain::ProcessReply() {
         return;
     }
     m_RecvBytes = m_oComm->GetData();
+    if (m_oComm->DroppedBytes() > m_droppedReported) {
+        // A flooded line: the frame fails its CRC below, and the engineer sees why.
+        if (m_AllowMonitor) {
+            ShowMonitor(tr("接收缓冲区溢出, 丢弃 %1 字节").arg(m_oComm->DroppedBytes() - m_droppedReported));
+        }
+        m_droppedReported = m_oComm->DroppedBytes();
+    }
     if (CheckFrame(m_RecvBytes) != FrameError::None) {
         return;
     }
@@ -206,6 +233,10 @@ void frmMain::ProcessReply() {
     }
     if (m_AllowMonitor) {
         ShowMonitor(tr("接收: ") + "\r\n" + QString::fromStdString(GetHEXString(m_RecvBytes)));
+        // An exception reply carries no value; the line under it says what the module refused.
+        if (const auto exception = ExceptionOf(m_RecvBytes)) {
+            ShowMonitor(QString::fromStdString(ExceptionLine(*exception)));
+        }
     }
 }
 

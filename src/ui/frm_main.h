@@ -53,6 +53,7 @@ private slots:
     void cmdClosePort_Click();
     void bt_Rule();
     void oComm_OnComm();
+    void oComm_OnLost();
     void Timer1_Timer();
     void Command23_Click();
 
@@ -78,6 +79,7 @@ private:
     std::int32_t m_ReplyKind = 0;
     Bytes m_RecvBytes;
     bool m_unloaded = false;
+    std::uint64_t m_droppedReported = 0; // receive overflow already told in the monitor
 
     QTimer* m_timerPCComm = nullptr;
     QTimer* m_Timer1 = nullptr;

@@ -56,6 +56,8 @@ public:
                waitForLine(m_socat, QProcess::StandardError, "starting data transfer loop");
     }
     ~PtyPair() { stopProcess(m_socat); }
+    // Both ends go away, as when a USB adapter is pulled; start() brings them back at the same paths.
+    void stop() { stopProcess(m_socat); }
     QString a() const { return m_dir.filePath("a"); }
     QString b() const { return m_dir.filePath("b"); }
 

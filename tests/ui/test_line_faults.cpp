@@ -1,0 +1,153 @@
+// What the window does when the line fails it: an adapter pulled while open, a write that does not
+// go out whole, and a flood beyond the receive buffer.
+#include "fake_layer.h"
+#include "frm_main.h"
+#include "message_box.h"
+#include "pty_pair.h"
+#include "register_table.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+using namespace tvk58;
+using tvk58::test::FakeLayer;
+using tvk58::test::PtyPair;
+
+namespace {
+
+// Enabled state of ComboPort, cmdOpenPort, cmdClosePort, Combt, StopBit, Parity, Command1.
+QString panelState(frmMain& w) {
+    QString s;
+    for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"}) {
+        s += w.findChild<QWidget*>(name)->isEnabled() ? '1' : '0';
+    }
+    return s;
+}
+constexpr char kClosedPanel[] = "1101111";
+constexpr char kOpenPanel[] = "0010000";
+
+void openAt9600(frmMain& w) {
+    w.findChild<QComboBox*>("ComboPort")->setCurrentIndex(0);
+    auto* combt = w.findChild<QComboBox*>("Combt");
+    combt->setCurrentIndex(combt->findText("9600"));
+    w.findChild<QPushButton*>("cmdOpenPort")->click();
+}
+
+// The first read button of the table: any request the window sends.
+QPushButton* aReadButton(frmMain& w) {
+    const auto& row = regs::kRegisters.front();
+    return w.findChild<QPushButton*>(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+}
+
+void fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+
+} // namespace
+
+class TestLineFaults : public QObject {
+    Q_OBJECT
+    QList<MessageRecord> messages;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SetMessageHook([this](const MessageRecord& m) { messages << m; });
+    }
+    void init() { messages.clear(); }
+
+    void adapterPulledWhileOpenThenBack() {
+        PtyPair pair;
+        QVERIFY(pair.start());
+        qputenv("TVK58_PORTS", ("1=" + pair.a()).toLocal8Bit());
+        frmMain w;
+        openAt9600(w);
+        QVERIFY(w.oComm().PortOpen());
+        QCOMPARE(panelState(w), QString(kOpenPanel));
+
+        pair.stop();
+        // Poll ticks keep coming after the loss: one message, not one per tick.
+        for (int i = 0; i < 20; ++i) {
+            fire(w.timerPCComm());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].text.startsWith("串口已断开!"));
+        QVERIFY(messages[0].text.contains(pair.a()));
+        QCOMPARE(messages[0].icon, QMessageBox::Warning);
+        QVERIFY(!w.oComm().PortOpen());
+        QCOMPARE(panelState(w), QString(kClosedPanel));
+
+        QVERIFY(pair.start());
+        openAt9600(w);
+        QVERIFY(w.oComm().PortOpen());
+        QCOMPARE(messages.size(), 1);
+    }
+
+    void failedWritesAreNotLoggedAsSent_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("partial") << 3 << false;
+        QTest::newRow("timed out") << int(kSioWriteFailed) << false;
+        QTest::newRow("device gone") << int(kSioLost) << true;
+    }
+    void failedWritesAreNotLoggedAsSent() {
+        QFETCH(int, result);
+        QFETCH(bool, lost);
+        auto layer = std::make_shared<FakeLayer>();
+        layer->openable = {1};
+        frmMain w(layer);
+        openAt9600(w);
+        QVERIFY(w.oComm().PortOpen());
+        const QString before = w.MonitorText();
+        layer->writeResult = result;
+        aReadButton(w)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(layer->written.size(), std::size_t(1));
+        QCOMPARE(w.MonitorText(), before); // nothing claims the frame went out
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].text.startsWith(lost ? "串口已断开!" : "发送失败!"));
+        QCOMPARE(w.oComm().PortOpen(), !lost);
+        QCOMPARE(panelState(w), QString(lost ? kClosedPanel : kOpenPanel));
+
+        layer->writeResult = -100; // a good write is logged again
+        if (!lost) {
+            aReadButton(w)->click();
+            QVERIFY(w.MonitorText().endsWith(QString::fromStdString(GetHEXString(layer->written.back())) + "\r\n"));
+        }
+    }
+
+    void floodIsDroppedAndToldOnce() {
+        auto layer = std::make_shared<FakeLayer>();
+        layer->openable = {1};
+        std::uint32_t now = 0;
+        frmMain w(layer, [&now] { return now; });
+        openAt9600(w);
+        aReadButton(w)->click();
+        const int total = cComm::kRecvBufferSize + 4520;
+        for (int sent = 0; sent < total; sent += 1000) {
+            layer->incoming.push_back(std::vector<std::uint8_t>(std::size_t(std::min(1000, total - sent)), 0x55));
+        }
+        while (!layer->incoming.empty()) {
+            fire(w.timerPCComm());
+        }
+        now += 1000;
+        fire(w.timerPCComm()); // the silence ends the frame
+        fire(w.Timer1());
+        const QString text = w.MonitorText();
+        QCOMPARE(text.count("接收缓冲区溢出, 丢弃 4520 字节"), 1);
+        QVERIFY(!text.contains("接收: ")); // the frame fails its CRC and is not shown as a reply
+
+        // The next flood is told with its own count, not the running total.
+        layer->incoming.push_back(std::vector<std::uint8_t>(100, 0x55));
+        fire(w.timerPCComm());
+        now += 1000;
+        fire(w.timerPCComm());
+        fire(w.Timer1());
+        QCOMPARE(w.MonitorText().count("接收缓冲区溢出"), 1); // 100 bytes fit: nothing dropped
+    }
+};
+
+QTEST_MAIN(TestLineFaults)
+#include "test_line_faults.moc"
