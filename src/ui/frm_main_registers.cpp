@@ -1,13 +1,112 @@
-// The register frames' buttons and the reply handlers, all driven by the register table.
+// The register frames' buttons and the reply handlers, all driven by the register table. What a
+// value means on the wire is decided in values.h; here it only meets the controls.
 #include "frm_main.h"
+
+#include "lamp.h"
+#include "message_box.h"
+#include "values.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace tvk58 {
 
-void frmMain::ReadClick(const regs::RegisterRow& row) { (void)row; }
-void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& button) {
-    (void)row;
-    (void)button;
+namespace {
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The position a list set button writes, or -1. The protocol list can be typed into; what it
+// shows then is no entry, so only a selection that is still shown counts.
+int selectedPosition(const QComboBox* list) {
+    const int position = list->currentIndex();
+    if (position < 0 || (list->isEditable() && list->currentText() != list->itemText(position))) {
+        return -1;
+    }
+    return position;
 }
-void frmMain::HandleReply(const regs::RegisterRow& row) { (void)row; }
+
+} // namespace
+
+QWidget* frmMain::ValueControl(const regs::RegisterRow& row) const {
+    if (row.control.empty()) {
+        return nullptr;
+    }
+    return findChild<QWidget*>(fromView(row.control));
+}
+
+void frmMain::ReadClick(const regs::RegisterRow& row) {
+    const auto station = StationByte(m_Slaveaddr->text().toStdString());
+    if (!station) {
+        ShowMessage(this, QString::fromStdString(station.message), QMessageBox::Information);
+        return;
+    }
+    QWidget* control = ValueControl(row);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (row.empty == regs::Empty::EmptyText) {
+            edit->clear();
+        } else if (row.empty == regs::Empty::Blank) {
+            edit->setText(" ");
+        }
+    } else if (auto* list = qobject_cast<QComboBox*>(control); list && row.empty == regs::Empty::NoSelection) {
+        list->setCurrentIndex(-1);
+    }
+    m_ReplyKind = row.readKind;
+    SendHexCommand(QString::fromStdString(ReadText(*station.value, row)));
+}
+
+void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& button) {
+    // Everything is checked before anything changes: a refused click sends nothing and leaves the
+    // reply kind of the previous click in force.
+    QWidget* control = ValueControl(row);
+    QString text;
+    int position = -1;
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        text = edit->text();
+    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+        position = selectedPosition(list);
+    }
+    const auto word = EncodeValue(row, button, text.toStdString(), position);
+    if (!word) {
+        const auto icon = word.error == ValueError::NoSelection ? QMessageBox::NoIcon : QMessageBox::Information;
+        ShowMessage(this, QString::fromStdString(word.message), icon);
+        return;
+    }
+    const auto station = StationByte(m_Slaveaddr->text().toStdString());
+    if (!station) {
+        ShowMessage(this, QString::fromStdString(station.message), QMessageBox::Information);
+        return;
+    }
+    m_ReplyKind = button.replyKind;
+    SendHexCommand(QString::fromStdString(WriteText(*station.value, row, *word.value)));
+}
+
+void frmMain::HandleReply(const regs::RegisterRow& row) {
+    const Shown shown = DecodeReply(row, m_RecvBytes);
+    QWidget* control = ValueControl(row);
+    switch (shown.what) {
+    case Shown::What::Unchanged:
+        break;
+    case Shown::What::Text:
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(QString::fromStdString(shown.text));
+        }
+        break;
+    case Shown::What::Select:
+    case Shown::What::SelectNothing:
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setCurrentIndex(shown.what == Shown::What::Select ? shown.position : -1);
+            if (list == m_bt) {
+                bt_Rule();
+            }
+        }
+        break;
+    case Shown::What::LampColour:
+        m_autosenden->setFillValue(shown.colour);
+        break;
+    case Shown::What::ResetConfirmed:
+        ShowMessage(this, tr("复位成功"), QMessageBox::NoIcon);
+        break;
+    }
+}
 
 } // namespace tvk58

@@ -1,0 +1,472 @@
+// The register frames' read and set buttons end to end on real pseudo-terminals: against the
+// libmodbus slave, and against a far end the test holds for the replies a real peer cannot make.
+// Time moves only by the injected clock and by Timer1's tick, fired by hand.
+#include "frm_main.h"
+#include "lamp.h"
+#include "message_box.h"
+#include "pty_master.h"
+#include "pty_pair.h"
+#include "qt_serial_layer.h"
+#include "values.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+using namespace tvk58;
+using namespace tvk58::test;
+
+namespace {
+
+constexpr int kPort = 1;
+
+QString hexOf(const QByteArray& bytes) {
+    return QString::fromStdString(GetHEXString(Bytes(bytes.begin(), bytes.end())));
+}
+// The bytes of a hex text followed by their CRC, as they travel.
+QByteArray framed(const QString& hex) {
+    const Bytes b = AppendCRC(*GetByteArrForHexString(hex.toStdString()));
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+QString framedHex(const QString& hex) { return hexOf(framed(hex)); }
+
+} // namespace
+
+class TestRegisters : public QObject {
+    Q_OBJECT
+
+    std::uint32_t now = 0;
+    QList<MessageRecord> messages;
+    std::shared_ptr<QtSerialLayer> layer;
+    std::unique_ptr<frmMain> w;
+
+    // A window whose COM1 is the given device, opened at 9600 8N1, talking to station 1.
+    void openWindow(const QString& device, bool open = true) {
+        PortMap map;
+        map.Set(kPort, device.toStdString());
+        layer = std::make_shared<QtSerialLayer>(map);
+        w = std::make_unique<frmMain>(layer, [this] { return now; });
+        messages.clear();
+        get<QComboBox>("Combt")->setCurrentIndex(get<QComboBox>("Combt")->findText("9600"));
+        get<QLineEdit>("Slaveaddr")->setText("1");
+        if (open) {
+            QTest::mouseClick(get<QPushButton>("cmdOpenPort"), Qt::LeftButton);
+        }
+    }
+
+    template <class T> T* get(const QString& name) const {
+        T* c = w->findChild<T*>(name);
+        if (!c) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return c;
+    }
+    void click(const QString& button) { QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton); }
+
+    // What a control shows: a text box its text, a list its selected entry ("" for none), the
+    // lamp its colour.
+    QString shown(const QString& control) const {
+        QWidget* c = w->findChild<QWidget*>(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+            return edit->text();
+        }
+        if (auto* list = qobject_cast<QComboBox*>(c)) {
+            return list->currentIndex() < 0 ? QString() : list->currentText();
+        }
+        if (auto* lamp = qobject_cast<Lamp*>(c)) {
+            return lamp->fillColor().name();
+        }
+        qFatal("no value control %s", qPrintable(control));
+    }
+    // Types the text into a text box, or picks the entry of that text in a list.
+    void enter(const QString& control, const QString& value) {
+        QWidget* c = w->findChild<QWidget*>(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+            edit->setText(value);
+        } else if (auto* list = qobject_cast<QComboBox*>(c)) {
+            list->setCurrentIndex(list->findText(value));
+        }
+    }
+
+    // Polls the port as its 50 ms timer would, the clock moving 50 ms a poll, until the line has
+    // been silent long enough for the frame to be complete. Between polls it waits for bytes on
+    // the line, never for time.
+    bool pollUntilComplete() {
+        QSignalSpy complete(&w->oComm(), &cComm::OnComm);
+        if (w->oComm().DataLen() == 0 && !layer->WaitReadable(kPort, 3000)) {
+            qWarning("no reply on the line");
+            return false;
+        }
+        for (int i = 0; i < 20 && complete.isEmpty(); ++i) {
+            layer->WaitReadable(kPort, 5);
+            w->oComm().Poll();
+            now += 50;
+        }
+        return complete.count() == 1;
+    }
+    // The reply's way from the line into the window: the frame is complete and Timer1 runs, but
+    // nothing is decoded or logged before its tick.
+    void receive(const QString& control = {}) {
+        const QString before = control.isEmpty() ? QString() : shown(control);
+        const QString monitor = w->MonitorText();
+        QVERIFY(pollUntilComplete());
+        QVERIFY(w->Timer1()->isActive());
+        if (!control.isEmpty()) {
+            QCOMPARE(shown(control), before);
+        }
+        QCOMPARE(w->MonitorText(), monitor);
+        QVERIFY(QMetaObject::invokeMethod(w->Timer1(), "timeout"));
+        QVERIFY(!w->Timer1()->isActive());
+    }
+
+    QString monitorTail(int lines) const {
+        const QStringList all = w->MonitorText().split("\r\n");
+        return all.mid(std::max<qsizetype>(0, all.size() - lines - 1)).join("\r\n");
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
+        SetMessageHook([this](const MessageRecord& m) { messages << m; });
+    }
+    void cleanup() {
+        w.reset();
+        layer.reset();
+    }
+
+    // Every visible read of a register the libmodbus slave holds (register n holds 1000 + n,
+    // register 0 holds 235): the designed request, the decoded reply, both frames logged.
+    void readFromLibmodbus_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("request"); // without its CRC
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("temperature") << "Command8" << "TC" << "01 03 00 00 00 01" << "01 03 02 00 EB" << "23.5";
+        QTest::newRow("station") << "Command20" << "fhGPRSaddr" << "01 03 00 01 00 01" << "01 03 02 03 E9" << "1001";
+        QTest::newRow("baud, no such entry") << "Command7" << "bt" << "01 03 00 03 00 01" << "01 03 02 03 EB" << "";
+        QTest::newRow("calibration") << "Command10" << "tadjust" << "01 03 00 04 00 01" << "01 03 02 03 EC" << "100.4";
+        QTest::newRow("module temperature") << "Command11" << "Module_T" << "01 03 00 05 00 01" << "01 03 02 03 ED" << "100.5";
+        QTest::newRow("cold junction") << "Command42" << "ntcjust" << "01 03 00 06 00 01" << "01 03 02 03 EE" << "100.6";
+        QTest::newRow("sensor, no such code") << "Command35" << "sensor_type" << "01 03 00 07 00 01" << "01 03 02 03 EF" << "";
+        QTest::newRow("lamp") << "Command2" << "autosenden" << "01 03 00 0E 00 01" << "01 03 02 03 F6" << "#0af500";
+        QTest::newRow("interval") << "Command26" << "SNEDTIME" << "01 03 00 0F 00 01" << "01 03 02 03 F7" << "24.7";
+        QTest::newRow("id") << "Command36" << "random_ID" << "01 03 00 21 00 01" << "01 03 02 04 09" << "1033";
+        QTest::newRow("resistance") << "Command41" << "RESDATA" << "01 03 00 50 00 01" << "01 03 02 04 38" << "1080";
+    }
+    void readFromLibmodbus() {
+        QFETCH(QString, button);
+        QFETCH(QString, control);
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        PtyPair pair;
+        QVERIFY(pair.start());
+        ModbusSlave slave;
+        QVERIFY(slave.start(pair.a(), 1, 9600));
+        openWindow(pair.b());
+        QVERIFY(w->oComm().PortOpen());
+        enter(control, "9600"); // something for the read to empty
+        click(button);
+        receive(control);
+        QCOMPARE(shown(control), expected);
+        QCOMPARE(monitorTail(4), "发送: \r\n" + framedHex(request) + "\r\n接收: \r\n" + framedHex(reply) + "\r\n");
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A write puts the designed frame on the line, the echo is logged, and the read button then
+    // shows what was written.
+    void writeThenReadBackFromLibmodbus_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("request"); // without its CRC
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tadjust -1.5") << "tadjust" << "-1.5" << "Command9" << "01 06 00 04 FF F1" << "Command10" << "-1.5";
+        QTest::newRow("ntcjust 12.7") << "ntcjust" << "12.7" << "Command43" << "01 06 00 06 00 7F" << "Command42" << "12.7";
+        QTest::newRow("station 7") << "fhGPRSaddr" << "7" << "Command21" << "01 06 00 01 00 07" << "Command20" << "7";
+        QTest::newRow("interval 2.5") << "SNEDTIME" << "2.5" << "Command27" << "01 06 00 0F 00 19" << "Command26" << "2.5";
+        QTest::newRow("bt 115200") << "bt" << "115200" << "Command6" << "01 06 00 03 00 0B" << "Command7" << "115200";
+        QTest::newRow("parity EVEN") << "usart_PS" << "EVEN" << "Command60" << "01 06 00 09 00 02" << "Command55" << "EVEN";
+        QTest::newRow("stop 2.0") << "usart_stop" << "2.0" << "Command64" << "01 06 00 08 00 02" << "Command65" << "2.0";
+        QTest::newRow("sensor K") << "sensor_type" << "K" << "Command34" << "01 06 00 07 00 10" << "Command35" << "K";
+        QTest::newRow("sensor RES") << "sensor_type" << "RES" << "Command34" << "01 06 00 07 00 1E" << "Command35" << "RES";
+        QTest::newRow("protocol 2") << "protocol" << "协议2" << "Command3" << "01 06 00 10 00 01" << "Command24" << "协议2";
+        QTest::newRow("auto-send on") << "autosenden" << "" << "Command19" << "01 06 00 0E 00 01" << "Command2" << "#ff0000";
+        QTest::newRow("auto-send off") << "autosenden" << "" << "Command22" << "01 06 00 0E 00 00" << "Command2" << "#000000";
+    }
+    void writeThenReadBackFromLibmodbus() {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QString, set);
+        QFETCH(QString, request);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        PtyPair pair;
+        QVERIFY(pair.start());
+        ModbusSlave slave;
+        QVERIFY(slave.start(pair.a(), 1, 9600));
+        openWindow(pair.b());
+        QVERIFY(w->oComm().PortOpen());
+        click("Command8"); // a kind the write must replace
+        receive();
+        enter(control, value);
+        click(set);
+        QCOMPARE(w->ReplyKind(), 0);
+        receive();
+        const QString frame = framedHex(request);
+        QCOMPARE(monitorTail(4), "发送: \r\n" + frame + "\r\n接收: \r\n" + frame + "\r\n");
+        // What the control shows now must come from the module, not from the typing.
+        enter(control, control == "protocol" ? "协议1" : "");
+        if (control == "autosenden") {
+            get<Lamp>("autosenden")->setFillColor(QColor(64, 64, 64));
+        }
+        click(read);
+        receive();
+        QCOMPARE(shown(control), expected);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // An exception reply is logged with its explanation and shows nothing in the control.
+    void exceptionFromLibmodbus_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("line");
+        const QString address = "异常响应: 功能码 83, 异常码 02 (非法数据地址)";
+        QTest::newRow("PWM value") << "Command40" << "PWM_DATA" << "01 83 02" << address;
+        QTest::newRow("DE level") << "Command16" << "DEP" << "01 83 02" << address;
+        QTest::newRow("PWM prescaler") << "Command37" << "PWM_PSC" << "01 83 02" << address;
+        QTest::newRow("reset") << "Command25" << "" << "01 86 02" << "异常响应: 功能码 86, 异常码 02 (非法数据地址)";
+    }
+    void exceptionFromLibmodbus() {
+        QFETCH(QString, button);
+        QFETCH(QString, control);
+        QFETCH(QString, reply);
+        QFETCH(QString, line);
+        PtyPair pair;
+        QVERIFY(pair.start());
+        ModbusSlave slave;
+        QVERIFY(slave.start(pair.a(), 1, 9600));
+        openWindow(pair.b());
+        QVERIFY(w->oComm().PortOpen());
+        click(button);
+        receive();
+        if (!control.isEmpty()) {
+            QCOMPARE(shown(control), QString());
+        }
+        QCOMPARE(monitorTail(3), "接收: \r\n" + framedHex(reply) + "\r\n" + line + "\r\n");
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Replies a real peer does not make, written by the test on the far end of the line.
+    void scriptedReplies_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("reply"); // without its CRC
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("boxes"); // of "复位成功"
+        // clang-format off
+        QTest::newRow("error mark") << "Command8" << "TC" << "1" << "01 03 02 F8 00" << "错误" << 0;
+        QTest::newRow("calibration has none") << "Command10" << "tadjust" << "1" << "01 03 02 F8 00" << "-204.8" << 0;
+        QTest::newRow("bt 43000 shows 9600") << "Command7" << "bt" << "300" << "01 03 02 00 08" << "9600" << 0;
+        QTest::newRow("bt without entry") << "Command7" << "bt" << "300" << "01 03 02 00 0C" << "" << 0;
+        QTest::newRow("sensor K") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 10" << "K" << 0;
+        QTest::newRow("sensor no code") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 05" << "" << 0;
+        QTest::newRow("sensor 31") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 1F" << "" << 0;
+        QTest::newRow("protocol not emptied") << "Command24" << "protocol" << "协议2" << "01 03 02 00 05" << "协议2" << 0;
+        QTest::newRow("module's own frame, other station") << "Command8" << "TC" << "1" << "09 03 02 00 EB" << "23.5" << 0;
+        QTest::newRow("short reply") << "Command8" << "TC" << "1" << "01 03 02 00" << "" << 0;
+        QTest::newRow("exception under the lamp") << "Command2" << "autosenden" << "" << "01 83 02" << "#404040" << 0;
+        QTest::newRow("exception under a text") << "Command8" << "TC" << "1" << "01 83 02" << "" << 0;
+        QTest::newRow("reset echo") << "Command25" << "" << "" << "01 06 01 09 5A A5" << "" << 1;
+        QTest::newRow("echo of another value") << "Command25" << "" << "" << "01 06 01 09 A5 5A" << "" << 0;
+        QTest::newRow("reset reply too short") << "Command25" << "" << "" << "01 06 01 09 5A" << "" << 0;
+        // clang-format on
+    }
+    void scriptedReplies() {
+        QFETCH(QString, button);
+        QFETCH(QString, control);
+        QFETCH(QString, before);
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        QFETCH(int, boxes);
+        PtyMaster module;
+        QVERIFY(module.ok());
+        openWindow(module.path());
+        QVERIFY(w->oComm().PortOpen());
+        if (!control.isEmpty()) {
+            enter(control, before);
+        }
+        click(button);
+        QVERIFY(!module.read().isEmpty());
+        QVERIFY(module.write(framed(reply)));
+        receive(control);
+        if (!control.isEmpty()) {
+            QCOMPARE(shown(control), expected);
+        }
+        QCOMPARE(messages.size(), boxes);
+        if (boxes) {
+            QCOMPARE(messages[0].text, QString("复位成功"));
+            QCOMPARE(messages[0].title, QString("TVK58调试软件"));
+            QCOMPARE(messages[0].icon, QMessageBox::NoIcon);
+        }
+        // The box comes first, then the confirming reply is logged, once.
+        QCOMPARE(w->MonitorText().count("接收: "), 1);
+        QVERIFY(w->MonitorText().contains("接收: \r\n" + framedHex(reply) + "\r\n"));
+    }
+
+    // With station 0 the read is the designed broadcast frame, exactly these 8 bytes.
+    void broadcastReadFrame() {
+        PtyMaster module;
+        QVERIFY(module.ok());
+        openWindow(module.path());
+        QVERIFY(w->oComm().PortOpen());
+        get<QLineEdit>("Slaveaddr")->setText("0");
+        click("Command8");
+        QCOMPARE(hexOf(module.read()), QString("00 03 00 00 00 01 85 DB"));
+        click("Command9"); // tadjust still empty: refused, nothing more on the line
+        QCOMPARE(module.read(0), QByteArray());
+        get<QLineEdit>("tadjust")->setText("-1.5");
+        get<QLineEdit>("Slaveaddr")->setText("2.5"); // a half goes to the even neighbour
+        click("Command9");
+        QCOMPARE(hexOf(module.read()), framedHex("02 06 00 04 FF F1"));
+    }
+
+    // A refused click changes nothing: no box but its own, nothing on the line, nothing logged,
+    // the previous kind in force and the control as it was.
+    void refusedBeforeAnythingChanges_data() {
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        const int info = QMessageBox::Information;
+        const int none = QMessageBox::NoIcon;
+        const QString station = "站地址应为0~255的整数";
+        // clang-format off
+        QTest::newRow("station 300, read") << "300" << "TC" << "5" << "Command8" << station << info;
+        QTest::newRow("station -1, read") << "-1" << "bt" << "300" << "Command7" << station << info;
+        QTest::newRow("station letters, read") << "abc" << "RESDATA" << "5" << "Command41" << station << info;
+        QTest::newRow("station empty, fixed") << "" << "" << "" << "Command38" << station << info;
+        QTest::newRow("station 256, set") << "256" << "tadjust" << "1" << "Command9" << station << info;
+        QTest::newRow("tadjust 12.8") << "1" << "tadjust" << "12.8" << "Command9" << "传感器温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值" << info;
+        QTest::newRow("ntcjust empty") << "1" << "ntcjust" << "" << "Command43" << "冷端温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值" << info;
+        QTest::newRow("station field blank") << "1" << "fhGPRSaddr" << " " << "Command21" << "站地址设置: 请输入0~255之间的整数" << info;
+        QTest::newRow("station field 300") << "1" << "fhGPRSaddr" << "300" << "Command21" << "站地址设置: 请输入0~255之间的整数" << info;
+        QTest::newRow("interval 1e999") << "1" << "SNEDTIME" << "1e999" << "Command27" << "自动发送时间间隔（0.1S）: 请输入0.1~25.5之间的数值" << info;
+        QTest::newRow("DEAT 0") << "1" << "DEAT" << "0" << "Command14" << "DE驱动提前时间（us): 请输入1~255之间的整数" << info;
+        QTest::newRow("PWM_DATA 65535") << "1" << "PWM_DATA" << "65535" << "Command39" << "PWM值设置: 请输入-32768~32767之间的整数" << info;
+        QTest::newRow("bt nothing selected") << "1" << "bt" << "" << "Command6" << "请先选择\r\n" << none;
+        QTest::newRow("sensor nothing selected") << "1" << "sensor_type" << "" << "Command34" << "请先选择\r\n" << none;
+        QTest::newRow("DEP nothing selected") << "1" << "DEP" << "" << "Command17" << "请先选择\r\n" << none;
+        QTest::newRow("protocol nothing selected") << "1" << "protocol" << "" << "Command3" << "请先选择\r\n" << none;
+        // clang-format on
+    }
+    void refusedBeforeAnythingChanges() {
+        QFETCH(QString, station);
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        PtyMaster module;
+        QVERIFY(module.ok());
+        openWindow(module.path());
+        QVERIFY(w->oComm().PortOpen());
+        click("Command11"); // the kind that must stay in force
+        QVERIFY(!module.read().isEmpty());
+        if (!control.isEmpty()) {
+            enter(control, value);
+        }
+        get<QLineEdit>("Slaveaddr")->setText(station);
+        const QString monitor = w->MonitorText();
+        const QString before = control.isEmpty() ? QString() : shown(control);
+        click(button);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, message);
+        QCOMPARE(messages[0].title, QString("TVK58调试软件"));
+        QCOMPARE(int(messages[0].icon), icon);
+        QCOMPARE(module.read(0), QByteArray());
+        QCOMPARE(w->MonitorText(), monitor);
+        QCOMPARE(w->ReplyKind(), 3);
+        if (!control.isEmpty()) {
+            QCOMPARE(shown(control), before);
+        }
+        // The earlier request's reply is still decoded under its kind.
+        QVERIFY(module.write(framed("01 03 02 00 EB")));
+        receive();
+        QCOMPARE(shown("Module_T"), QString("23.5"));
+    }
+
+    // What the protocol box shows is what is written: typed text is no selection.
+    void typedProtocolIsNoSelection() {
+        PtyMaster module;
+        QVERIFY(module.ok());
+        openWindow(module.path());
+        auto* protocol = get<QComboBox>("protocol");
+        QCOMPARE(protocol->currentText(), QString("请选择"));
+        protocol->setCurrentIndex(1);
+        protocol->setEditText("协议9");
+        click("Command3");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("请先选择\r\n"));
+        QCOMPARE(module.read(0), QByteArray());
+    }
+
+    // With the port closed every button stores its kind, empties what a read empties, and
+    // the message comes; nothing is logged.
+    void portClosed() {
+        PtyMaster module;
+        QVERIFY(module.ok());
+        openWindow(module.path(), false);
+        QVERIFY(!w->oComm().PortOpen());
+        const QString monitor = w->MonitorText();
+        for (const auto& row : regs::kRegisters) {
+            const QString control = QString::fromUtf8(row.control.data(), qsizetype(row.control.size()));
+            for (const auto& b : row.set) {
+                if (b.button.empty()) {
+                    continue;
+                }
+                const QString name = QString::fromLatin1(b.button.data(), qsizetype(b.button.size()));
+                if (row.kind == regs::ControlKind::Text) {
+                    enter(control, QString::fromStdString(AcceptedRange(row, b).min));
+                } else if (!row.entries.empty()) {
+                    get<QComboBox>(control)->setCurrentIndex(0);
+                }
+                click("Command8");
+                messages.clear();
+                click(name);
+                QVERIFY2(messages.size() == 1 && messages[0].text == "串口未打开!", qPrintable(name));
+                QCOMPARE(messages[0].icon, QMessageBox::Information);
+                QCOMPARE(w->ReplyKind(), b.replyKind);
+            }
+            if (!row.readButton.empty() && row.empty != regs::Empty::Keep) {
+                if (row.kind == regs::ControlKind::Text) {
+                    enter(control, "5");
+                } else {
+                    get<QComboBox>(control)->setCurrentIndex(0);
+                }
+                messages.clear();
+                click(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+                QCOMPARE(messages.size(), 1);
+                QCOMPARE(w->ReplyKind(), row.readKind);
+                QCOMPARE(shown(control), QString(row.empty == regs::Empty::Blank ? " " : ""));
+            }
+        }
+        QCOMPARE(w->MonitorText(), monitor);
+        QCOMPARE(module.read(0), QByteArray());
+    }
+};
+
+QTEST_MAIN(TestRegisters)
+#include "test_registers.moc"
