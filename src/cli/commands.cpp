@@ -1,0 +1,369 @@
+#include "commands.h"
+
+#include "global.h"
+#include "messages.h"
+#include "profile.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace tvk58::cli {
+
+namespace {
+
+QString nameOf(const regs::RegisterRow& row) {
+    return QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+}
+
+const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg); }
+
+QJsonObject lineJson(const Line& line, int station) {
+    QJsonObject object;
+    object["port"] = PortName(line.port);
+    object["baud"] = line.baud;
+    object["parity"] = ParityName(line.parity);
+    object["stop"] = line.stopBits;
+    object["station"] = station;
+    return object;
+}
+
+// How long set-line waits for the module to come up again at its new settings.
+constexpr int kRestartWaitMs = 5000;
+
+} // namespace
+
+Result RunRead(Session& session, const QStringList& fields, bool all, Output& out) {
+    std::vector<const regs::RegisterRow*> rows;
+    if (all) {
+        rows = ReadableFields();
+    }
+    for (const QString& name : fields) {
+        const auto* field = ReadableField(name.toStdString());
+        if (!field) {
+            return Failed(kExitUsage, Tr(msg::kUnknownField).arg(name));
+        }
+        rows.push_back(field);
+    }
+    if (rows.empty()) {
+        return Failed(kExitUsage, Tr(msg::kNothingToRead));
+    }
+    if (Result r = session.Open(); !r.ok()) {
+        return r;
+    }
+    QJsonObject values;
+    Result first;
+    for (const auto* field : rows) {
+        FieldValue value;
+        Result r = session.Read(*field, value);
+        if (!r.ok()) {
+            out.Note(r.message);
+            if (first.ok()) {
+                first = r;
+            }
+            // A module without a register refuses just that one; one that does not answer at all
+            // would make every further read wait out its time-out.
+            if (r.exit != kExitRefused) {
+                break;
+            }
+            continue;
+        }
+        out.Line(nameOf(*field) + "=" + FieldText(value));
+        values[nameOf(*field)] = FieldJson(value);
+    }
+    out.Document()["fields"] = values;
+    first.said = true; // field by field, above
+    return first;
+}
+
+Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
+    struct Planned {
+        const regs::RegisterRow* row;
+        QString value;
+        std::uint16_t word;
+    };
+    std::vector<Planned> planned;
+    for (const QString& assignment : assignments) {
+        const qsizetype eq = assignment.indexOf('=');
+        if (eq <= 0) {
+            return Failed(kExitUsage, Tr(msg::kNotAssignment).arg(assignment));
+        }
+        const QString name = assignment.left(eq);
+        const QString value = assignment.mid(eq + 1);
+        const auto* field = regs::FindByName(name.toStdString());
+        if (!field) {
+            return Failed(kExitUsage, Tr(msg::kUnknownField).arg(name));
+        }
+        if (!SettingField(field->name)) {
+            return Failed(kExitUsage, Tr(msg::kNotWritable).arg(name));
+        }
+        std::uint16_t word = 0;
+        // Every value is checked before the port opens: a refused one sends nothing at all.
+        if (Result r = session.Encode(*field, value.toStdString(), word); !r.ok()) {
+            return r;
+        }
+        planned.push_back({field, value, word});
+    }
+    if (planned.empty()) {
+        return Failed(kExitUsage, Tr(msg::kNotAssignment).arg(QString()));
+    }
+    if (Result r = session.Open(); !r.ok()) {
+        return r;
+    }
+    QJsonObject written;
+    for (const auto& plan : planned) {
+        if (Result r = session.Write(*plan.row, plan.word); !r.ok()) {
+            out.Document()["written"] = written;
+            return r;
+        }
+        out.Line(nameOf(*plan.row) + "=" + plan.value);
+        written[nameOf(*plan.row)] = plan.value;
+    }
+    out.Document()["written"] = written;
+    return {};
+}
+
+Result RunDump(Session& session, const QString& file, Output& out) {
+    if (Result r = session.Open(); !r.ok()) {
+        return r;
+    }
+    Profile profile;
+    if (Result r = ReadProfile(session, profile); !r.ok()) {
+        return r;
+    }
+    const QByteArray bytes = ProfileBytes(profile);
+    QSaveFile saved(file);
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() || !saved.commit()) {
+        return Failed(kExitUsage, Tr(msg::kCannotWrite).arg(file));
+    }
+    out.Note(Tr(msg::kDumped).arg(profile.fields.size()).arg(file));
+    out.Document()["profile"] = QJsonDocument::fromJson(bytes).object();
+    out.Document()["file"] = file;
+    return {};
+}
+
+Result RunRestore(Session& session, const QString& file, bool dryRun, Output& out) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return Failed(kExitUsage, Tr(msg::kCannotRead).arg(file));
+    }
+    Profile profile;
+    if (Result r = ParseProfile(input.readAll(), profile); !r.ok()) {
+        return r;
+    }
+    if (Result r = session.Open(); !r.ok()) {
+        return r;
+    }
+    const Applied applied = ApplyProfile(session, profile, dryRun, out);
+    const auto changesJson = [](const std::vector<Change>& changes) {
+        QJsonArray array;
+        for (const auto& change : changes) {
+            array.append(QJsonObject{{"field", nameOf(*change.row)}, {"module", change.current}, {"profile", change.wanted}});
+        }
+        return array;
+    };
+    out.Document()["dry-run"] = dryRun;
+    out.Document()["differences"] = changesJson(applied.changes);
+    if (!applied.mismatches.empty()) {
+        out.Document()["mismatches"] = changesJson(applied.mismatches);
+    }
+    if (applied.result.ok() && !dryRun && !applied.changes.empty()) {
+        out.Note(Tr(msg::kRestored).arg(applied.changes.size()));
+    }
+    return applied.result;
+}
+
+std::vector<int> FindSpeeds() {
+    Global::InitPortTables();
+    std::vector<int> speeds = {9600, 19200, 115200};
+    for (std::size_t p = 0; p < module::kBaudEntries.size(); ++p) {
+        const int baud = module::BaudOfPosition(int(p));
+        if (Global::BaudCodeOf(baud) >= 0 && std::find(speeds.begin(), speeds.end(), baud) == speeds.end()) {
+            speeds.push_back(baud);
+        }
+    }
+    return speeds;
+}
+
+Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out) {
+    QJsonArray found;
+    const auto& idRow = row(module::kRegId);
+    for (int port : options.ports) {
+        Session session(layer, Line{port}, module::kBroadcastStation, 0);
+        out.Note(Tr(msg::kSearching).arg(PortName(port)));
+        bool answered = false;
+        bool openable = true;
+        for (int baud : FindSpeeds()) {
+            for (int parity = 0; parity <= 2 && !answered && openable; ++parity) {
+                for (int stop = 1; stop <= 2 && !answered; ++stop) {
+                    const Line line{port, baud, parity, stop};
+                    if (!session.OpenAt(line).ok()) {
+                        openable = false; // no device, or one we may not open: no setting helps
+                        break;
+                    }
+                    // The line time of the probe and its answer, plus what the module and the
+                    // adapters take: slow speeds wait long, fast ones hardly at all.
+                    const int timeout = Master::LineTimeMs(line, 8, 7) + options.latencyMs;
+                    const Exchange probe = session.master().ReadRegister(module::kBroadcastStation, idRow, timeout, 0);
+                    if (probe.status != Status::Ok) {
+                        continue;
+                    }
+                    const std::uint16_t id = DecodeField(idRow, probe.reply).raw;
+                    session.setTimeoutMs(timeout * 2);
+                    FieldValue station;
+                    session.Read(row(module::kRegStation), station);
+                    answered = true;
+                    const std::string device = layer->DeviceOf(port);
+                    out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
+                                 .arg(PortName(port), QString::fromStdString(device))
+                                 .arg(baud)
+                                 .arg(ParityName(parity))
+                                 .arg(stop)
+                                 .arg(station.text ? QString::fromStdString(*station.text) : QStringLiteral("?"))
+                                 .arg(id));
+                    QJsonObject entry = lineJson(line, station.raw);
+                    entry["device"] = QString::fromStdString(device);
+                    entry["id"] = int(id);
+                    found.append(entry);
+                }
+            }
+            if (answered || !openable) {
+                break;
+            }
+        }
+        session.Close();
+        if (answered && !options.all) {
+            break;
+        }
+    }
+    out.Document()["found"] = found;
+    if (found.isEmpty()) {
+        return Failed(kExitNoReply, Tr(msg::kNotFound));
+    }
+    return {};
+}
+
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out) {
+    if (!wanted.station && !wanted.baud && !wanted.parity && !wanted.stopBits) {
+        return Failed(kExitUsage, Tr(msg::kNothingToSet));
+    }
+    const Line oldLine = session.line();
+    Line newLine = oldLine;
+    newLine.baud = wanted.baud.value_or(oldLine.baud);
+    newLine.parity = wanted.parity.value_or(oldLine.parity);
+    newLine.stopBits = wanted.stopBits.value_or(oldLine.stopBits);
+
+    // Every value is checked before anything is written.
+    struct Planned {
+        const regs::RegisterRow* row;
+        std::uint16_t word;
+    };
+    std::vector<Planned> planned;
+    const auto plan = [&](std::uint16_t reg, const std::string& value) {
+        std::uint16_t word = 0;
+        Result r = session.Encode(row(reg), value, word);
+        if (r.ok()) {
+            planned.push_back({&row(reg), word});
+        }
+        return r;
+    };
+    if (wanted.station) {
+        if (Result r = plan(module::kRegStation, std::to_string(*wanted.station)); !r.ok()) {
+            return r;
+        }
+    }
+    if (wanted.baud) {
+        if (Global::BaudCodeOf(*wanted.baud) < 0) {
+            // The module would take it, but this PC could not reach the module afterwards.
+            return Failed(kExitRefused, Tr(msg::kNewSpeedUnsupported).arg(*wanted.baud));
+        }
+        if (Result r = plan(module::kRegBaud, std::to_string(*wanted.baud)); !r.ok()) {
+            return r;
+        }
+    }
+    if (wanted.parity) {
+        if (Result r = plan(module::kRegParity, std::string(module::kParityEntries[std::size_t(*wanted.parity)])); !r.ok()) {
+            return r;
+        }
+    }
+    if (wanted.stopBits) {
+        if (Result r = plan(module::kRegStopBits, *wanted.stopBits == 2 ? "2.0" : "1.0"); !r.ok()) {
+            return r;
+        }
+    }
+
+    if (Result r = session.Open(); !r.ok()) {
+        return r;
+    }
+    std::uint16_t id = 0;
+    if (Result r = session.ReadId(id); !r.ok()) {
+        return r;
+    }
+    FieldValue oldStationValue;
+    if (Result r = session.Read(row(module::kRegStation), oldStationValue); !r.ok()) {
+        return r;
+    }
+    const int oldStation = oldStationValue.raw;
+    const int newStation = wanted.station.value_or(oldStation);
+    // The check after the restart goes to the new address when there is one, so that it is the
+    // address, not the broadcast, that answers.
+    const std::uint8_t verifyStation = wanted.station ? std::uint8_t(*wanted.station) : session.station();
+    out.Document()["id"] = int(id);
+    out.Document()["old"] = lineJson(oldLine, oldStation);
+    out.Document()["new"] = lineJson(newLine, newStation);
+
+    const auto& settingMode = row(module::kRegSettingMode);
+    if (Result r = session.Write(settingMode, settingMode.set[0].fixedValue); !r.ok()) {
+        return r;
+    }
+    for (const auto& p : planned) {
+        if (Result r = session.Write(*p.row, p.word); !r.ok()) {
+            return r;
+        }
+    }
+    const auto& restart = row(module::kRegRestart);
+    if (Result r = session.Write(restart, restart.set[0].fixedValue, 0); !r.ok() && r.exit != kExitNoReply) {
+        return r; // a module that restarts before it echoes is fine; one that refuses is not
+    }
+    session.Close();
+
+    const auto failed = [&](const QString& why) {
+        session.Close();
+        out.Note(Tr(msg::kLineOld).arg(oldStation).arg(PortName(oldLine.port), QString::number(oldLine.baud),
+                                                          ParityName(oldLine.parity) + " " + QString::number(oldLine.stopBits)));
+        out.Note(Tr(msg::kLineNew).arg(newStation).arg(PortName(newLine.port), QString::number(newLine.baud),
+                                                          ParityName(newLine.parity) + " " + QString::number(newLine.stopBits)));
+        return Failed(kExitRefused, why);
+    };
+
+    if (Result r = session.OpenAt(newLine); !r.ok()) {
+        return failed(r.message);
+    }
+    session.setStation(verifyStation);
+    QDeadlineTimer deadline(std::max(kRestartWaitMs, 4 * session.timeoutMs()));
+    std::uint16_t newId = 0;
+    Result verified;
+    do {
+        verified = session.ReadId(newId, 0); // each silent try waits out its time-out
+    } while (verified.exit == kExitNoReply && !deadline.hasExpired());
+    if (!verified.ok()) {
+        return failed(Tr(msg::kLineNotVerified));
+    }
+    if (newId != id) {
+        return failed(Tr(msg::kOtherModule).arg(newId).arg(id));
+    }
+    out.Line(Tr(msg::kLineVerified).arg(id));
+    out.Line(QStringLiteral("port=%1 baud=%2 parity=%3 stop=%4 station=%5 id=%6")
+                 .arg(PortName(newLine.port))
+                 .arg(newLine.baud)
+                 .arg(ParityName(newLine.parity))
+                 .arg(newLine.stopBits)
+                 .arg(newStation)
+                 .arg(id));
+    session.Close();
+    return {};
+}
+
+} // namespace tvk58::cli

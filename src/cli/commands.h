@@ -1,0 +1,38 @@
+// The commands of tvk58-cli, each on an open session or a port map, each giving an exit code.
+#pragma once
+
+#include "output.h"
+#include "session.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tvk58::cli {
+
+Result RunRead(Session& session, const QStringList& fields, bool all, Output& out);
+Result RunWrite(Session& session, const QStringList& assignments, Output& out);
+Result RunDump(Session& session, const QString& file, Output& out);
+Result RunRestore(Session& session, const QString& file, bool dryRun, Output& out);
+
+struct FindOptions {
+    std::vector<int> ports; // in the order to try
+    bool all = false;
+    int latencyMs = 100;
+};
+// The speeds find tries: the module's list minus what the port object cannot open, the common
+// 9600, 19200 and 115200 first.
+std::vector<int> FindSpeeds();
+Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out);
+
+struct NewLine {
+    std::optional<int> station;
+    std::optional<int> baud;
+    std::optional<int> parity;   // 0 none, 1 odd, 2 even
+    std::optional<int> stopBits; // 1 or 2
+};
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out);
+
+} // namespace tvk58::cli

@@ -1,0 +1,180 @@
+#include "fields.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace tvk58::cli {
+
+namespace {
+
+bool readable(const regs::RegisterRow& row) { return !row.readButton.empty(); }
+
+bool setting(const regs::RegisterRow& row) {
+    return readable(row) && row.kind != regs::NoControl && row.set[0].encoding != regs::Encode::None;
+}
+
+bool sameText(std::string_view a, std::string_view b) {
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+// The list position a value names, or -1.
+int listPosition(const regs::RegisterRow& row, std::string_view value) {
+    const auto number = ReadNumber(value);
+    for (std::size_t p = 0; p < row.entries.size(); ++p) {
+        const std::string_view entry = row.entries[p];
+        if (sameText(entry, value)) {
+            return int(p);
+        }
+        const auto entryNumber = ReadNumber(entry);
+        if (number && entryNumber && *number == *entryNumber) {
+            return int(p);
+        }
+    }
+    if (row.reg == module::kRegAutoSendProtocol) {
+        // The entries are "协议1" and "协议2"; scripts write the number.
+        for (std::size_t p = 0; p < row.entries.size(); ++p) {
+            if (std::string(row.entries[p]) == "协议" + std::string(value)) {
+                return int(p);
+            }
+        }
+    }
+    return -1;
+}
+
+// The fixed-value button a word like on/off names, or nullptr.
+const regs::SetButton* fixedButton(const regs::RegisterRow& row, std::string_view value) {
+    const bool on = sameText(value, kOn) || value == "1" || sameText(value, "true");
+    const bool off = sameText(value, kOff) || value == "0" || sameText(value, "false");
+    for (const auto& button : row.set) {
+        if (button.encoding != regs::Encode::Fixed) {
+            continue;
+        }
+        if (sameText(value, button.caption) || (on && button.fixedValue != 0) ||
+            (off && button.fixedValue == 0)) {
+            return &button;
+        }
+    }
+    return nullptr;
+}
+
+// A value that names no entry of the list or no button; the caller words the message.
+Checked<std::uint16_t> noSuchEntry() {
+    Checked<std::uint16_t> refused;
+    refused.error = ValueError::OutOfRange;
+    return refused;
+}
+
+} // namespace
+
+std::vector<const regs::RegisterRow*> ReadableFields() {
+    std::vector<const regs::RegisterRow*> rows;
+    for (const auto& row : regs::kRegisters) {
+        if (readable(row)) {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+std::vector<const regs::RegisterRow*> SettingFields() {
+    std::vector<const regs::RegisterRow*> rows;
+    for (const auto& row : regs::kRegisters) {
+        if (setting(row)) {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+const regs::RegisterRow* ReadableField(std::string_view name) {
+    const auto* row = regs::FindByName(name);
+    return row && readable(*row) ? row : nullptr;
+}
+
+const regs::RegisterRow* SettingField(std::string_view name) {
+    const auto* row = regs::FindByName(name);
+    return row && setting(*row) ? row : nullptr;
+}
+
+FieldValue DecodeField(const regs::RegisterRow& row, const Bytes& reply) {
+    FieldValue value;
+    value.row = &row;
+    if (reply.size() >= 5) {
+        value.raw = std::uint16_t(reply[3] << 8 | reply[4]);
+    }
+    const Shown shown = DecodeReply(row, reply);
+    switch (shown.what) {
+    case Shown::What::Text:
+        value.text = shown.text;
+        value.errorMark = shown.text == kErrorMark;
+        value.numeric = ReadNumber(shown.text).has_value();
+        break;
+    case Shown::What::Select:
+        if (shown.position >= 0 && std::size_t(shown.position) < row.entries.size()) {
+            value.text = std::string(row.entries[std::size_t(shown.position)]);
+        }
+        break;
+    case Shown::What::LampColour:
+        value.text = std::string(shown.colour != 0 ? kOn : kOff);
+        break;
+    case Shown::What::Unchanged:
+    case Shown::What::SelectNothing:
+    case Shown::What::ResetConfirmed:
+        break;
+    }
+    return value;
+}
+
+Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_view value) {
+    const regs::SetButton& button = row.set[0];
+    switch (button.encoding) {
+    case regs::Encode::ListPosition:
+    case regs::Encode::SensorTypeCode:
+    case regs::Encode::ProtocolPosition: {
+        const int position = listPosition(row, value);
+        if (position < 0) {
+            return noSuchEntry();
+        }
+        return EncodeValue(row, button, "", position);
+    }
+    case regs::Encode::Fixed: {
+        const regs::SetButton* chosen = fixedButton(row, value);
+        if (!chosen) {
+            return noSuchEntry();
+        }
+        return EncodeValue(row, *chosen, "");
+    }
+    case regs::Encode::SignedWord:
+        if (row.decode == regs::UnsignedWord) {
+            // The register reads back unsigned (65535) but is written signed (-1): a value as
+            // read is taken as the same word, so what was read can be written again.
+            const auto number = ReadNumber(value);
+            if (number && *number >= 32768 && *number <= 65535 && std::floor(*number) == *number) {
+                return EncodeValue(row, button, std::to_string(long(*number) - 65536));
+            }
+        }
+        return EncodeValue(row, button, value);
+    default:
+        return EncodeValue(row, button, value);
+    }
+}
+
+bool SameValue(const regs::RegisterRow& row, std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    const auto wa = EncodeField(row, a);
+    const auto wb = EncodeField(row, b);
+    if (wa && wb) {
+        // Low-byte fields show only byte 4; compare what a read would show.
+        if (row.decode == regs::LowByte || row.decode == regs::LowByteTenths) {
+            return (*wa.value & 0xFF) == (*wb.value & 0xFF);
+        }
+        return *wa.value == *wb.value;
+    }
+    return false;
+}
+
+} // namespace tvk58::cli

@@ -1,0 +1,47 @@
+// The module's registers as named fields for scripts: which can be read, which are settings, what a
+// reply means as text, and which value word a FIELD=VALUE writes. Decoding, encodings and refusals
+// are the window's own (values.h); this only names them and reads list entries by their text.
+#pragma once
+
+#include "register_table.h"
+#include "values.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvk58::cli {
+
+// What a read of a field gave.
+struct FieldValue {
+    const regs::RegisterRow* row = nullptr;
+    std::uint16_t raw = 0;           // bytes 3 and 4 of the reply
+    std::optional<std::string> text; // as the window shows it; nullopt: the list has no entry
+    bool errorMark = false;          // the sensor error mark ("错误")
+    bool numeric = false;            // text is a number
+};
+
+// Rows with a read: the measurements and the settings, in register order.
+std::vector<const regs::RegisterRow*> ReadableFields();
+// Readable rows that can also be written with a value: what a profile holds.
+std::vector<const regs::RegisterRow*> SettingFields();
+const regs::RegisterRow* ReadableField(std::string_view name);
+const regs::RegisterRow* SettingField(std::string_view name);
+
+// The auto-send lamp as a word: lit or dark.
+inline constexpr std::string_view kOn = "on";
+inline constexpr std::string_view kOff = "off";
+
+// The value of a reply to a read of row, decoded as the window does.
+FieldValue DecodeField(const regs::RegisterRow& row, const Bytes& reply);
+
+// The value word a FIELD=VALUE writes. Lists take an entry's text (case ignored), a number equal
+// to a numeric entry ("2" for "2.0") or, for the protocol, its number; auto-send takes on/off, 1/0
+// or the buttons' captions. A refusal carries the window's message.
+Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_view value);
+
+// Whether two texts name the same value of a field ("2" and "2.0", "odd" and "ODD").
+bool SameValue(const regs::RegisterRow& row, std::string_view a, std::string_view b);
+
+} // namespace tvk58::cli

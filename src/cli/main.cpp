@@ -1,0 +1,283 @@
+// tvk58-cli: the module from scripts. Parses the command line, opens the line the options name and
+// runs one command; the exit code tells a script what happened.
+#include "commands.h"
+#include "messages.h"
+#include "output.h"
+#include "produce.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace tvk58;
+using namespace tvk58::cli;
+
+namespace {
+
+struct Options {
+    QCommandLineOption port{"port", Tr(msg::kOptPort), "COMn"};
+    QCommandLineOption device{"device", Tr(msg::kOptDevice), "PATH"};
+    QCommandLineOption baud{"baud", Tr(msg::kOptBaud), "B", "9600"};
+    QCommandLineOption parity{"parity", Tr(msg::kOptParity), "none|odd|even", "none"};
+    QCommandLineOption stop{"stop", Tr(msg::kOptStop), "1|2", "1"};
+    QCommandLineOption station{"station", Tr(msg::kOptStation), "N", "0"};
+    QCommandLineOption timeout{"timeout", Tr(msg::kOptTimeout), "MS", "500"};
+    QCommandLineOption json{"json", Tr(msg::kOptJson)};
+    QCommandLineOption lang{"lang", Tr(msg::kOptLang), "zh|en", "zh"};
+};
+
+// The language is known before any text is made, so the help is in it too.
+bool englishRequested(const QStringList& args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == "--lang" && i + 1 < args.size()) {
+            return args[i + 1] == "en";
+        }
+        if (args[i].startsWith("--lang=")) {
+            return args[i].mid(7) == "en";
+        }
+    }
+    return false;
+}
+
+std::optional<int> parityOf(const QString& text) {
+    const QString t = text.toLower();
+    if (t == "none" || t == "n") {
+        return 0;
+    }
+    if (t == "odd" || t == "o") {
+        return 1;
+    }
+    if (t == "even" || t == "e") {
+        return 2;
+    }
+    return std::nullopt;
+}
+
+Result wholeNumber(const QString& option, const QString& text, int min, int max, int& out) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max) {
+        return Failed(kExitUsage, Tr(msg::kBadNumber).arg("--" + option, text));
+    }
+    out = value;
+    return {};
+}
+
+Result parseBaud(const QString& text, int& out) {
+    bool ok = false;
+    out = text.toInt(&ok);
+    return ok && out > 0 ? Result{} : Failed(kExitUsage, Tr(msg::kBadBaud).arg(text));
+}
+
+Result parseParity(const QString& text, int& out) {
+    const auto parity = parityOf(text);
+    out = parity.value_or(0);
+    return parity ? Result{} : Failed(kExitUsage, Tr(msg::kBadParity).arg(text));
+}
+
+Result parseStop(const QString& text, int& out) {
+    out = text == "1" ? 1 : text == "2" ? 2 : 0;
+    return out ? Result{} : Failed(kExitUsage, Tr(msg::kBadStop).arg(text));
+}
+
+struct Connection {
+    std::shared_ptr<QtSerialLayer> layer;
+    Line line;
+    std::uint8_t station = 0;
+    int timeoutMs = 500;
+    bool portGiven = false;
+};
+
+Result parseConnection(const QCommandLineParser& parser, const Options& o, Connection& c) {
+    PortMap map = PortMap::FromEnvironment();
+    if (parser.isSet(o.device)) {
+        int port = map.FirstFree();
+        for (const auto& [number, device] : map.Entries()) {
+            if (device == parser.value(o.device).toStdString()) {
+                port = number;
+            }
+        }
+        if (port == 0) {
+            return Failed(kExitUsage, Tr(msg::kTooManyPorts));
+        }
+        map.Set(port, parser.value(o.device).toStdString());
+        c.line.port = port;
+        c.portGiven = true;
+    } else if (parser.isSet(o.port)) {
+        QString text = parser.value(o.port);
+        if (text.startsWith("COM", Qt::CaseInsensitive)) {
+            text = text.mid(3);
+        }
+        if (!wholeNumber("port", text, 1, PortMap::kMaxPort, c.line.port).ok()) {
+            return Failed(kExitUsage, Tr(msg::kBadPort).arg(parser.value(o.port)));
+        }
+        c.portGiven = true;
+    }
+    c.layer = std::make_shared<QtSerialLayer>(std::move(map));
+    if (Result r = parseBaud(parser.value(o.baud), c.line.baud); !r.ok()) {
+        return r;
+    }
+    if (Result r = parseParity(parser.value(o.parity), c.line.parity); !r.ok()) {
+        return r;
+    }
+    if (Result r = parseStop(parser.value(o.stop), c.line.stopBits); !r.ok()) {
+        return r;
+    }
+    const auto station = StationByte(parser.value(o.station).toStdString());
+    if (!station) {
+        return Failed(kExitUsage, Tr(msg::kBadStation));
+    }
+    c.station = *station.value;
+    return wholeNumber("timeout", parser.value(o.timeout), 1, 600000, c.timeoutMs);
+}
+
+QString fieldList(const std::vector<const regs::RegisterRow*>& rows) {
+    QStringList names;
+    for (const auto* row : rows) {
+        names << QString::fromUtf8(row->name.data(), qsizetype(row->name.size()));
+    }
+    return Tr(msg::kHelpFields) + " " + names.join(", ");
+}
+
+int run(const QStringList& args) {
+    SetEnglish(englishRequested(args));
+    Options o;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Tr(msg::kAppDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.json, o.lang});
+    parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
+    parser.parse(args);
+    const QString command = parser.positionalArguments().value(0);
+
+    QCommandLineOption all{"all", Tr(command == "find" ? msg::kOptFindAll : msg::kOptReadAll)};
+    QCommandLineOption dryRun{"dry-run", Tr(msg::kOptDryRun)};
+    QCommandLineOption latency{"latency", Tr(msg::kOptLatency), "MS", "100"};
+    QCommandLineOption newStation{"new-station", Tr(msg::kOptNewStation), "N"};
+    QCommandLineOption newBaud{"new-baud", Tr(msg::kOptNewBaud), "B"};
+    QCommandLineOption newParity{"new-parity", Tr(msg::kOptNewParity), "P"};
+    QCommandLineOption newStop{"new-stop", Tr(msg::kOptNewStop), "S"};
+    ProduceOptionSet produce;
+
+    parser.clearPositionalArguments();
+    if (command == "read") {
+        parser.addOption(all);
+        parser.addPositionalArgument("read", fieldList(ReadableFields()), "read [FIELD...]");
+    } else if (command == "write") {
+        parser.addPositionalArgument("write", fieldList(SettingFields()), "write FIELD=VALUE...");
+    } else if (command == "dump" || command == "restore") {
+        if (command == "restore") {
+            parser.addOption(dryRun);
+        }
+        parser.addPositionalArgument(command, Tr(msg::kArgFile), command + " FILE");
+    } else if (command == "find") {
+        parser.addOptions({all, latency});
+        parser.addPositionalArgument("find", QString(), "find");
+    } else if (command == "set-line") {
+        parser.addOptions({newStation, newBaud, newParity, newStop});
+        parser.addPositionalArgument("set-line", QString(), "set-line");
+    } else if (command == "produce") {
+        produce.AddTo(parser);
+        parser.addPositionalArgument("produce", QString(), "produce");
+    } else {
+        parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
+    }
+    parser.process(args); // --help, --version and unknown options end here
+
+    Output out(parser.isSet(o.json));
+    if (command.isEmpty()) {
+        return out.Finish(Failed(kExitUsage, Tr(msg::kNoCommand)));
+    }
+    const QStringList rest = parser.positionalArguments().mid(1);
+    Connection c;
+    if (Result r = parseConnection(parser, o, c); !r.ok()) {
+        return out.Finish(r);
+    }
+    Session session(c.layer, c.line, c.station, c.timeoutMs);
+
+    if (command == "find") {
+        FindOptions options;
+        options.all = parser.isSet(all);
+        if (Result r = wholeNumber("latency", parser.value(latency), 0, 60000, options.latencyMs); !r.ok()) {
+            return out.Finish(r);
+        }
+        if (c.portGiven) {
+            options.ports = {c.line.port};
+        } else {
+            for (const auto& [number, device] : c.layer->Map().Entries()) {
+                options.ports.push_back(number);
+            }
+        }
+        return out.Finish(RunFind(c.layer, options, out));
+    }
+    if (command == "produce") {
+        ProduceOptions options;
+        if (Result r = produce.Read(parser, options); !r.ok()) {
+            return out.Finish(r);
+        }
+        if (!c.portGiven && options.simulateUnits == 0) {
+            return out.Finish(Failed(kExitUsage, Tr(msg::kNoPort)));
+        }
+        return out.Finish(RunProduce(session, options, out));
+    }
+    if (command != "read" && command != "write" && command != "dump" && command != "restore" &&
+        command != "set-line") {
+        return out.Finish(Failed(kExitUsage, Tr(msg::kUnknownCommand).arg(command)));
+    }
+    if (!c.portGiven) {
+        return out.Finish(Failed(kExitUsage, Tr(msg::kNoPort)));
+    }
+    if (command == "read") {
+        return out.Finish(RunRead(session, rest, parser.isSet(all), out));
+    }
+    if (command == "write") {
+        return out.Finish(RunWrite(session, rest, out));
+    }
+    if (command == "dump" || command == "restore") {
+        if (rest.size() != 1) {
+            return out.Finish(Failed(kExitUsage, Tr(msg::kOneFile)));
+        }
+        return out.Finish(command == "dump" ? RunDump(session, rest[0], out)
+                                            : RunRestore(session, rest[0], parser.isSet(dryRun), out));
+    }
+    NewLine wanted;
+    int value = 0;
+    if (parser.isSet(newStation)) {
+        // Only the form is checked here; the range is the station field's, refused like a write.
+        bool ok = false;
+        wanted.station = parser.value(newStation).toInt(&ok);
+        if (!ok) {
+            return out.Finish(Failed(kExitUsage, Tr(msg::kBadStation)));
+        }
+    }
+    if (parser.isSet(newBaud)) {
+        if (Result r = parseBaud(parser.value(newBaud), value); !r.ok()) {
+            return out.Finish(r);
+        }
+        wanted.baud = value;
+    }
+    if (parser.isSet(newParity)) {
+        if (Result r = parseParity(parser.value(newParity), value); !r.ok()) {
+            return out.Finish(r);
+        }
+        wanted.parity = value;
+    }
+    if (parser.isSet(newStop)) {
+        if (Result r = parseStop(parser.value(newStop), value); !r.ok()) {
+            return out.Finish(r);
+        }
+        wanted.stopBits = value;
+    }
+    return out.Finish(RunSetLine(session, wanted, out));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("tvk58-cli");
+    QCoreApplication::setApplicationVersion(QStringLiteral(TVK58_VERSION));
+    return run(QCoreApplication::arguments());
+}

@@ -1,0 +1,139 @@
+// Every text tvk58-cli says to its user: Chinese by default, English with --lang en. Each text is
+// one constant with both languages, so a message can never be missing from one of them; the
+// Chinese one still goes through QCoreApplication::translate so that a translation file can
+// replace it like the window's texts.
+#pragma once
+
+#include <QString>
+
+namespace tvk58::cli {
+
+struct Message {
+    const char* zh;
+    const char* en;
+};
+
+void SetEnglish(bool english);
+bool English();
+QString Tr(const Message& message);
+
+namespace msg {
+// clang-format off
+// Program and options.
+inline constexpr Message kAppDescription{"TVK58 模块命令行工具：读取、写入、备份、恢复、查找模块，修改通信参数并校验，批量生产。",
+    "TVK58 module from scripts: read, write, dump, restore, find, change line settings verified, production."};
+inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce", "command: read, write, dump, restore, find, set-line, produce"};
+inline constexpr Message kOptPort{"串口号，例如 COM3", "port number, for example COM3"};
+inline constexpr Message kOptDevice{"串口设备路径，例如 /dev/ttyUSB0", "serial device path, for example /dev/ttyUSB0"};
+inline constexpr Message kOptBaud{"波特率（默认 9600）", "line speed in bit/s (default 9600)"};
+inline constexpr Message kOptParity{"校验：none、odd 或 even（默认 none）", "parity: none, odd or even (default none)"};
+inline constexpr Message kOptStop{"停止位：1 或 2（默认 1）", "stop bits: 1 or 2 (default 1)"};
+inline constexpr Message kOptStation{"站地址 0~255（默认 0，广播地址）", "station address 0 to 255 (default 0, the broadcast address)"};
+inline constexpr Message kOptTimeout{"应答超时，毫秒（默认 500）", "reply time-out in ms (default 500)"};
+inline constexpr Message kOptJson{"以一个 JSON 文档输出", "print one JSON document"};
+inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messages: zh or en"};
+inline constexpr Message kOptAll{"全部", "all"};
+inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
+inline constexpr Message kOptFindAll{"报告每个有应答的串口", "report every port that answers"};
+inline constexpr Message kOptDryRun{"只显示差异，不写入", "show the difference, write nothing"};
+inline constexpr Message kOptLatency{"每次尝试的延迟余量，毫秒（默认 100）", "latency allowance per try in ms (default 100)"};
+inline constexpr Message kOptNewStation{"新站地址", "new station address"};
+inline constexpr Message kOptNewBaud{"新波特率", "new line speed"};
+inline constexpr Message kOptNewParity{"新校验：none、odd 或 even", "new parity: none, odd or even"};
+inline constexpr Message kOptNewStop{"新停止位：1 或 2", "new stop bits: 1 or 2"};
+inline constexpr Message kOptProfile{"配置文件（dump 生成的 JSON）", "profile (JSON written by dump)"};
+inline constexpr Message kOptLog{"记录文件（CSV）", "log file (CSV)"};
+inline constexpr Message kOptReference{"参考温度，用于校准", "reference temperature to calibrate against"};
+inline constexpr Message kOptSamples{"校准时每次读取温度的次数（默认 10）", "temperature reads per average when calibrating (default 10)"};
+inline constexpr Message kOptStationAfter{"完成后设置的站地址", "station address to give each module at the end"};
+inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configure modules that already passed again"};
+inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块", "demonstration: start K simulated modules one after another"};
+inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
+inline constexpr Message kArgFields{"字段", "fields"};
+inline constexpr Message kArgAssignments{"字段=值", "FIELD=VALUE"};
+inline constexpr Message kArgFile{"文件", "file"};
+inline constexpr Message kHelpFields{"字段：", "fields:"};
+
+// Usage.
+inline constexpr Message kUnknownCommand{"未知命令：%1", "unknown command: %1"};
+inline constexpr Message kNoCommand{"请给出命令，见 --help", "give a command, see --help"};
+inline constexpr Message kBadPort{"串口号无效：%1", "not a port number: %1"};
+inline constexpr Message kNoPort{"请用 --port 或 --device 指定串口", "name the port with --port or --device"};
+inline constexpr Message kBadBaud{"波特率无效：%1", "not a line speed: %1"};
+inline constexpr Message kBadParity{"校验应为 none、odd 或 even：%1", "parity must be none, odd or even: %1"};
+inline constexpr Message kBadStop{"停止位应为 1 或 2：%1", "stop bits must be 1 or 2: %1"};
+inline constexpr Message kBadNumber{"%1 应为整数：%2", "%1 must be a whole number: %2"};
+inline constexpr Message kBadStation{"站地址应为0~255的整数", "the station address must be a whole number from 0 to 255"};
+inline constexpr Message kUnknownField{"未知字段：%1", "unknown field: %1"};
+inline constexpr Message kNotWritable{"字段不可写：%1", "field cannot be written: %1"};
+inline constexpr Message kNotAssignment{"应为 字段=值：%1", "expected FIELD=VALUE: %1"};
+inline constexpr Message kNothingToRead{"请给出字段或 --all", "give fields or --all"};
+inline constexpr Message kNothingToSet{"请给出 --new-station、--new-baud、--new-parity 或 --new-stop", "give --new-station, --new-baud, --new-parity or --new-stop"};
+inline constexpr Message kOneFile{"请给出一个文件", "give one file"};
+inline constexpr Message kTooManyPorts{"串口表已满", "the port map is full"};
+
+// Line and module.
+inline constexpr Message kOpenFailed{"串口打开失败：%1", "the port could not be opened: %1"};
+inline constexpr Message kSpeedUnsupported{"PC端不支持该波特率：%1", "this PC cannot open the port at %1 bit/s"};
+inline constexpr Message kNoReply{"%1：模块无应答", "%1: no reply from the module"};
+inline constexpr Message kBadReply{"%1：应答无效（校验错误）", "%1: no valid reply (bad CRC)"};
+inline constexpr Message kPortLost{"%1：串口已断开", "%1: the port went away"};
+inline constexpr Message kWriteFailed{"%1：发送失败", "%1: the request could not be sent"};
+inline constexpr Message kException{"%1：模块拒绝，%2", "%1: the module refused, %2"};
+inline constexpr Message kExceptionEn{"", "exception %1 (%2) to function %3"};
+inline constexpr Message kEchoMismatch{"%1：回显不符，写入未确认", "%1: the echo does not match, the write is not confirmed"};
+inline constexpr Message kRefused{"%1：%2，未发送", "%1: %2, nothing sent"};
+inline constexpr Message kRefusedRange{"取值范围 %1 ~ %2", "accepts %1 to %2"};
+inline constexpr Message kRefusedNumber{"不是数字", "not a number"};
+inline constexpr Message kRefusedEntry{"可选：%1", "choose one of: %1"};
+inline constexpr Message kNoEntry{"无此项", "no such entry"};
+inline constexpr Message kErrorWord{"错误", "error"};
+inline constexpr Message kWritten{"%1 已写入：%2", "%1 written: %2"};
+
+// Profiles.
+inline constexpr Message kCannotWrite{"无法写入文件：%1", "cannot write the file: %1"};
+inline constexpr Message kCannotRead{"无法读取文件：%1", "cannot read the file: %1"};
+inline constexpr Message kBadProfile{"配置文件无效：%1", "not a valid profile: %1"};
+inline constexpr Message kDumped{"已保存 %1 个字段到 %2", "%1 fields saved to %2"};
+inline constexpr Message kDifference{"%1：%2 -> %3", "%1: %2 -> %3"};
+inline constexpr Message kNoDifference{"模块与配置文件一致", "the module matches the profile"};
+inline constexpr Message kSkipped{"%1：配置文件中无值，跳过", "%1: no value in the profile, skipped"};
+inline constexpr Message kMismatch{"%1：回读 %2，应为 %3", "%1: reads back %2, should be %3"};
+inline constexpr Message kRestored{"已写入 %1 个字段，回读一致", "%1 fields written, all read back equal"};
+inline constexpr Message kVerifyFailed{"回读不一致", "the read-back does not match"};
+inline constexpr Message kLineLater{"通信参数在模块重启后生效", "line settings take effect when the module restarts"};
+
+// Find.
+inline constexpr Message kFound{"找到模块：%1 %2 %3 %4 站地址=%5 ID=%6", "module found: %1 %2 %3 %4 station=%5 id=%6"};
+inline constexpr Message kNotFound{"未找到模块", "no module found"};
+inline constexpr Message kSearching{"查找 %1 ……", "searching %1 ..."};
+
+// Set-line.
+inline constexpr Message kLineOld{"原参数：站地址 %1，%2 %3 %4", "old settings: station %1, %2 %3 %4"};
+inline constexpr Message kLineNew{"新参数：站地址 %1，%2 %3 %4", "new settings: station %1, %2 %3 %4"};
+inline constexpr Message kLineVerified{"模块已按新参数应答，ID %1", "the module answers at the new settings, id %1"};
+inline constexpr Message kLineNotVerified{"模块未按新参数应答，串口已关闭", "the module does not answer at the new settings; the port is closed"};
+inline constexpr Message kOtherModule{"新参数下应答的模块 ID %1 不是原模块 %2", "the module answering at the new settings has id %1, not %2"};
+inline constexpr Message kNewSpeedUnsupported{"PC端不支持该波特率，无法校验：%1", "this PC cannot open the port at %1 bit/s to verify"};
+
+// Production.
+inline constexpr Message kWaiting{"等待模块……", "waiting for a module ..."};
+inline constexpr Message kModuleId{"模块 ID %1", "module id %1"};
+inline constexpr Message kAlreadyDone{"模块 ID %1 已完成（已有 PASS 记录）", "module id %1 already done (it has a PASS row)"};
+inline constexpr Message kPass{"========  PASS  ID %1  ========", "========  PASS  id %1  ========"};
+inline constexpr Message kFail{"========  FAIL  ID %1：%2  ========", "========  FAIL  id %1: %2  ========"};
+inline constexpr Message kUnplug{"请取下模块", "unplug the module"};
+inline constexpr Message kStopping{"当前模块完成后结束", "ending after the current module"};
+inline constexpr Message kSummary{"共 %1 个模块：%2 PASS，%3 FAIL", "%1 modules: %2 PASS, %3 FAIL"};
+inline constexpr Message kCalibration{"校准：平均 %1，参考 %2，偏移 %3 -> %4", "calibration: average %1, reference %2, offset %3 -> %4"};
+inline constexpr Message kCalOutOfRange{"校准偏移 %1 超出 -12.8~12.7，未写入", "calibration offset %1 outside -12.8 to 12.7, nothing written"};
+inline constexpr Message kCalNotReached{"校准后平均 %1，与参考 %2 相差超过 0.1", "after calibration the average is %1, more than 0.1 from %2"};
+inline constexpr Message kSensorError{"温度读数错误（传感器故障）", "the temperature reads the error mark (sensor fault)"};
+inline constexpr Message kNoSimulator{"找不到模拟模块程序 tvk58-sim", "the simulated module tvk58-sim was not found"};
+inline constexpr Message kSimulatorFailed{"模拟模块启动失败", "the simulated module did not start"};
+inline constexpr Message kSimulatedUnit{"模拟模块 %1/%2：%3", "simulated module %1/%2: %3"};
+inline constexpr Message kCannotOpenLog{"无法打开记录文件：%1", "cannot open the log: %1"};
+// clang-format on
+} // namespace msg
+
+} // namespace tvk58::cli

@@ -1,0 +1,181 @@
+#include "profile.h"
+
+#include "messages.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tvk58::cli {
+
+namespace {
+
+constexpr const char* kFormat = "tvk58-profile";
+constexpr int kVersion = 1;
+
+QString nameOf(const regs::RegisterRow& row) {
+    return QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+}
+
+QString shown(const std::optional<std::string>& value) {
+    return value ? QString::fromStdString(*value) : QStringLiteral("?");
+}
+
+} // namespace
+
+QString ChangeText(const Change& change) {
+    return Tr(msg::kDifference).arg(nameOf(*change.row), change.current, change.wanted);
+}
+
+Result ReadProfile(Session& session, Profile& out) {
+    out = Profile{};
+    std::uint16_t id = 0;
+    if (Result r = session.ReadId(id); !r.ok()) {
+        return r;
+    }
+    out.id = id;
+    out.readAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    for (const auto* row : SettingFields()) {
+        FieldValue value;
+        if (Result r = session.Read(*row, value); !r.ok()) {
+            return r;
+        }
+        out.fields.push_back({row, value.text});
+    }
+    return {};
+}
+
+QByteArray ProfileBytes(const Profile& profile) {
+    QJsonObject fields;
+    for (const auto& field : profile.fields) {
+        fields[nameOf(*field.row)] =
+            field.value ? QJsonValue(QString::fromStdString(*field.value)) : QJsonValue(QJsonValue::Null);
+    }
+    QJsonObject document;
+    document["format"] = QString::fromLatin1(kFormat);
+    document["version"] = kVersion;
+    if (profile.id) {
+        document["id"] = int(*profile.id);
+    }
+    document["read-at"] = profile.readAt;
+    document["fields"] = fields;
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
+Result ParseProfile(const QByteArray& bytes, Profile& out) {
+    out = Profile{};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return Failed(kExitUsage, Tr(msg::kBadProfile).arg(error.errorString()));
+    }
+    const QJsonObject root = document.object();
+    if (root.value("format").toString() != QLatin1String(kFormat) || !root.value("fields").isObject()) {
+        return Failed(kExitUsage, Tr(msg::kBadProfile).arg(QStringLiteral("format")));
+    }
+    if (root.value("id").isDouble()) {
+        out.id = std::uint16_t(root.value("id").toInt());
+    }
+    out.readAt = root.value("read-at").toString();
+    const QJsonObject fields = root.value("fields").toObject();
+    // In register order, whatever order the file has them in.
+    for (const auto* row : SettingFields()) {
+        const QJsonValue value = fields.value(nameOf(*row));
+        if (value.isUndefined()) {
+            continue;
+        }
+        ProfileField field{row, std::nullopt};
+        if (value.isString()) {
+            field.value = value.toString().toStdString();
+        } else if (value.isDouble()) {
+            field.value = QString::number(value.toDouble(), 'g', 12).toStdString();
+        } else if (!value.isNull()) {
+            return Failed(kExitUsage, Tr(msg::kBadProfile).arg(nameOf(*row)));
+        }
+        out.fields.push_back(std::move(field));
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (!SettingField(it.key().toStdString())) {
+            return Failed(kExitUsage, Tr(msg::kBadProfile).arg(Tr(msg::kUnknownField).arg(it.key())));
+        }
+    }
+    return {};
+}
+
+Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out) {
+    Applied applied;
+    struct Planned {
+        const ProfileField* field;
+        std::uint16_t word;
+    };
+    std::vector<Planned> planned;
+    // Every value is checked before anything goes out, so a refused value leaves the module as it was.
+    for (const auto& field : profile.fields) {
+        if (!field.value) {
+            out.Note(Tr(msg::kSkipped).arg(nameOf(*field.row)));
+            continue;
+        }
+        std::uint16_t word = 0;
+        if (Result r = session.Encode(*field.row, *field.value, word); !r.ok()) {
+            applied.result = r;
+            return applied;
+        }
+        planned.push_back({&field, word});
+    }
+
+    std::vector<Planned> toWrite;
+    for (const auto& plan : planned) {
+        FieldValue current;
+        if (Result r = session.Read(*plan.field->row, current); !r.ok()) {
+            applied.result = r;
+            return applied;
+        }
+        if (current.text && SameValue(*plan.field->row, *current.text, *plan.field->value)) {
+            continue;
+        }
+        Change change{plan.field->row, shown(current.text), QString::fromStdString(*plan.field->value)};
+        out.Line(ChangeText(change));
+        applied.changes.push_back(change);
+        toWrite.push_back(plan);
+    }
+    if (applied.changes.empty()) {
+        out.Note(Tr(msg::kNoDifference));
+    }
+    if (dryRun) {
+        return applied;
+    }
+
+    bool lineChanged = false;
+    for (const auto& plan : toWrite) {
+        if (Result r = session.Write(*plan.field->row, plan.word); !r.ok()) {
+            applied.result = r;
+            return applied;
+        }
+        const auto reg = plan.field->row->reg;
+        lineChanged = lineChanged || reg == module::kRegStation || reg == module::kRegBaud ||
+                      reg == module::kRegParity || reg == module::kRegStopBits;
+    }
+
+    for (const auto& plan : planned) {
+        FieldValue back;
+        if (Result r = session.Read(*plan.field->row, back); !r.ok()) {
+            applied.result = r;
+            return applied;
+        }
+        if (!back.text || !SameValue(*plan.field->row, *back.text, *plan.field->value)) {
+            Change mismatch{plan.field->row, shown(back.text), QString::fromStdString(*plan.field->value)};
+            out.Line(Tr(msg::kMismatch).arg(nameOf(*mismatch.row), mismatch.current, mismatch.wanted));
+            applied.mismatches.push_back(mismatch);
+        }
+    }
+    if (!applied.mismatches.empty()) {
+        applied.result = Failed(kExitRefused, Tr(msg::kVerifyFailed));
+        return applied;
+    }
+    if (lineChanged) {
+        out.Note(Tr(msg::kLineLater));
+    }
+    return applied;
+}
+
+} // namespace tvk58::cli

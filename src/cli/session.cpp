@@ -1,0 +1,176 @@
+#include "session.h"
+
+#include "messages.h"
+
+#include <QJsonValue>
+#include <QStringList>
+
+namespace tvk58::cli {
+
+namespace {
+
+QString fieldName(const regs::RegisterRow& row) {
+    return QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+}
+
+QString hexWord(std::uint16_t word) {
+    return QStringLiteral("0x%1").arg(word, 4, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
+}
+
+QString entriesText(const regs::RegisterRow& row) {
+    QStringList entries;
+    for (const auto entry : row.entries) {
+        entries << QString::fromUtf8(entry.data(), qsizetype(entry.size()));
+    }
+    for (const auto& button : row.set) {
+        if (button.encoding == regs::Encode::Fixed) {
+            entries << QString::fromUtf8(button.fixedValue != 0 ? kOn.data() : kOff.data());
+        }
+    }
+    return entries.join(", ");
+}
+
+} // namespace
+
+QString PortName(int port) { return QStringLiteral("COM%1").arg(port); }
+
+QString ParityName(int parity) {
+    static const char* const kNames[] = {"none", "odd", "even"};
+    return parity >= 0 && parity <= 2 ? QString::fromLatin1(kNames[parity]) : QStringLiteral("?");
+}
+
+QString LineText(const Line& line) {
+    return QStringLiteral("%1 %2 %3").arg(line.baud).arg(ParityName(line.parity)).arg(line.stopBits);
+}
+
+QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& refused) {
+    const bool list = !row.entries.empty() || row.set[0].encoding == regs::Encode::Fixed;
+    if (list) {
+        return Tr(msg::kRefusedEntry).arg(entriesText(row));
+    }
+    if (!English() && !refused.message.empty()) {
+        return QString::fromStdString(refused.message);
+    }
+    const RangeTexts range = AcceptedRange(row, row.set[0]);
+    QString text = Tr(msg::kRefusedRange).arg(QString::fromStdString(range.min), QString::fromStdString(range.max));
+    if (refused.error == ValueError::NotANumber) {
+        text = Tr(msg::kRefusedNumber) + ", " + text;
+    }
+    return text;
+}
+
+Result ExchangeFailure(const Exchange& exchange, const QString& what) {
+    switch (exchange.status) {
+    case Status::Ok:
+        return {};
+    case Status::NoReply:
+        return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what));
+    case Status::BadReply:
+        return Failed(kExitNoReply, Tr(msg::kBadReply).arg(what));
+    case Status::NotOpen:
+    case Status::PortLost:
+        return Failed(kExitPort, Tr(msg::kPortLost).arg(what));
+    case Status::WriteFailed:
+        return Failed(kExitPort, Tr(msg::kWriteFailed).arg(what));
+    case Status::Exception: {
+        QString named;
+        if (English()) {
+            static const char* const kMeanings[] = {"", "illegal function", "illegal data address",
+                                                    "illegal data value", "slave device failure"};
+            const int code = exchange.exception.code;
+            const auto hex = [](int byte) { return QString::number(byte, 16).rightJustified(2, '0').toUpper(); };
+            named = Tr(msg::kExceptionEn)
+                        .arg(hex(code), QString::fromLatin1(code >= 1 && code <= 4 ? kMeanings[code] : "undefined"),
+                             hex(exchange.exception.function));
+        } else {
+            named = QString::fromStdString(ExceptionLine(exchange.exception));
+        }
+        return Failed(kExitRefused, Tr(msg::kException).arg(what, named));
+    }
+    }
+    return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what));
+}
+
+Session::Session(std::shared_ptr<QtSerialLayer> layer, Line line, std::uint8_t station, int timeoutMs)
+    : m_layer(layer), m_master(layer), m_line(line), m_station(station), m_timeoutMs(timeoutMs) {}
+
+Result Session::Open() { return OpenAt(m_line); }
+
+Result Session::OpenAt(const Line& line) {
+    m_line = line;
+    const int opened = m_master.Open(line);
+    if (opened == cComm::kOpened) {
+        return {};
+    }
+    if (opened == cComm::kBadSpeed) {
+        return Failed(kExitPort, Tr(msg::kSpeedUnsupported).arg(line.baud));
+    }
+    const std::string device = m_layer->DeviceOf(line.port);
+    return Failed(kExitPort, Tr(msg::kOpenFailed)
+                                 .arg(PortName(line.port) + (device.empty() ? QString() : " " + QString::fromStdString(device))));
+}
+
+Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries) {
+    const Exchange exchange = m_master.ReadRegister(m_station, row, m_timeoutMs, retries);
+    if (exchange.status != Status::Ok) {
+        return ExchangeFailure(exchange, fieldName(row));
+    }
+    out = DecodeField(row, exchange.reply);
+    return {};
+}
+
+Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retries) {
+    const auto request = BuildRequestFrame(WriteText(m_station, row, word));
+    const Exchange exchange = m_master.Transact(*request, m_timeoutMs, retries);
+    if (exchange.status != Status::Ok) {
+        return ExchangeFailure(exchange, fieldName(row));
+    }
+    // The module echoes a write it took; the station byte of a broadcast comes back as its own.
+    if (!std::equal(request->begin() + 1, request->end() - 2, exchange.reply.begin() + 1)) {
+        return Failed(kExitRefused, Tr(msg::kEchoMismatch).arg(fieldName(row)));
+    }
+    return {};
+}
+
+Result Session::Encode(const regs::RegisterRow& row, std::string_view value, std::uint16_t& word) const {
+    const auto checked = EncodeField(row, value);
+    if (!checked) {
+        return Failed(kExitRefused, Tr(msg::kRefused).arg(fieldName(row), RefusalText(row, checked)));
+    }
+    word = *checked.value;
+    return {};
+}
+
+Result Session::ReadId(std::uint16_t& id, int retries) {
+    FieldValue value;
+    Result result = Read(*regs::FindRegister(module::kRegId), value, retries);
+    id = value.raw;
+    return result;
+}
+
+QJsonObject FieldJson(const FieldValue& value) {
+    QJsonObject object;
+    if (value.errorMark) {
+        object["value"] = QStringLiteral("error");
+    } else if (!value.text) {
+        object["value"] = QJsonValue::Null;
+    } else if (value.numeric) {
+        object["value"] = *ReadNumber(*value.text);
+    } else {
+        object["value"] = QString::fromStdString(*value.text);
+    }
+    object["raw"] = int(value.raw);
+    return object;
+}
+
+QString FieldText(const FieldValue& value) {
+    if (value.errorMark) {
+        return Tr(msg::kErrorWord);
+    }
+    if (!value.text) {
+        return QStringLiteral("? (%1 %2)").arg(Tr(msg::kNoEntry), hexWord(value.raw));
+    }
+    return QString::fromStdString(*value.text);
+}
+
+} // namespace tvk58::cli

@@ -1,0 +1,83 @@
+// One module on one line, for the commands: open the port, read a field, write a value checked by
+// its echo. Every failure comes back as an exit code and a message for the user.
+#pragma once
+
+#include "fields.h"
+#include "master.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+namespace tvk58::cli {
+
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitNoReply = 2, // no reply, a time-out, or never a valid frame
+    kExitRefused = 3, // the module refused, a value was refused, or a verification failed
+    kExitPort = 4,    // the port could not be opened (or went away)
+};
+
+struct Result {
+    int exit = kExitOk;
+    QString message;
+    bool said = false; // the message is out already (text mode); the JSON document still carries it
+    bool ok() const { return exit == kExitOk; }
+};
+
+inline Result Failed(int exit, QString message) { return Result{exit, std::move(message)}; }
+
+// "COM3", or the device when the port map names it by a path given on the command line.
+QString PortName(int port);
+// The line as the user writes it: "9600 none 1".
+QString LineText(const Line& line);
+QString ParityName(int parity);
+
+// Why a refused value was refused, in the user's language: the window's message in Chinese.
+QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& refused);
+
+class Session {
+public:
+    Session(std::shared_ptr<QtSerialLayer> layer, Line line, std::uint8_t station, int timeoutMs);
+
+    Result Open();
+    Result OpenAt(const Line& line);
+    void Close() { m_master.Close(); }
+
+    Result Read(const regs::RegisterRow& row, FieldValue& out, int retries = 1);
+    // Writes the word and checks the echo; the restart takes no retry, since the module is
+    // already restarting when a reply goes missing.
+    Result Write(const regs::RegisterRow& row, std::uint16_t word, int retries = 1);
+    // The value word of FIELD=VALUE, or the refusal (exit 3), before anything is sent.
+    Result Encode(const regs::RegisterRow& row, std::string_view value, std::uint16_t& word) const;
+    // Reads the hardware ID.
+    Result ReadId(std::uint16_t& id, int retries = 1);
+
+    Master& master() { return m_master; }
+    const Line& line() const { return m_line; }
+    std::uint8_t station() const { return m_station; }
+    void setStation(std::uint8_t station) { m_station = station; }
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    QtSerialLayer& layer() { return *m_layer; }
+
+private:
+    std::shared_ptr<QtSerialLayer> m_layer;
+    Master m_master;
+    Line m_line;
+    std::uint8_t m_station;
+    int m_timeoutMs;
+};
+
+// The failure an exchange ended in, naming what was asked.
+Result ExchangeFailure(const Exchange& exchange, const QString& what);
+
+// A field's value for JSON: a number when it shows one, "error" for the error mark, null when the
+// list has no entry; the raw word beside it.
+QJsonObject FieldJson(const FieldValue& value);
+// The value as text output shows it: "23.5", "错误" / "error", "? (0x000C)".
+QString FieldText(const FieldValue& value);
+
+} // namespace tvk58::cli
