@@ -209,7 +209,8 @@ bool Simulator::Run(int signalFd) {
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const std::size_t before = m_rx.size();
-            if (!m_port.Read(m_rx)) {
+            const bool hungUp = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
+            if (!m_port.Read(m_rx) || (hungUp && m_rx.size() == before)) {
                 std::fprintf(stderr, "tvk58-sim: %s has gone away\n", m_port.path().c_str());
                 return false;
             }

@@ -85,13 +85,11 @@ bool Port::Read(Bytes& into) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             into.insert(into.end(), buffer, buffer + n);
-            continue;
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true; // a raw terminal without VMIN reads 0 when nothing is waiting
+        } else if (errno != EINTR) {
+            return false; // EIO: the device was unplugged, or the far end of a pty went away
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        // A device that reports end of file or EIO has been unplugged.
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
 

@@ -31,7 +31,7 @@ public:
     // What the other side of the pseudo-terminal has set; nothing for a device.
     std::optional<ObservedLine> Observed() const;
 
-    // Appends what has arrived; false when the device has gone away.
+    // Appends what has arrived; false when reading fails (the device has gone away).
     bool Read(Bytes& into);
     // Writes the bytes; how many the line took.
     std::size_t Write(const Bytes& bytes);
