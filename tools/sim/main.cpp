@@ -28,10 +28,6 @@ Us nowUs() {
                   .count());
 }
 
-// Bytes nobody has read for this long are dropped: a line does not store them for a master who
-// opens the port later.
-constexpr Us kStaleUs = 1000000;
-
 class Simulator {
 public:
     Simulator(const Options& options, Port& port)
@@ -67,7 +63,6 @@ private:
     LineSettings m_portLine; // what a device is set to
     Bytes m_rx;
     Us m_lastRx = 0;
-    Us m_lastTx = 0;
     std::deque<Outgoing> m_out;
     unsigned m_replies = 0;
     Us m_nextGarbage = 0;
@@ -131,8 +126,7 @@ void Simulator::flushDue(Us now) {
             log("-- silent, not sent:", GetHEXString(out.bytes));
             continue;
         }
-        const std::size_t sent = m_port.Write(out.bytes);
-        m_lastTx = now;
+        const std::size_t sent = m_port.Write(out.bytes, now);
         log(out.what, GetHEXString(out.bytes) +
                           (sent < out.bytes.size() ? " (line took " + std::to_string(sent) + " bytes)" : ""));
     }
@@ -176,8 +170,8 @@ Us Simulator::nextWake(Us now) const {
     if (m_options.garbageBytes > 0) {
         wake = std::min(wake, m_nextGarbage);
     }
-    if (m_port.isPty() && m_port.Unread() > 0) {
-        wake = std::min(wake, m_lastTx + kStaleUs);
+    if (const auto stale = m_port.NextStale()) {
+        wake = std::min(wake, *stale);
     }
     return std::max(wake, now);
 }
@@ -192,9 +186,7 @@ bool Simulator::Run(int signalFd) {
             send(now, std::move(*frame), "tx auto");
         }
         garbage(now);
-        if (m_port.Unread() > 0 && now - m_lastTx >= kStaleUs) {
-            m_port.DropUnread();
-        }
+        m_port.DropStale(now);
         flushDue(now);
 
         const Us wait = nextWake(now) - now;

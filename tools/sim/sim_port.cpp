@@ -93,7 +93,7 @@ bool Port::Read(Bytes& into) {
     }
 }
 
-std::size_t Port::Write(const Bytes& bytes) {
+std::size_t Port::Write(const Bytes& bytes, std::uint64_t nowUs) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
@@ -105,21 +105,33 @@ std::size_t Port::Write(const Bytes& bytes) {
             break;
         }
     }
+    if (isPty() && done > 0) {
+        m_written += done;
+        m_writes.emplace_back(nowUs, m_written);
+    }
     return done;
 }
 
-int Port::Unread() const {
-    int queued = 0;
-    if (!isPty() || ::ioctl(m_slave, FIONREAD, &queued) != 0) {
-        return 0;
+void Port::DropStale(std::uint64_t nowUs) {
+    int unread = 0;
+    if (m_writes.empty() || ::ioctl(m_slave, FIONREAD, &unread) != 0) {
+        return;
     }
-    return queued;
+    const std::uint64_t consumed = m_written - std::min<std::uint64_t>(m_written, std::uint64_t(unread));
+    while (!m_writes.empty() && m_writes.front().second <= consumed) {
+        m_writes.pop_front();
+    }
+    if (!m_writes.empty() && nowUs - m_writes.front().first >= kStaleUs) {
+        ::tcflush(m_slave, TCIFLUSH);
+        m_writes.clear();
+    }
 }
 
-void Port::DropUnread() {
-    if (isPty()) {
-        ::tcflush(m_slave, TCIFLUSH);
+std::optional<std::uint64_t> Port::NextStale() const {
+    if (m_writes.empty()) {
+        return std::nullopt;
     }
+    return m_writes.front().first + kStaleUs;
 }
 
 } // namespace tvk58::sim

@@ -5,6 +5,7 @@
 #include "codec.h"
 #include "sim_module.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -33,17 +34,23 @@ public:
 
     // Appends what has arrived; false when reading fails (the device has gone away).
     bool Read(Bytes& into);
-    // Writes the bytes; how many the line took.
-    std::size_t Write(const Bytes& bytes);
-    // Bytes written to a pseudo-terminal that nobody has read yet.
-    int Unread() const;
-    // Forgets them: a line keeps nothing for a listener who is not there.
-    void DropUnread();
+    // Writes the bytes at nowUs; how many the line took.
+    std::size_t Write(const Bytes& bytes, std::uint64_t nowUs);
+
+    // A line keeps nothing for a listener who is not there, but a pseudo-terminal keeps what the
+    // module sent until someone reads it. Bytes nobody has read for kStaleUs are dropped, so a
+    // master that opens the port later does not get old automatic frames.
+    static constexpr std::uint64_t kStaleUs = 1000000;
+    void DropStale(std::uint64_t nowUs);
+    // When DropStale has something to look at next, if ever.
+    std::optional<std::uint64_t> NextStale() const;
 
 private:
     int m_fd = -1;    // what the module reads and writes: the master side, or the device
     int m_slave = -1; // held open so the master never sees the far end hang up between clients
     std::string m_path;
+    std::uint64_t m_written = 0;                                  // bytes written to the pty so far
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> m_writes; // (time, m_written after it), unread
 };
 
 } // namespace tvk58::sim
