@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace tvk58 {
@@ -33,6 +34,10 @@ frmMain::frmMain(std::shared_ptr<ISerialLayer> layer, TickSource ticks, QWidget*
     m_oComm = std::make_unique<cComm>(m_layer, std::move(ticks));
     WireControls();
     Load();
+    // Centred on the screen; a desktop without a window manager would leave it in the corner.
+    if (const QScreen* s = screen()) {
+        move(s->availableGeometry().center() - rect().center());
+    }
 }
 
 frmMain::~frmMain() { Unload(); }

@@ -254,6 +254,8 @@ void frmMain::BuildLayout() {
     // The monitor is a record of the line: it can be selected and copied, not edited.
     m_txtMonitor->setReadOnly(true);
     m_txtMonitor->setUndoRedoEnabled(false);
+    // The button's lower edge reaches into the monitor: it stays on top, caption whole.
+    m_Command23->raise();
 
     m_timerPCComm = new QTimer(this);
     m_timerPCComm->setObjectName("timerPCComm");

@@ -1,0 +1,52 @@
+#!/bin/bash
+# Screenshots of the tool under Xvfb against the simulated module: the splash, the main window as
+# it starts, and the main window after opening COM1 at 9600 and reading every visible value.
+# Writes docs/splash.png, docs/main.png and docs/main-read.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+build="${TVK58_BUILD_DIR:-build}"
+out="${1:-docs}"
+mkdir -p "$out"
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+home="$(mktemp -d)"
+cleanup() {
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export DISPLAY="$display" XDG_CONFIG_HOME="$home" XDG_RUNTIME_DIR="$home"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The remembered choice: the first port, 9600 (the sixth speed).
+mkdir -p "$home/tvk58"
+printf '[Config]\nComPort=0\nBaudrate=5\n' >"$home/tvk58/tvk58.conf"
+
+TVK58_PORTS= "$build/src/app/tvk58" --demo &
+app=$!
+sleep 0.8
+import -window root "$out/splash.png"
+sleep 2.7
+import -window root "$out/main.png"
+
+win=$(xdotool search --name "TVK58 调试软件" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# Client position in twips -> screen pixels.
+click() { xdotool mousemove $((X + ($1 * 2 + 15) / 30)) $((Y + ($2 * 2 + 15) / 30)) click 1; sleep "${3:-0.7}"; }
+click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
+# The read button of every visible frame: frame place + the button's centre in it.
+for f in "240 2040 2587" "3600 2040 2467" "7200 2040 2647" "240 3000 2587" "3600 3000 2587" \
+         "7200 3000 2647" "240 3960 2647" "3600 3960 2647" "7200 3960 2587" "240 4920 2587" \
+         "3600 4920 2452" "7200 4920 2587" "240 5880 2587" "3600 5880 2587"; do
+    set -- $f
+    dy=547
+    [ "$3" = 2452 ] && dy=502
+    click $(($1 + $3)) $(($2 + dy))
+done
+import -window root "$out/main-read.png"
+echo "screenshots in $out"
