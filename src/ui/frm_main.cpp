@@ -31,9 +31,11 @@ frmMain::frmMain(std::shared_ptr<ISerialLayer> layer, TickSource ticks, QWidget*
     BuildLayout();
     m_monitor = std::make_unique<Monitor>(m_txtMonitor);
     m_monitor->SetText(tr("本软件不支持43000波特率") + "\r\n" + tr("自动查找功能只能接一个设备") + "\r\n");
+    NewScanner();
     m_oComm = std::make_unique<cComm>(m_layer, std::move(ticks));
     WireControls();
     Load();
+    LoadAdvanced();
     // Centred on the screen; a desktop without a window manager would leave it in the corner.
     if (const QScreen* s = screen()) {
         move(s->availableGeometry().center() - rect().center());
@@ -50,6 +52,7 @@ void frmMain::WireControls() {
     connect(m_cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     connect(m_cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(m_Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+    connect(m_Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     // The rule on bt covers the user's click, every change of selection (the program's own too)
     // and the validation when it loses the focus.
     connect(m_bt, &QComboBox::activated, this, &frmMain::bt_Rule);
@@ -107,6 +110,7 @@ void frmMain::Unload() {
     }
     m_unloaded = true;
     m_oComm->CloseComm();
+    ReleaseScanner();
     m_oComm.reset();
 }
 
@@ -125,7 +129,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::SetButtonState() {
     const bool open = m_oComm && m_oComm->PortOpen();
     m_ComboPort->setEnabled(!open);
-    m_cmdOpenPort->setEnabled(!open);
+    // During a search the scanner opens and closes the port itself: Open waits for its end.
+    m_cmdOpenPort->setEnabled(!open && !Scanning());
     m_cmdClosePort->setEnabled(open);
 }
 

@@ -2,12 +2,14 @@
 // buttons, the command pipeline from a button to the line and back, and the monitor.
 #pragma once
 
+#include "cautocomm.h"
 #include "ccomm.h"
 #include "clock.h"
 #include "codec.h"
 #include "register_table.h"
 #include "sio.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -44,6 +46,13 @@ public:
     // The window's text for the caption: name, the maker's address in capitals, version.
     static QString Caption();
 
+    // The advanced view shows what the window holds hidden by default: the DE and PWM frames,
+    // right of the usual client area, which widens to hold them, and the auto-find button.
+    void SetAdvanced(bool on);
+    bool Advanced() const { return m_advanced; }
+    // The scanner of the running search; the one made at load before any.
+    cAutoComm* oAC() const { return m_oAC; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +65,11 @@ private slots:
     void oComm_OnLost();
     void Timer1_Timer();
     void Command23_Click();
+    void Command1_Click();
+    void oAC_RecvData(tvk58::Bytes& outData, bool& isContinue);
+    void oAC_StartDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate);
+    void oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK);
+    void oAC_AllOK();
 
 private:
     void BuildLayout();
@@ -64,6 +78,10 @@ private:
     void Unload();
     void SetButtonState();
     void SetLineSettingsEnabled(bool enabled);
+    void NewScanner();
+    void ReleaseScanner();
+    bool Scanning() const;
+    void LoadAdvanced();
 
     void SendHexCommand(const QString& text);
     void ProcessReply();
@@ -75,6 +93,8 @@ private:
 
     std::shared_ptr<ISerialLayer> m_layer;
     std::unique_ptr<cComm> m_oComm;
+    QPointer<cAutoComm> m_oAC;
+    bool m_advanced = false;
     bool m_AllowMonitor = false;
     std::int32_t m_ReplyKind = 0;
     Bytes m_RecvBytes;
