@@ -1,0 +1,100 @@
+// The scanner on a real pseudo-terminal, in virtual time: the far end, held by the test, sees
+// each try's probe at that try's speed and answers only at its own, as a module would. A reply in
+// time is credited to its try; one that reaches the line a moment before the time-out, too late
+// for any poll, waits in the terminal and is dropped by the next try.
+#include "cautocomm.h"
+#include "pty_master.h"
+#include "pty_settings.h"
+#include "qt_serial_layer.h"
+#include "scan_clock.h"
+
+#include <QTest>
+#include <QTimer>
+
+using namespace tvk58;
+using namespace tvk58::test;
+
+class TestCAutoCommPty : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replyOnTheLine_data() {
+        QTest::addColumn<bool>("inTime");
+        QTest::newRow("in time") << true;
+        QTest::newRow("a moment before the time-out") << false;
+    }
+    void replyOnTheLine() {
+        QFETCH(bool, inTime);
+        constexpr std::int32_t kModuleBaud = 9600;
+        constexpr int kPort = 2;
+        PtyMaster far;
+        QVERIFY(far.ok());
+        PortMap map;
+        map.Set(kPort, far.path().toStdString());
+        auto layer = std::make_shared<QtSerialLayer>(map);
+        ScanClock clock;
+        cComm comm(layer, clock.ticks());
+        QTimer poll;
+        QTimer timer1;
+        comm.InitObject(&poll);
+        QObject::connect(&timer1, &QTimer::timeout, &timer1, [&] { timer1.stop(); }, Qt::DirectConnection);
+        cAutoComm scanner;
+        scanner.InitComm(&comm, &timer1, *BuildRequestFrame("00 03 00 00 00 05"));
+        scanner.SetEventPump([] {});
+        clock.attach(&timer1, &poll, &comm, [&] { return scanner.DetectState(); });
+
+        const Bytes reply = AppendCRC({0x00, 0x03, 0x0A, 0x00, 0xEB, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x10});
+        QStringList heard; // what the far end saw: the speed its terminal was set to, and the bytes
+        QObject::connect(&comm, &cComm::OnSend, [&](const Bytes&) {
+            tvk58_pty_settings line{};
+            QCOMPARE(tvk58_read_pty_settings(far.fd(), &line), 0);
+            const QByteArray probe = far.read();
+            heard << QString("%1 %2%3 %4")
+                         .arg(line.speed)
+                         .arg(line.data_bits)
+                         .arg(line.two_stop_bits ? "N2" : "N1")
+                         .arg(QString::fromLatin1(probe.toHex(' ').toUpper()));
+            if (int(line.speed) != kModuleBaud) {
+                return;
+            }
+            const int timeout = cAutoComm::TryTimeoutMs(8, kModuleBaud, comm.FrameGapMs(), cComm::kPollPeriodMs);
+            const std::uint32_t lands =
+                inTime ? ProbeReplyTiming::landsAfter(kModuleBaud, 20) : std::uint32_t(timeout - 1);
+            clock.at(clock.now + lands, [&] {
+                QVERIFY(far.write(QByteArray(reinterpret_cast<const char*>(reply.data()), qsizetype(reply.size()))));
+                QVERIFY(layer->WaitReadable(kPort, 2000));
+            });
+        });
+        QList<QPair<std::int32_t, bool>> ends;
+        QObject::connect(&scanner, &cAutoComm::EndDetect, [&](std::int32_t p, std::int32_t b, bool ok) {
+            if (p == kPort) {
+                ends << qMakePair(b, ok);
+            }
+        });
+        Bytes found;
+        QObject::connect(&scanner, &cAutoComm::RecvData, [&](Bytes& data, bool&) { found = data; });
+
+        scanner.StartAutoDetect();
+        clock.timer1Started();
+        QVERIFY(clock.run());
+
+        QStringList expectedHeard;
+        QList<QPair<std::int32_t, bool>> expectedEnds;
+        for (std::int32_t b : scanner.BaudList()) {
+            if (b > kModuleBaud && inTime) {
+                break;
+            }
+            expectedEnds << qMakePair(b, inTime && b == kModuleBaud);
+            if (b != 56000) { // refused by the port object: nothing reaches the line
+                expectedHeard << QString("%1 8N1 00 03 00 00 00 05 84 18").arg(b);
+            }
+        }
+        QCOMPARE(heard, expectedHeard);
+        QCOMPARE(ends, expectedEnds);
+        QCOMPARE(found, inTime ? reply : Bytes{});
+        QVERIFY(!comm.PortOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCAutoCommPty)
+#include "test_cautocomm_pty.moc"
