@@ -89,6 +89,27 @@ private slots:
         QVERIFY(!m.Hear(frame, 0).reply);
     }
 
+    // Whatever arrives on the line, the module either stays silent or sends a well-formed frame.
+    void anyBytesAreSafe() {
+        Module m(ModuleConfig{}, 0);
+        std::minstd_rand random(11);
+        for (int i = 0; i < 20000; ++i) {
+            Bytes frame(random() % 40);
+            for (auto& b : frame) {
+                b = std::uint8_t(random());
+            }
+            if (!frame.empty() && (i & 1)) {
+                frame[0] = std::uint8_t(i & 2 ? 0 : 1); // reach the function decoding
+                frame = AppendCRC(frame);
+            }
+            const Heard heard = m.Hear(frame, std::uint64_t(i));
+            if (heard.reply) {
+                QVERIFY(CheckCRC(*heard.reply));
+                QVERIFY(heard.reply->size() <= 255);
+            }
+        }
+    }
+
     void writesChangeTheState() {
         Module m(ModuleConfig{}, 0);
         QVERIFY(m.Hear(request("01 06 00 04 FF F1"), 0).reply);
