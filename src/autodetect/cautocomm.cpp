@@ -137,8 +137,9 @@ void cAutoComm::Finish() {
 
 bool cAutoComm::PumpEvents() {
     const QPointer<cAutoComm> self(this);
-    if (m_pump) {
-        m_pump();
+    // A copy runs: a listener that releases this object inside the pump destroys m_pump with it.
+    if (const EventPump pump = m_pump) {
+        pump();
     }
     return !self.isNull();
 }

@@ -8,6 +8,7 @@
 #include "sio.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -90,7 +91,7 @@ private:
     std::int16_t m_SwFlowCtrl = 0;
     std::int16_t m_DtrState = 1;
     std::int16_t m_RtsState = 1;
-    QTimer* m_oTimer = nullptr;
+    QPointer<QTimer> m_oTimer; // lent by the owner, who may destroy it first
 
     std::uint64_t m_droppedBytes = 0;
 };

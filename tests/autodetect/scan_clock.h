@@ -8,6 +8,7 @@
 #include "ccomm.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
@@ -70,14 +71,14 @@ public:
 
 private:
     void fireTimer1() {
-        const bool wasOpen = m_comm->PortOpen();
+        const bool wasOpen = m_comm && m_comm->PortOpen();
         QMetaObject::invokeMethod(m_timer1, "timeout", Qt::DirectConnection);
         // Every tick handler switches the timer off first; running afterwards means re-armed now.
         if (m_timer1->isActive()) {
             m_due1 = now + std::uint32_t(m_timer1->interval());
         }
         // Opening a port restarts the poll timer.
-        if (!wasOpen && m_comm->PortOpen() && m_poll->isActive()) {
+        if (!wasOpen && m_comm && m_comm->PortOpen() && m_poll->isActive()) {
             m_duePoll = now + std::uint32_t(m_poll->interval());
         }
     }
@@ -94,7 +95,7 @@ private:
 
     QTimer* m_timer1 = nullptr;
     QTimer* m_poll = nullptr;
-    cComm* m_comm = nullptr;
+    QPointer<cComm> m_comm; // the window releases it when it closes during a tick
     std::function<std::int32_t()> m_state;
     std::uint32_t m_due1 = 0;
     std::uint32_t m_duePoll = 0;
