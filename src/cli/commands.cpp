@@ -203,17 +203,22 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
                         openable = false; // no device, or one we may not open: no setting helps
                         break;
                     }
-                    // The line time of the probe and its answer, plus what the module and the
-                    // adapters take: slow speeds wait long, fast ones hardly at all.
-                    const int timeout = Master::LineTimeMs(line, 8, 7) + options.latencyMs;
+                    // The line time of the probe and its answer with the silence that ends
+                    // each, plus what the module and the adapters take: slow speeds wait long,
+                    // fast ones hardly at all.
+                    const int timeout = Master::LineTimeMs(line, 8, 7) + 2 * Master::SilenceMs(line) + options.latencyMs;
                     const Exchange probe = session.master().ReadRegister(module::kBroadcastStation, idRow, timeout, 0);
                     if (probe.status != Status::Ok) {
                         continue;
                     }
                     const std::uint16_t id = DecodeField(idRow, probe.reply).raw;
+                    // A late answer to the previous try looks just like an answer to this one;
+                    // only a second exchange at these settings tells them apart.
                     session.setTimeoutMs(timeout * 2);
                     FieldValue station;
-                    session.Read(row(module::kRegStation), station);
+                    if (!session.Read(row(module::kRegStation), station, 0).ok()) {
+                        continue;
+                    }
                     answered = true;
                     const std::string device = layer->DeviceOf(port);
                     out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")

@@ -1,0 +1,256 @@
+// tvk58-cli end to end, as a script runs it: the program against the simulated module on a
+// pseudo-terminal of its own for each test, against the libmodbus slave, and against a bare
+// pseudo-terminal where the test itself is the far end and sees every byte.
+#include "cli_run.h"
+#include "pty_master.h"
+
+#include "codec.h"
+#include "module.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tvk58;
+using namespace tvk58::test;
+
+// The module's own reply latency is not what these tests are about.
+const QStringList kQuick = {"--latency", "1"};
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsEveryFieldAsTheWindowShowsIt() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        const CliRun run = runOn(sim.path(), {"read", "--all", "--json"});
+        QCOMPARE(run.exit, 0);
+        const QJsonObject fields = run.json()["fields"].toObject();
+        // The simulator's state after start, as the window's decoding shows it.
+        const QList<std::pair<const char*, QJsonValue>> expected = {
+            {"temperature", 23.5},           {"station", 1},
+            {"baud", "9600"},                {"sensor-calibration", 0},
+            {"module-temperature", 25},      {"cold-junction-calibration", 0},
+            {"sensor", "K"},                 {"stop", "1.0"},
+            {"parity", "NONE"},              {"auto-send", "off"},
+            {"auto-send-interval", 1},       {"auto-send-protocol", "协议1"},
+            {"id", int(0x3A7C)},             {"de-level", "RS485_DE低电平"},
+            {"de-advance", 10},              {"de-delay", 10},
+            {"pwm-prescaler", 72},           {"pwm-value", 0},
+            {"pwm-upper-temperature", 100},  {"pwm-lower-temperature", 0},
+        };
+        for (const auto& [name, value] : expected) {
+            QVERIFY2(fields.contains(name), name);
+            QCOMPARE(fields[name].toObject()["value"], value);
+        }
+        QVERIFY(fields["resistance"].toObject()["value"].toInt() > 1000); // a PT100 above 0 degrees
+        QCOMPARE(fields.size(), 21);
+        QCOMPARE(fields["baud"].toObject()["raw"].toInt(), 5);
+
+        // Plain text: one field=value line each, in the order asked.
+        const CliRun text = runOn(sim.path(), {"read", "sensor", "id", "auto-send-protocol"});
+        QCOMPARE(text.exit, 0);
+        QCOMPARE(text.out, QString("sensor=K\nid=14972\nauto-send-protocol=协议1\n"));
+    }
+
+    void sensorErrorMarkIsErrorWithTheRawWord() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--sensor-fault"}));
+        const QJsonObject fields = runOn(sim.path(), {"read", "temperature", "--json"}).json()["fields"].toObject();
+        const QJsonObject temperature = fields["temperature"].toObject();
+        QCOMPARE(temperature["value"].toString(), QString("error"));
+        QCOMPARE(temperature["raw"].toInt(), 0xF800);
+        QCOMPARE(runOn(sim.path(), {"read", "temperature"}).out, QString("temperature=错误\n"));
+        QCOMPARE(runOn(sim.path(), {"read", "temperature", "--lang", "en"}).out, QString("temperature=error\n"));
+    }
+
+    void refusedWritesSendNothing_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit");
+        QTest::newRow("calibration above its range") << QStringList{"sensor-calibration=12.8"} << 3;
+        QTest::newRow("calibration below its range") << QStringList{"cold-junction-calibration=-12.9"} << 3;
+        QTest::newRow("station above 255") << QStringList{"station=256"} << 3;
+        QTest::newRow("interval of 0") << QStringList{"auto-send-interval=0"} << 3;
+        QTest::newRow("not a number") << QStringList{"de-advance=ten"} << 3;
+        QTest::newRow("no such speed") << QStringList{"baud=12345"} << 3;
+        QTest::newRow("no such sensor") << QStringList{"sensor=X"} << 3;
+        // One refused value stops all: the good one before it is not sent either.
+        QTest::newRow("good then refused") << QStringList{"sensor=J", "pwm-prescaler=256"} << 3;
+        QTest::newRow("a measurement") << QStringList{"temperature=20"} << 1;
+        QTest::newRow("unknown field") << QStringList{"colour=red"} << 1;
+        QTest::newRow("no value") << QStringList{"sensor"} << 1;
+    }
+    void refusedWritesSendNothing() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit);
+        PtyMaster line;
+        QVERIFY(line.ok());
+        for (const QString lang : {"zh", "en"}) {
+            const CliRun run = runOn(line.path(), QStringList{"write"} + args + QStringList{"--lang", lang});
+            QCOMPARE(run.exit, exit);
+            QVERIFY(!run.err.isEmpty());
+            QCOMPARE(hasCjk(run.err), lang == QLatin1String("zh"));
+            QCOMPARE(line.read(20), QByteArray());
+        }
+    }
+
+    void writesAreCheckedByTheirEcho() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        const QStringList values = {"sensor-calibration=-1.5", "sensor=PT1000", "stop=2", "parity=odd",
+                                    "auto-send-protocol=2", "auto-send=on", "pwm-value=-1"};
+        const CliRun write = runOn(sim.path(), QStringList{"write"} + values);
+        QCOMPARE(write.exit, 0);
+        const CliRun read = runOn(sim.path(), {"read", "sensor-calibration", "sensor", "stop", "parity",
+                                               "auto-send-protocol", "auto-send", "pwm-value"});
+        QCOMPARE(read.out, QString("sensor-calibration=-1.5\nsensor=PT1000\nstop=2.0\nparity=ODD\n"
+                                   "auto-send-protocol=协议2\nauto-send=on\npwm-value=65535\n"));
+    }
+
+    void anEchoThatDiffersFailsTheWrite() {
+        PtyMaster line;
+        QVERIFY(line.ok());
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TVK58_PORTS", "");
+        cli.setProcessEnvironment(env);
+        cli.start(TVK58_CLI, {"--device", line.path(), "write", "sensor-calibration=1", "--lang", "en"});
+        const QByteArray request = line.read(5000);
+        QCOMPARE(request.size(), 8);
+        QCOMPARE(request.left(6).toHex(' '), QByteArray("00 06 00 04 00 0a"));
+        // The module took another value than the one asked for.
+        const Bytes echo = AppendCRC({0x01, 0x06, 0x00, 0x04, 0x00, 0x0B});
+        QVERIFY(line.write(QByteArray(reinterpret_cast<const char*>(echo.data()), qsizetype(echo.size()))));
+        QVERIFY(cli.waitForFinished(10000));
+        QCOMPARE(cli.exitCode(), 3);
+        QVERIFY(cli.readAllStandardError().contains("echo does not match"));
+    }
+
+    void dumpChangeRestoreDumpEqual() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        QTemporaryDir dir;
+        const QString before = dir.filePath("before.json");
+        const QString after = dir.filePath("after.json");
+        // A PWM value read back as 65535 must be restorable as what it was read as.
+        QCOMPARE(runOn(sim.path(), {"write", "pwm-value=-1"}).exit, 0);
+        QCOMPARE(runOn(sim.path(), {"dump", before}).exit, 0);
+        QCOMPARE(runOn(sim.path(), {"write", "sensor-calibration=3.3", "sensor=J", "auto-send-interval=2.5",
+                                     "pwm-value=7", "de-level=PWM远程控制", "stop=2"}).exit, 0);
+
+        const CliRun dry = runOn(sim.path(), {"restore", before, "--dry-run", "--json"});
+        QCOMPARE(dry.exit, 0);
+        QCOMPARE(dry.json()["differences"].toArray().size(), 6);
+        QCOMPARE(runOn(sim.path(), {"read", "sensor"}).out, QString("sensor=J\n"));
+
+        const CliRun restore = runOn(sim.path(), {"restore", before});
+        QCOMPARE(restore.exit, 0);
+        QVERIFY(restore.out.contains("sensor：J -> K"));
+        QVERIFY(restore.out.contains("pwm-value：7 -> 65535"));
+        QCOMPARE(runOn(sim.path(), {"dump", after}).exit, 0);
+
+        const auto fieldsOf = [](const QString& file) {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            const QJsonObject profile = QJsonDocument::fromJson(f.readAll()).object();
+            return std::pair(profile["fields"].toObject(), profile["id"].toInt());
+        };
+        QCOMPARE(fieldsOf(after), fieldsOf(before));
+        QCOMPARE(fieldsOf(before).first.size(), 17);
+        QCOMPARE(fieldsOf(before).second, 0x3A7C);
+        // Nothing differs any more: nothing is written.
+        QCOMPARE(runOn(sim.path(), {"restore", after, "--json"}).json()["differences"].toArray().size(), 0);
+    }
+
+    void aProfileThatIsNotOneIsRefused() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("p.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format":"tvk58-profile","fields":{"temperature":"20"}})");
+        file.close();
+        PtyMaster line;
+        QCOMPARE(runOn(line.path(), {"restore", file.fileName()}).exit, 1);
+        QCOMPARE(line.read(20), QByteArray());
+    }
+
+    void findsAModuleAtAnotherSpeedOnTheEighthPort() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200", "--stop", "2", "--station", "5"}));
+        QTemporaryDir dir;
+        QStringList ports;
+        for (int n = 1; n <= 7; ++n) {
+            ports << QString("%1=%2").arg(n).arg(dir.filePath(QString("absent%1").arg(n)));
+        }
+        ports << "8=" + sim.path();
+        const CliRun run = runCli({"find", "--latency", "40", "--json"}, ports.join(','));
+        QCOMPARE(run.exit, 0);
+        const QJsonArray found = run.json()["found"].toArray();
+        QCOMPARE(found.size(), 1);
+        const QJsonObject module = found[0].toObject();
+        QCOMPARE(module["port"].toString(), QString("COM8"));
+        QCOMPARE(module["baud"].toInt(), 115200);
+        QCOMPARE(module["stop"].toInt(), 2);
+        QCOMPARE(module["station"].toInt(), 5);
+        QCOMPARE(module["id"].toInt(), 0x3A7C);
+
+        // Nothing on the map: nothing found.
+        QCOMPARE(runCli({"find"}, "").exit, 2);
+    }
+
+    void setLineMovesTheModuleAndVerifiesIt() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        const CliRun run = runOn(sim.path(), {"set-line", "--new-station", "7", "--new-baud", "19200", "--json"});
+        QCOMPARE(run.exit, 0);
+        QCOMPARE(run.json()["new"].toObject()["station"].toInt(), 7);
+        QCOMPARE(run.json()["old"].toObject()["baud"].toInt(), 9600);
+        const CliRun at7 = runOn(sim.path(), {"read", "station", "baud"}, {"--station", "7", "--baud", "19200"});
+        QCOMPARE(at7.exit, 0);
+        QCOMPARE(at7.out, QString("station=7\nbaud=19200\n"));
+        // The old settings reach it no more.
+        QCOMPARE(runOn(sim.path(), {"read", "id", "--timeout", "100"}).exit, 2);
+    }
+
+    void setLineRefusesWhatItCouldNotVerify() {
+        PtyMaster line;
+        QCOMPARE(runOn(line.path(), {"set-line", "--new-baud", "43000"}).exit, 3);
+        QCOMPARE(runOn(line.path(), {"set-line", "--new-station", "300"}).exit, 3);
+        QCOMPARE(runOn(line.path(), {"set-line"}).exit, 1);
+        QCOMPARE(line.read(20), QByteArray());
+    }
+
+    void exceptionRepliesAreNamed() {
+        // The libmodbus slave: registers 0 to 99 only, so the PWM registers are illegal addresses.
+        PtyPair pair;
+        QVERIFY(pair.start());
+        ModbusSlave slave;
+        QVERIFY(slave.start(pair.a(), 1, 9600));
+        const CliRun read = runOn(pair.b(), {"read", "temperature", "id"}, {"--station", "1"});
+        QCOMPARE(read.exit, 0);
+        QCOMPARE(read.out, QString("temperature=23.5\nid=1033\n"));
+
+        const CliRun refused = runOn(pair.b(), {"read", "pwm-value"}, {"--station", "1"});
+        QCOMPARE(refused.exit, 3);
+        QVERIFY2(refused.err.contains("异常码 02 (非法数据地址)"), qPrintable(refused.err));
+        const CliRun english = runOn(pair.b(), {"read", "pwm-value", "--lang", "en"}, {"--station", "1"});
+        QCOMPARE(english.exit, 3);
+        QVERIFY2(english.err.contains("exception 02 (illegal data address)"), qPrintable(english.err));
+    }
+
+    void silenceAndMissingPortsHaveTheirCodes() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--silent"}));
+        const CliRun silent = runOn(sim.path(), {"read", "id", "--timeout", "100", "--json"});
+        QCOMPARE(silent.exit, 2);
+        QCOMPARE(silent.json()["ok"].toBool(), false);
+        QTemporaryDir dir;
+        QCOMPARE(runOn(dir.filePath("none"), {"read", "id"}).exit, 4);
+        QCOMPARE(runOn(sim.path(), {"read", "id"}, {"--baud", "43000"}).exit, 4);
+        QCOMPARE(runCli({"read", "id"}).exit, 1); // no port named
+        QCOMPARE(runCli({"frobnicate"}).exit, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
