@@ -1,12 +1,13 @@
 // The register frames' read and set buttons end to end on real pseudo-terminals: against the
-// libmodbus slave, and against a far end the test holds for the replies a real peer cannot make.
-// Time moves only by the injected clock and by Timer1's tick, fired by hand.
+// simulated module and the libmodbus slave, and against a far end the test holds for the replies
+// a real peer cannot make. Time moves only by the injected clock and by Timer1's tick, fired by hand.
 #include "frm_main.h"
 #include "lamp.h"
 #include "message_box.h"
 #include "pty_master.h"
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
+#include "sim_peers.h"
 #include "values.h"
 
 #include <QComboBox>
@@ -42,8 +43,31 @@ class TestRegisters : public QObject {
 
     std::uint32_t now = 0;
     QList<MessageRecord> messages;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<PtyPair> pair;
+    std::unique_ptr<ModbusSlave> slave;
     std::shared_ptr<QtSerialLayer> layer;
     std::unique_ptr<frmMain> w;
+
+    // The window opened on the simulated module, station 1 at 9600 8N1.
+    bool onSim() {
+        sim = std::make_unique<SimProcess>();
+        if (!sim->start({"--seed", "1"})) {
+            return false;
+        }
+        openWindow(sim->path());
+        return w->oComm().PortOpen();
+    }
+    // The window opened on the libmodbus slave, station 1 at 9600 8N1.
+    bool onLibmodbus() {
+        pair = std::make_unique<PtyPair>();
+        slave = std::make_unique<ModbusSlave>();
+        if (!pair->start() || !slave->start(pair->a(), 1, 9600)) {
+            return false;
+        }
+        openWindow(pair->b());
+        return w->oComm().PortOpen();
+    }
 
     // A window whose COM1 is the given device, opened at 9600 8N1, talking to station 1.
     void openWindow(const QString& device, bool open = true) {
@@ -129,6 +153,28 @@ class TestRegisters : public QObject {
         return all.mid(std::max<qsizetype>(0, all.size() - lines - 1)).join("\r\n");
     }
 
+    // A write puts the designed frame on the line and its echo is logged; the read button, if
+    // any, then shows what the module holds rather than what was typed.
+    void writeAndReadBack(const QString& control, const QString& value, const QString& set, const QString& request,
+                          const QString& read, const QString& expected) {
+        if (!control.isEmpty()) {
+            enter(control, value);
+        }
+        click(set);
+        QVERIFY2(w->ReplyKind() == 0, qPrintable(set));
+        receive();
+        const QString frame = framedHex(request);
+        QVERIFY2(monitorTail(4) == "发送: \r\n" + frame + "\r\n接收: \r\n" + frame + "\r\n", qPrintable(set));
+        if (read.isEmpty()) {
+            return;
+        }
+        enter(control, control == "protocol" ? "协议1" : "");
+        get<Lamp>("autosenden")->setFillColor(QColor(64, 64, 64));
+        click(read);
+        receive();
+        QVERIFY2(shown(control) == expected, qPrintable(set + ": " + shown(control)));
+    }
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -138,6 +184,9 @@ private slots:
     void cleanup() {
         w.reset();
         layer.reset();
+        slave.reset();
+        pair.reset();
+        sim.reset();
     }
 
     // Every visible read of a register the libmodbus slave holds (register n holds 1000 + n,
@@ -166,12 +215,7 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, reply);
         QFETCH(QString, expected);
-        PtyPair pair;
-        QVERIFY(pair.start());
-        ModbusSlave slave;
-        QVERIFY(slave.start(pair.a(), 1, 9600));
-        openWindow(pair.b());
-        QVERIFY(w->oComm().PortOpen());
+        QVERIFY(onLibmodbus());
         enter(control, "9600"); // something for the read to empty
         click(button);
         receive(control);
@@ -180,8 +224,114 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
-    // A write puts the designed frame on the line, the echo is logged, and the read button then
-    // shows what was written.
+    // Every read button, hidden frames included, against the simulated module as it starts.
+    void readEveryButtonFromSim() {
+        QVERIFY(onSim());
+        const struct {
+            const char* button;
+            const char* control;
+            const char* reg;
+            const char* expected;
+        } reads[] = {
+            {"Command8", "TC", "00 00", "23.5"},           {"Command20", "fhGPRSaddr", "00 01", "1"},
+            {"Command7", "bt", "00 03", "9600"},           {"Command10", "tadjust", "00 04", "0"},
+            {"Command11", "Module_T", "00 05", "25"},       {"Command42", "ntcjust", "00 06", "0"},
+            {"Command35", "sensor_type", "00 07", "K"},    {"Command65", "usart_stop", "00 08", "1.0"},
+            {"Command55", "usart_PS", "00 09", "NONE"},    {"Command2", "autosenden", "00 0E", "#000000"},
+            {"Command26", "SNEDTIME", "00 0F", "1"},       {"Command24", "protocol", "00 10", "协议1"},
+            {"Command36", "random_ID", "00 21", "14972"},  {"Command41", "RESDATA", "00 50", "1092"},
+            {"Command16", "DEP", "01 0B", "RS485_DE低电平"}, {"Command15", "DEAT", "01 0C", "10"},
+            {"Command18", "DEDT", "01 0D", "10"},          {"Command37", "PWM_PSC", "01 0E", "72"},
+            {"Command40", "PWM_DATA", "01 A4", "0"},       {"Command29", "DACOUT_Conversion_H", "02 1C", "100"},
+            {"Command31", "DACOUT_Conversion_L", "02 30", "0"},
+        };
+        for (const auto& row : regs::kRegisters) {
+            const bool listed = std::any_of(std::begin(reads), std::end(reads),
+                                            [&](const auto& r) { return row.readButton == r.button; });
+            QVERIFY2(row.readButton.empty() || listed, row.readButton.data());
+        }
+        for (const auto& r : reads) {
+            click(r.button);
+            receive(r.control);
+            QVERIFY2(shown(r.control) == QString(r.expected), r.button);
+            QVERIFY2(monitorTail(4).startsWith("发送: \r\n" + framedHex(QString("01 03 ") + r.reg + " 00 01")), r.button);
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Every set button against the simulated module: the designed frame, the echo logged, and the
+    // read button then shows what was written.
+    void writeThenReadBackFromSim() {
+        QVERIFY(onSim());
+        const struct {
+            const char* control;
+            const char* value;
+            const char* set;
+            const char* request; // without its CRC
+            const char* read;    // empty: the register has no read
+            const char* expected;
+        } writes[] = {
+            {"tadjust", "-1.5", "Command9", "01 06 00 04 FF F1", "Command10", "-1.5"},
+            {"ntcjust", "12.7", "Command43", "01 06 00 06 00 7F", "Command42", "12.7"},
+            {"fhGPRSaddr", "7", "Command21", "01 06 00 01 00 07", "Command20", "7"},
+            // A long interval first, so that switching the automatic sending on sends nothing
+            // into the exchanges that follow.
+            {"SNEDTIME", "25.5", "Command27", "01 06 00 0F 00 FF", "Command26", "25.5"},
+            {"autosenden", "", "Command19", "01 06 00 0E 00 01", "Command2", "#ff0000"},
+            {"autosenden", "", "Command22", "01 06 00 0E 00 00", "Command2", "#000000"},
+            {"bt", "115200", "Command6", "01 06 00 03 00 0B", "Command7", "115200"},
+            {"usart_PS", "EVEN", "Command60", "01 06 00 09 00 02", "Command55", "EVEN"},
+            {"usart_stop", "2.0", "Command64", "01 06 00 08 00 02", "Command65", "2.0"},
+            {"sensor_type", "RES", "Command34", "01 06 00 07 00 1E", "Command35", "RES"},
+            {"protocol", "协议2", "Command3", "01 06 00 10 00 01", "Command24", "协议2"},
+            {"DEP", "PWM远程控制", "Command17", "01 06 01 0B 00 04", "Command16", "PWM远程控制"},
+            {"DEAT", "255", "Command14", "01 06 01 0C 00 FF", "Command15", "255"},
+            {"DEDT", "1", "Command28", "01 06 01 0D 00 01", "Command18", "1"},
+            {"PWM_PSC", "200", "Command33", "01 06 01 0E 00 C8", "Command37", "200"},
+            {"PWM_DATA", "-1", "Command39", "01 06 01 A4 FF FF", "Command40", "65535"},
+            {"DACOUT_Conversion_H", "3276.7", "Command30", "01 06 02 1C 7F FF", "Command29", "3276.7"},
+            {"DACOUT_Conversion_L", "-3276.8", "Command32", "01 06 02 30 80 00", "Command31", "-3276.8"},
+            {"", "", "Command13", "01 06 01 0A 00 01", "", ""},
+            {"", "", "Command12", "01 06 01 0A 00 00", "", ""},
+        };
+        for (const auto& wr : writes) {
+            writeAndReadBack(wr.control, wr.value, wr.set, wr.request, wr.read, wr.expected);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        QVERIFY(messages.isEmpty());
+    }
+
+    // The module takes the reset only within 2 s of its start; right after a restart it
+    // confirms it, and the window says so once.
+    void resetAfterRestartFromSim() {
+        QVERIFY(onSim());
+        click("Command38");
+        receive();
+        QVERIFY(monitorTail(2).startsWith("接收: \r\n" + framedHex("01 06 00 25 A5 5A")));
+        // While it restarts the module hears nothing; the reset is sent until it is back.
+        bool answered = false;
+        for (int i = 0; i < 10 && !answered; ++i) {
+            click("Command25");
+            QCOMPARE(w->ReplyKind(), 4);
+            answered = layer->WaitReadable(kPort, 200);
+        }
+        QVERIFY(answered);
+        receive();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("复位成功"));
+        QCOMPARE(messages[0].icon, QMessageBox::NoIcon);
+        QVERIFY(monitorTail(2).startsWith("接收: \r\n" + framedHex("01 06 01 09 5A A5")));
+        // The kind stays 4, but a read's reply is no confirmation.
+        click("Command8");
+        receive();
+        click("Command13");
+        receive();
+        QCOMPARE(messages.size(), 1);
+    }
+
+    // A few writes once against the libmodbus slave, a peer whose protocol we did not write.
     void writeThenReadBackFromLibmodbus_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("value");
@@ -190,17 +340,10 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::addColumn<QString>("expected");
         QTest::newRow("tadjust -1.5") << "tadjust" << "-1.5" << "Command9" << "01 06 00 04 FF F1" << "Command10" << "-1.5";
-        QTest::newRow("ntcjust 12.7") << "ntcjust" << "12.7" << "Command43" << "01 06 00 06 00 7F" << "Command42" << "12.7";
         QTest::newRow("station 7") << "fhGPRSaddr" << "7" << "Command21" << "01 06 00 01 00 07" << "Command20" << "7";
-        QTest::newRow("interval 2.5") << "SNEDTIME" << "2.5" << "Command27" << "01 06 00 0F 00 19" << "Command26" << "2.5";
         QTest::newRow("bt 115200") << "bt" << "115200" << "Command6" << "01 06 00 03 00 0B" << "Command7" << "115200";
-        QTest::newRow("parity EVEN") << "usart_PS" << "EVEN" << "Command60" << "01 06 00 09 00 02" << "Command55" << "EVEN";
-        QTest::newRow("stop 2.0") << "usart_stop" << "2.0" << "Command64" << "01 06 00 08 00 02" << "Command65" << "2.0";
         QTest::newRow("sensor K") << "sensor_type" << "K" << "Command34" << "01 06 00 07 00 10" << "Command35" << "K";
-        QTest::newRow("sensor RES") << "sensor_type" << "RES" << "Command34" << "01 06 00 07 00 1E" << "Command35" << "RES";
-        QTest::newRow("protocol 2") << "protocol" << "协议2" << "Command3" << "01 06 00 10 00 01" << "Command24" << "协议2";
         QTest::newRow("auto-send on") << "autosenden" << "" << "Command19" << "01 06 00 0E 00 01" << "Command2" << "#ff0000";
-        QTest::newRow("auto-send off") << "autosenden" << "" << "Command22" << "01 06 00 0E 00 00" << "Command2" << "#000000";
     }
     void writeThenReadBackFromLibmodbus() {
         QFETCH(QString, control);
@@ -209,28 +352,10 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, read);
         QFETCH(QString, expected);
-        PtyPair pair;
-        QVERIFY(pair.start());
-        ModbusSlave slave;
-        QVERIFY(slave.start(pair.a(), 1, 9600));
-        openWindow(pair.b());
-        QVERIFY(w->oComm().PortOpen());
+        QVERIFY(onLibmodbus());
         click("Command8"); // a kind the write must replace
         receive();
-        enter(control, value);
-        click(set);
-        QCOMPARE(w->ReplyKind(), 0);
-        receive();
-        const QString frame = framedHex(request);
-        QCOMPARE(monitorTail(4), "发送: \r\n" + frame + "\r\n接收: \r\n" + frame + "\r\n");
-        // What the control shows now must come from the module, not from the typing.
-        enter(control, control == "protocol" ? "协议1" : "");
-        if (control == "autosenden") {
-            get<Lamp>("autosenden")->setFillColor(QColor(64, 64, 64));
-        }
-        click(read);
-        receive();
-        QCOMPARE(shown(control), expected);
+        writeAndReadBack(control, value, set, request, read, expected);
         QVERIFY(messages.isEmpty());
     }
 
@@ -251,12 +376,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, reply);
         QFETCH(QString, line);
-        PtyPair pair;
-        QVERIFY(pair.start());
-        ModbusSlave slave;
-        QVERIFY(slave.start(pair.a(), 1, 9600));
-        openWindow(pair.b());
-        QVERIFY(w->oComm().PortOpen());
+        QVERIFY(onLibmodbus());
         click(button);
         receive();
         if (!control.isEmpty()) {
