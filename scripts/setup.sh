@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   libmodbus-dev mbpoll socat
+  clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
 )
 
