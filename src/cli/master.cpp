@@ -68,6 +68,24 @@ Bytes FindReplyFrame(const Bytes& request, const Bytes& received) {
     return {};
 }
 
+bool IsReplyStart(const Bytes& request, const Bytes& received) {
+    const std::size_t answer = answerLength(request);
+    if (answer == 0 || received.empty() || received.size() >= answer) {
+        return false;
+    }
+    if (request[0] != module::kBroadcastStation && received[0] != request[0]) {
+        return false;
+    }
+    if (received.size() < 2) {
+        return true;
+    }
+    if (received[1] == (request[1] | 0x80)) {
+        return received.size() < 5;
+    }
+    return received[1] == request[1] &&
+           (request[1] != module::kFnReadHolding || received.size() < 3 || received[2] == answer - 5);
+}
+
 Master::Master(std::shared_ptr<QtSerialLayer> layer)
     : m_layer(std::move(layer)), m_comm(std::make_unique<cComm>(m_layer)) {}
 
@@ -156,8 +174,10 @@ Exchange Master::once(const Bytes& request, int timeoutMs) {
             continue;
         }
         const qint64 elapsed = clock.elapsed();
-        if (received.empty()) {
-            const qint64 left = timeoutMs - elapsed;
+        if (received.empty() || IsReplyStart(request, received)) {
+            // Nothing yet, or the start of our answer: USB adapters hand a frame over in pieces
+            // with pauses longer than the silence, so the rest is waited for until the time-out.
+            const qint64 left = timeoutMs + (received.empty() ? 0 : frameTime) - elapsed;
             if (left <= 0) {
                 break;
             }

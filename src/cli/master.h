@@ -84,5 +84,7 @@ private:
 // The expected frame inside what arrived for a request: the answer of the right length and
 // function, or the exception, starting anywhere (bytes of noise may come first). Empty if none.
 Bytes FindReplyFrame(const Bytes& request, const Bytes& received);
+// Whether what arrived so far can be the beginning of the answer or of an exception.
+bool IsReplyStart(const Bytes& request, const Bytes& received);
 
 } // namespace tvk58::cli
