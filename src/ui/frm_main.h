@@ -50,7 +50,7 @@ public:
     // right of the usual client area, which widens to hold them, and the auto-find button.
     void SetAdvanced(bool on);
     bool Advanced() const { return m_advanced; }
-    // The scanner of the running search; the one made at load before any.
+    // The scanner: the one made at load, then that of the latest search until it has ended.
     cAutoComm* oAC() const { return m_oAC; }
 
 protected:
