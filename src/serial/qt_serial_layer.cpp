@@ -32,6 +32,11 @@ bool isPseudoTerminal(const std::string& device) {
 #endif
 }
 
+// What QSerialPort may hold of received bytes for the poll: more than any frame and than the port
+// object's receive buffer. Beyond it the device's own buffer fills and drops, as a real line's
+// does; without it a line that sends faster than the poll reads would grow it without end.
+constexpr qint64 kReadBufferBytes = 32 * 1024;
+
 bool deniedToUser(const std::string& device) {
 #ifdef _WIN32
     (void)device;
@@ -93,6 +98,7 @@ int QtSerialLayer::sio_open(int port) {
     QSerialPort& serial = *p.serial;
     serial.clearError();
     serial.setPortName(QString::fromStdString(device));
+    serial.setReadBufferSize(kReadBufferBytes);
     p.lost = false;
     p.writeTimeoutMs = 1000;
     if (!serial.open(QIODevice::ReadWrite)) {
