@@ -250,7 +250,7 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
     return {};
 }
 
-Result RunSetLine(Session& session, const NewLine& wanted, Output& out) {
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool keepOpen) {
     if (!wanted.station && !wanted.baud && !wanted.parity && !wanted.stopBits) {
         return Failed(kExitUsage, Tr(msg::kNothingToSet));
     }
@@ -299,8 +299,10 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out) {
         }
     }
 
-    if (Result r = session.Open(); !r.ok()) {
-        return r;
+    if (!session.master().IsOpen()) {
+        if (Result r = session.Open(); !r.ok()) {
+            return r;
+        }
     }
     std::uint16_t id = 0;
     if (Result r = session.ReadId(id); !r.ok()) {
@@ -367,7 +369,9 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out) {
                  .arg(newLine.stopBits)
                  .arg(newStation)
                  .arg(id));
-    session.Close();
+    if (!keepOpen) {
+        session.Close();
+    }
     return {};
 }
 

@@ -33,6 +33,9 @@ struct NewLine {
     std::optional<int> parity;   // 0 none, 1 odd, 2 even
     std::optional<int> stopBits; // 1 or 2
 };
-Result RunSetLine(Session& session, const NewLine& wanted, Output& out);
+// Enters the setting mode, writes the new values, restarts the module and reads its ID back at the
+// new settings. On success the port stays open there when keepOpen asks for it; on failure it is
+// closed, and the old and new settings are reported.
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool keepOpen = false);
 
 } // namespace tvk58::cli

@@ -1,0 +1,48 @@
+// The production log: one CSV row per module, in UTF-8 with a byte-order mark and every field
+// quoted, so that a spreadsheet opens it as it is. Each row goes out in one write and is synced
+// before the next module starts, so a power cut loses at most the module in progress.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <set>
+
+namespace tvk58::cli {
+
+struct LogRow {
+    QString time; // ISO 8601 with offset
+    std::uint16_t id = 0;
+    QString station;
+    QString baud;
+    QString parity;
+    QString stop;
+    QString temperature;
+    QString offsetBefore;
+    QString offsetAfter;
+    bool pass = false;
+    QString reason;
+};
+
+class ProductionLog {
+public:
+    static const QStringList& Header();
+
+    // Opens (or creates, with its header) the log and learns which IDs have passed already.
+    bool Open(const QString& path, QString* error);
+    bool Append(const LogRow& row, QString* error);
+    bool Passed(std::uint16_t id) const { return m_passed.contains(id); }
+
+    // One CSV line, every field quoted, ending in CR LF.
+    static QByteArray Line(const QStringList& fields);
+    // The fields of one CSV line as Line writes them (quotes, doubled quotes, commas inside).
+    static QStringList Fields(const QString& line);
+
+private:
+    QFile m_file;
+    std::set<std::uint16_t> m_passed;
+};
+
+} // namespace tvk58::cli
