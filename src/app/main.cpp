@@ -8,29 +8,69 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion("1.1");
-    tvk58::InstallFontSubstitutions();
+namespace {
 
-    QCommandLineParser parser;
+const QCommandLineOption kDemoOption("demo", "Start a simulated module and list it as a port.");
+const QCommandLineOption kAdvancedOption(
+    "advanced", "Show the hidden functions: the DE and PWM frames and the auto-find button.");
+
+void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription("TVK58 temperature-transmitter module configuration and test tool");
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption demoOption("demo", "Start a simulated module and list it as a port.");
-    parser.addOption(demoOption);
+    parser.addOption(kDemoOption);
+    parser.addOption(kAdvancedOption);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // --help and --version answer without a display, so they work on a console and in packaging.
+    {
+        QStringList raw;
+        for (int i = 0; i < argc; ++i) {
+            raw << QString::fromLocal8Bit(argv[i]);
+        }
+        QCommandLineParser probe;
+        describe(probe);
+        probe.parse(raw);
+        if (probe.isSet("help") || probe.isSet("version")) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationVersion("1.1");
+            QCommandLineParser parser;
+            describe(parser);
+            parser.process(core); // prints and ends the program
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion("1.1");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tvk58-128.png")));
+    tvk58::InstallFontSubstitutions();
+
+    QCommandLineParser parser;
+    describe(parser);
     parser.process(app);
 
     auto layer = std::make_shared<tvk58::QtSerialLayer>();
     tvk58::DemoModule demo;
-    if (parser.isSet(demoOption)) {
+    if (parser.isSet(kDemoOption)) {
         QString error;
         if (tvk58::StartDemo(demo, layer->Map(), &error) == 0) {
             tvk58::ShowMessage(nullptr, error, QMessageBox::Warning);
         }
     }
 
-    tvk58::Main([layer]() -> QWidget* { return new tvk58::frmMain(layer); });
+    const bool advanced = parser.isSet(kAdvancedOption);
+    tvk58::Main([layer, advanced]() -> QWidget* {
+        auto* w = new tvk58::frmMain(layer);
+        if (advanced) {
+            w->SetAdvanced(true);
+        }
+        return w;
+    });
     return QApplication::exec();
 }
