@@ -444,6 +444,38 @@ private slots:
         QVERIFY(w->MonitorText().contains("接收: \r\n" + framedHex(reply) + "\r\n"));
     }
 
+    // What the current ReplyKind does with a frame: two replies joined before the tick fail the CRC
+    // and neither is decoded nor logged; kind 0 only logs; a later button's kind replaces the first.
+    void replyKinds() {
+        PtyMaster module;
+        QVERIFY(module.ok());
+        openWindow(module.path());
+        QVERIFY(w->oComm().PortOpen());
+        QCOMPARE(w->ReplyKind(), 0);
+
+        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked, under kind 0
+        receive("TC");
+        QCOMPARE(shown("TC"), QString());
+        QVERIFY(w->MonitorText().endsWith("接收: \r\n" + framedHex("01 03 02 00 EB") + "\r\n"));
+
+        click("Command8");
+        QVERIFY(!module.read().isEmpty());
+        const QString monitor = w->MonitorText();
+        QVERIFY(module.write(framed("01 03 02 00 EB") + framed("01 03 02 00 EC")));
+        receive("TC");
+        QCOMPARE(shown("TC"), QString());
+        QCOMPARE(w->MonitorText(), monitor);
+
+        click("Command8");
+        click("Command20"); // the station read's kind replaces the temperature's
+        QVERIFY(!module.read().isEmpty());
+        QVERIFY(module.write(framed("01 03 02 00 07")));
+        receive("fhGPRSaddr");
+        QCOMPARE(shown("fhGPRSaddr"), QString("7"));
+        QCOMPARE(shown("TC"), QString());
+        QCOMPARE(w->ReplyKind(), regs::FindRegister(module::kRegStation)->readKind); // never reset by processing
+    }
+
     // With station 0 the read is the designed broadcast frame, exactly these 8 bytes.
     void broadcastReadFrame() {
         PtyMaster module;
