@@ -1,7 +1,8 @@
 #!/bin/bash
 # Screenshots of the tool under Xvfb against the simulated module: the splash, the main window as
 # it starts, and the main window after opening COM1 at 9600 and reading every visible value.
-# Writes docs/splash.png, docs/main.png and docs/main-read.png.
+# Then the adapter pulled while open: the far end of a pseudo-terminal pair killed.
+# Writes docs/splash.png, docs/main.png, docs/main-read.png and docs/unplugged.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,6 +17,7 @@ xvfb=$!
 home="$(mktemp -d)"
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+    [ -n "${socat:-}" ] && kill "$socat" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$home"
 }
@@ -49,4 +51,19 @@ for f in "240 2040 2587" "3600 2040 2467" "7200 2040 2647" "240 3000 2587" "3600
     click $(($1 + $3)) $(($2 + dy))
 done
 import -window root "$out/main-read.png"
+kill "$app"; wait "$app" 2>/dev/null || true
+
+# A port whose device goes away while it is open.
+socat pty,raw,echo=0,link="$home/adapter" pty,raw,echo=0,link="$home/peer" 2>/dev/null &
+socat=$!
+for _ in $(seq 50); do [ -e "$home/adapter" ] && break; sleep 0.1; done
+TVK58_PORTS="1=$home/adapter" "$build/src/app/tvk58" &
+app=$!
+sleep 3.5
+win=$(xdotool search --name "TVK58 调试软件" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
+kill "$socat"; socat=
+sleep 1
+import -window root "$out/unplugged.png"
 echo "screenshots in $out"
