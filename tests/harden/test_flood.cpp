@@ -91,6 +91,7 @@ public:
     int sio_SetWriteTimeouts(int port, int totalMs) override { return m_real.sio_SetWriteTimeouts(port, totalMs); }
     int sio_GetWriteTimeouts(int port, int& totalMs) override { return m_real.sio_GetWriteTimeouts(port, totalMs); }
     std::string DeviceOf(int port) const override { return m_real.DeviceOf(port); }
+    bool WaitReadable(int port, int ms) { return m_real.WaitReadable(port, ms); }
 
 private:
     QtSerialLayer m_real;
@@ -242,6 +243,11 @@ private slots:
         byHand = true;
         const auto tick = [&] {
             QCoreApplication::processEvents();
+            // Bytes the far end has handed over reach the device a moment later: a tick that ran
+            // before them would count as silence on the line.
+            if (relay.deliveredToWindow() > layer->received) {
+                layer->WaitReadable(kPort, 1000);
+            }
             const int before = layer->reads;
             fire(w.timerPCComm());
             QCOMPARE(layer->reads, before + 1);
@@ -255,7 +261,8 @@ private slots:
             if (QTest::currentTestFailed()) {
                 return;
             }
-            quiet = relay.idle() && layer->lastResult == 0 ? quiet + 1 : 0;
+            const bool allRead = relay.idle() && layer->received == relay.deliveredToWindow();
+            quiet = allRead && layer->lastResult == 0 ? quiet + 1 : 0;
         }
         QCOMPARE(layer->received, qint64(kFloodBytes));
         QCOMPARE(layer->maxAsked, cComm::kReadChunkSize);
