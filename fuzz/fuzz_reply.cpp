@@ -88,7 +88,8 @@ void type(std::string_view text, int position) {
                 continue;
             }
             const auto word = EncodeValue(row, button, text, position);
-            require(word.value.has_value() == word.message.empty() || button.encoding == regs::Encode::None);
+            require(word.value.has_value() == word.message.empty() ||
+                    button.encoding == regs::Encode::None);
             if (!word || !row.range.checked) {
                 continue;
             }
@@ -97,7 +98,8 @@ void type(std::string_view text, int position) {
             const double n = button.encoding == regs::Encode::WholeNumber
                                  ? double(*word.value)
                                  : double(std::int16_t(*word.value));
-            require(n >= RoundHalfEven(row.range.min * scale) && n <= RoundHalfEven(row.range.max * scale));
+            require(n >= RoundHalfEven(row.range.min * scale) &&
+                    n <= RoundHalfEven(row.range.max * scale));
             if (station) {
                 require(BuildRequestFrame(WriteText(*station.value, row, *word.value)).has_value());
             }
@@ -115,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size <= 0x7FFD) {
         receive(AppendCRC(bytes));
     }
-    type(std::string_view(reinterpret_cast<const char*>(data), size), size > 0 ? int(data[0]) - 2 : -1);
+    type(std::string_view(reinterpret_cast<const char*>(data), size),
+         size > 0 ? int(data[0]) - 2 : -1);
     return 0;
 }

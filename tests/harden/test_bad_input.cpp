@@ -25,9 +25,13 @@ using tvk58::test::PtyMaster;
 
 namespace {
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-Bytes bytesOf(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
+Bytes bytesOf(const QByteArray& b) {
+    return Bytes(b.begin(), b.end());
+}
 
 // Text no register takes as it stands, from the plainly wrong to what a number parser might
 // half-accept. "-0" is zero: boxes and Slaveaddr that take 0 take it.
@@ -50,7 +54,9 @@ QList<QPair<QString, QString>> badTexts() {
     };
 }
 
-bool isMinusZero(const QString& text) { return text == "-0"; }
+bool isMinusZero(const QString& text) {
+    return text == "-0";
+}
 
 } // namespace
 
@@ -90,7 +96,7 @@ class TestBadInput : public QObject {
         return module->read(0);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         SetMessageHook([this](const MessageRecord& m) { messages << m; });
@@ -128,9 +134,11 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(int, port);
         QFETCH(int, speed);
-        const QString app = "tvk58-store-" + QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+        const QString app =
+            "tvk58-store-" + QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
         QCoreApplication::setApplicationName(app);
-        const QString path = QSettings(QSettings::NativeFormat, QSettings::UserScope, app, app).fileName();
+        const QString path =
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, app, app).fileName();
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile store(path);
         QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -167,11 +175,12 @@ private slots:
                     b.encoding != regs::Encode::SignedWord) {
                     continue;
                 }
-                const bool takesZero = !row.range.checked || (row.range.min <= 0 && row.range.max >= 0);
+                const bool takesZero =
+                    !row.range.checked || (row.range.min <= 0 && row.range.max >= 0);
                 for (const auto& [name, text] : badTexts()) {
                     QTest::addRow("%s %s", row.control.data(), qPrintable(name))
-                        << fromView(row.control) << fromView(b.button) << text << fromView(row.frameCaption)
-                        << int(row.reg) << takesZero;
+                        << fromView(row.control) << fromView(b.button) << text
+                        << fromView(row.frameCaption) << int(row.reg) << takesZero;
                 }
             }
         }
@@ -191,7 +200,8 @@ private slots:
         const QByteArray line = click(button);
         if (isMinusZero(text) && takesZero) {
             QVERIFY(messages.isEmpty());
-            const Bytes zero = AppendCRC({1, 6, std::uint8_t(reg >> 8), std::uint8_t(reg & 0xFF), 0, 0});
+            const Bytes zero =
+                AppendCRC({1, 6, std::uint8_t(reg >> 8), std::uint8_t(reg & 0xFF), 0, 0});
             QCOMPARE(bytesOf(line), zero);
             return;
         }

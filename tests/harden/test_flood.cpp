@@ -25,9 +25,9 @@
 
 #include <fcntl.h>
 #include <random>
-#include <utility>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace tvk58;
 using namespace tvk58::test;
@@ -40,7 +40,9 @@ constexpr qsizetype kFloodBytes = 1 << 20;
 // the far end and the window; a layer that kept the whole flood would hold 1 MiB.
 constexpr qint64 kBacklogBound = 256 * 1024;
 
-void fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+void fire(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
 
 // Resident memory of this process in KiB.
 long residentKiB() {
@@ -59,7 +61,7 @@ long residentKiB() {
 // The real layer, watched: what each read asked for and brought, and when it came (one read per
 // poll tick).
 class WatchedLayer final : public ISerialLayer {
-public:
+  public:
     explicit WatchedLayer(PortMap map) : m_real(std::move(map)) { m_clock.start(); }
 
     int maxAsked = 0;
@@ -82,18 +84,26 @@ public:
     }
     int sio_open(int port) override { return m_real.sio_open(port); }
     int sio_close(int port) override { return m_real.sio_close(port); }
-    int sio_ioctl(int port, int speedCode, int mode) override { return m_real.sio_ioctl(port, speedCode, mode); }
+    int sio_ioctl(int port, int speedCode, int mode) override {
+        return m_real.sio_ioctl(port, speedCode, mode);
+    }
     int sio_flowctrl(int port, int mode) override { return m_real.sio_flowctrl(port, mode); }
     int sio_DTR(int port, int state) override { return m_real.sio_DTR(port, state); }
     int sio_RTS(int port, int state) override { return m_real.sio_RTS(port, state); }
     int sio_getbaud(int port) override { return m_real.sio_getbaud(port); }
-    int sio_write(int port, const std::uint8_t* buffer, int len) override { return m_real.sio_write(port, buffer, len); }
-    int sio_SetWriteTimeouts(int port, int totalMs) override { return m_real.sio_SetWriteTimeouts(port, totalMs); }
-    int sio_GetWriteTimeouts(int port, int& totalMs) override { return m_real.sio_GetWriteTimeouts(port, totalMs); }
+    int sio_write(int port, const std::uint8_t* buffer, int len) override {
+        return m_real.sio_write(port, buffer, len);
+    }
+    int sio_SetWriteTimeouts(int port, int totalMs) override {
+        return m_real.sio_SetWriteTimeouts(port, totalMs);
+    }
+    int sio_GetWriteTimeouts(int port, int& totalMs) override {
+        return m_real.sio_GetWriteTimeouts(port, totalMs);
+    }
     std::string DeviceOf(int port) const override { return m_real.DeviceOf(port); }
     bool WaitReadable(int port, int ms) { return m_real.WaitReadable(port, ms); }
 
-private:
+  private:
     QtSerialLayer m_real;
     QElapsedTimer m_clock;
 };
@@ -101,17 +111,20 @@ private:
 // Joins the master side of the window's port to the simulator's device, byte for byte both ways,
 // and can put bytes of its own towards the window. Non-blocking, on the window's event loop.
 class Relay {
-public:
+  public:
     Relay(int windowSide, int simSide)
         : m_window(windowSide), m_sim(simSide), m_fromWindow(windowSide, QSocketNotifier::Read),
-          m_fromSim(simSide, QSocketNotifier::Read), m_toWindowReady(windowSide, QSocketNotifier::Write) {
-        QObject::connect(&m_fromWindow, &QSocketNotifier::activated, [this] { pass(m_window, m_sim); });
+          m_fromSim(simSide, QSocketNotifier::Read),
+          m_toWindowReady(windowSide, QSocketNotifier::Write) {
+        QObject::connect(&m_fromWindow, &QSocketNotifier::activated,
+                         [this] { pass(m_window, m_sim); });
         QObject::connect(&m_fromSim, &QSocketNotifier::activated, [this] {
             QByteArray bytes = drain(m_sim);
             m_toWindow += bytes;
             flushToWindow();
         });
-        QObject::connect(&m_toWindowReady, &QSocketNotifier::activated, [this] { flushToWindow(); });
+        QObject::connect(&m_toWindowReady, &QSocketNotifier::activated,
+                         [this] { flushToWindow(); });
         m_toWindowReady.setEnabled(false);
     }
 
@@ -122,7 +135,7 @@ public:
     bool idle() const { return m_toWindow.isEmpty(); }
     qint64 deliveredToWindow() const { return m_delivered; }
 
-private:
+  private:
     static QByteArray drain(int fd) {
         QByteArray got;
         char buffer[4096];
@@ -135,13 +148,16 @@ private:
     void pass(int from, int to) {
         const QByteArray bytes = drain(from);
         // Requests are a few bytes: the simulator's side takes them at once.
-        if (!bytes.isEmpty() && ::write(to, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
-            qWarning("relay: the simulator's side did not take %lld bytes", qlonglong(bytes.size()));
+        if (!bytes.isEmpty() &&
+            ::write(to, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+            qWarning("relay: the simulator's side did not take %lld bytes",
+                     qlonglong(bytes.size()));
         }
     }
     void flushToWindow() {
         while (!m_toWindow.isEmpty()) {
-            const ssize_t n = ::write(m_window, m_toWindow.constData(), size_t(std::min<qsizetype>(m_toWindow.size(), 65536)));
+            const ssize_t n = ::write(m_window, m_toWindow.constData(),
+                                      size_t(std::min<qsizetype>(m_toWindow.size(), 65536)));
             if (n <= 0) {
                 break; // the line is full until the window reads
             }
@@ -178,10 +194,11 @@ int openSimSide(const QString& path) {
 class TestFlood : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        SetMessageHook([](const MessageRecord& m) { qWarning("message box: %s", qPrintable(m.text)); });
+        SetMessageHook(
+            [](const MessageRecord& m) { qWarning("message box: %s", qPrintable(m.text)); });
     }
 
     void floodThenANormalRead() {
@@ -287,18 +304,20 @@ private slots:
         QCOMPARE(frames.size(), 2);
         fire(w.Timer1());
         const QString shown = w.findChild<QLineEdit*>("TC")->text();
-        QVERIFY2(ReadNumber(shown.toStdString()).has_value(), qPrintable("TC shows '" + shown + "'"));
+        QVERIFY2(ReadNumber(shown.toStdString()).has_value(),
+                 qPrintable("TC shows '" + shown + "'"));
         QVERIFY(w.MonitorText().contains("接收: "));
         QCOMPARE(w.MonitorText().count("接收缓冲区溢出"), 1);
 
         qInfo("flood %lld bytes; %zu poll ticks on the real timer in 1 s, longest gap %.1f ms; "
               "%d reads in all, at most %d bytes asked and %d read per tick",
-              qlonglong(kFloodBytes), realTicks, double(longestGapNs) / 1e6, layer->reads, layer->maxAsked,
-              layer->maxRead);
+              qlonglong(kFloodBytes), realTicks, double(longestGapNs) / 1e6, layer->reads,
+              layer->maxAsked, layer->maxRead);
         qInfo("held between the far end and the window at most %lld bytes; resident memory %ld KiB "
               "before the flood, at most %ld KiB during it (+%ld KiB)",
               qlonglong(backlogPeak), rssBefore, rssPeak, rssPeak - rssBefore);
-        QVERIFY2(backlogPeak <= kBacklogBound, qPrintable(QString("%1 bytes held back").arg(backlogPeak)));
+        QVERIFY2(backlogPeak <= kBacklogBound,
+                 qPrintable(QString("%1 bytes held back").arg(backlogPeak)));
         ::close(simSide);
     }
 };
