@@ -30,9 +30,6 @@ QJsonObject lineJson(const Line& line, int station) {
     return object;
 }
 
-// How long set-line waits for the module to come up again at its new settings.
-constexpr int kRestartWaitMs = 5000;
-
 } // namespace
 
 Result RunRead(Session& session, const QStringList& fields, bool all, Output& out) {
@@ -349,7 +346,7 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
         return failed(r.message);
     }
     session.setStation(verifyStation);
-    QDeadlineTimer deadline(std::max(kRestartWaitMs, 4 * session.timeoutMs()));
+    QDeadlineTimer deadline(wanted.restartWaitMs);
     std::uint16_t newId = 0;
     Result verified;
     do {

@@ -32,6 +32,7 @@ struct NewLine {
     std::optional<int> baud;
     std::optional<int> parity;   // 0 none, 1 odd, 2 even
     std::optional<int> stopBits; // 1 or 2
+    int restartWaitMs = 5000;    // how long the module may take to answer again after its restart
 };
 // Enters the setting mode, writes the new values, restarts the module and reads its ID back at the
 // new settings. On success the port stays open there when keepOpen asks for it; on failure it is

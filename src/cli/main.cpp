@@ -159,6 +159,7 @@ int run(const QStringList& args) {
     QCommandLineOption newBaud{"new-baud", Tr(msg::kOptNewBaud), "B"};
     QCommandLineOption newParity{"new-parity", Tr(msg::kOptNewParity), "P"};
     QCommandLineOption newStop{"new-stop", Tr(msg::kOptNewStop), "S"};
+    QCommandLineOption restartWait{"restart-wait", Tr(msg::kOptRestartWait), "MS", "5000"};
     ProduceOptionSet produce;
 
     parser.clearPositionalArguments();
@@ -176,10 +177,11 @@ int run(const QStringList& args) {
         parser.addOptions({all, latency});
         parser.addPositionalArgument("find", QString(), "find");
     } else if (command == "set-line") {
-        parser.addOptions({newStation, newBaud, newParity, newStop});
+        parser.addOptions({newStation, newBaud, newParity, newStop, restartWait});
         parser.addPositionalArgument("set-line", QString(), "set-line");
     } else if (command == "produce") {
         produce.AddTo(parser);
+        parser.addOption(restartWait);
         parser.addPositionalArgument("produce", QString(), "produce");
     } else {
         parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
@@ -217,6 +219,9 @@ int run(const QStringList& args) {
         if (Result r = produce.Read(parser, options); !r.ok()) {
             return out.Finish(r);
         }
+        if (Result r = wholeNumber("restart-wait", parser.value(restartWait), 0, 600000, options.restartWaitMs); !r.ok()) {
+            return out.Finish(r);
+        }
         if (!c.portGiven && options.simulateUnits == 0) {
             return out.Finish(Failed(kExitUsage, Tr(msg::kNoPort)));
         }
@@ -244,6 +249,9 @@ int run(const QStringList& args) {
     }
     NewLine wanted;
     int value = 0;
+    if (Result r = wholeNumber("restart-wait", parser.value(restartWait), 0, 600000, wanted.restartWaitMs); !r.ok()) {
+        return out.Finish(r);
+    }
     if (parser.isSet(newStation)) {
         // Only the form is checked here; the range is the station field's, refused like a write.
         bool ok = false;

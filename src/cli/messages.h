@@ -48,6 +48,7 @@ inline constexpr Message kOptSamples{"校准时每次读取温度的次数（默
 inline constexpr Message kOptStationAfter{"完成后设置的站地址", "station address to give each module at the end"};
 inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configure modules that already passed again"};
 inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块", "demonstration: start K simulated modules one after another"};
+inline constexpr Message kOptRestartWait{"模块重启后等待其应答的时间，毫秒（默认 5000）", "how long the module may take to answer after its restart, in ms (default 5000)"};
 inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
 inline constexpr Message kArgFields{"字段", "fields"};
 inline constexpr Message kArgAssignments{"字段=值", "FIELD=VALUE"};

@@ -231,6 +231,7 @@ UnitRun runUnit(Session& session, std::uint16_t id, const ProduceOptions& option
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;
         wanted.station = *options.stationAfter;
+        wanted.restartWaitMs = options.restartWaitMs;
         run.result = RunSetLine(session, wanted, out, true);
     }
     if (run.result.ok() && std::isnan(temperature)) {

@@ -22,6 +22,7 @@ struct ProduceOptions {
     bool again = false;
     int simulateUnits = 0;
     int pollMs = 300;
+    int restartWaitMs = 5000;
 };
 
 // The options of the produce command, added to the parser and read back from it.

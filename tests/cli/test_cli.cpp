@@ -3,6 +3,7 @@
 // pseudo-terminal where the test itself is the far end and sees every byte.
 #include "cli_run.h"
 #include "pty_master.h"
+#include "unit_peer.h"
 
 #include "codec.h"
 #include "module.h"
@@ -210,6 +211,20 @@ private slots:
         QCOMPARE(at7.out, QString("station=7\nbaud=19200\n"));
         // The old settings reach it no more.
         QCOMPARE(runOn(sim.path(), {"read", "id", "--timeout", "100"}).exit, 2);
+    }
+
+    void setLineThatCannotVerifyLeavesThePortClosed() {
+        // The module takes every write and echoes the restart code, but never restarts.
+        UnitPeer unit({0x3A7C, 23.5, true});
+        QVERIFY(unit.start());
+        const CliRun run = runOn(unit.path(), {"set-line", "--new-station", "7", "--new-baud", "19200",
+                                               "--timeout", "200", "--restart-wait", "1500", "--lang", "en"});
+        QCOMPARE(run.exit, 3);
+        QVERIFY2(run.err.contains("old settings: station 1, COM1 9600 none 1"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("new settings: station 7, COM1 19200 none 1"), qPrintable(run.err));
+        QVERIFY(run.err.contains("does not answer at the new settings"));
+        // It still answers where it was.
+        QCOMPARE(runOn(unit.path(), {"read", "id"}).exit, 0);
     }
 
     void setLineRefusesWhatItCouldNotVerify() {
