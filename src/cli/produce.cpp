@@ -181,7 +181,12 @@ QString readText(Session& session, std::uint16_t reg, Result& result) {
 }
 
 // One module, from its ID to its row.
-UnitRun runUnit(Session& session, std::uint16_t id, const ProduceOptions& options,
+struct Connection {
+    Line line;
+    std::uint8_t station = 0;
+};
+
+UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, const ProduceOptions& options,
                 const std::optional<Profile>& profile, Output& out) {
     UnitRun run;
     LogRow& logRow = run.row;
@@ -243,7 +248,12 @@ UnitRun runUnit(Session& session, std::uint16_t id, const ProduceOptions& option
             temperature = *ReadNumber(*value.text);
         }
     }
-    // The settings as the module holds them at the end, whatever happened before.
+    // The settings as the module holds them at the end, whatever happened before; a line change
+    // that did not verify has closed the port, and the module may still answer where it was.
+    if (!session.master().IsOpen()) {
+        session.setStation(line.station);
+        session.OpenAt(line.line);
+    }
     Result settings;
     logRow.station = readText(session, module::kRegStation, settings);
     logRow.baud = readText(session, module::kRegBaud, settings);
@@ -376,7 +386,7 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
         if (log.Passed(id) && !again) {
             out.Line(Tr(msg::kAlreadyDone).arg(id));
         } else {
-            const UnitRun run = runUnit(session, id, options, profile, out);
+            const UnitRun run = runUnit(session, Connection{line, station}, id, options, profile, out);
             if (!log.Append(run.row, &error)) {
                 return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(options.log + ": " + error));
             }
