@@ -3,6 +3,7 @@
 #include "fake_layer.h"
 #include "frm_main.h"
 #include "message_box.h"
+#include "panel_state.h"
 #include "pty_pair.h"
 #include "register_table.h"
 
@@ -15,17 +16,10 @@
 using namespace tvk58;
 using tvk58::test::FakeLayer;
 using tvk58::test::PtyPair;
+using tvk58::test::panelState;
 
 namespace {
 
-// Enabled state of ComboPort, cmdOpenPort, cmdClosePort, Combt, StopBit, Parity, Command1.
-QString panelState(frmMain& w) {
-    QString s;
-    for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"}) {
-        s += w.findChild<QWidget*>(name)->isEnabled() ? '1' : '0';
-    }
-    return s;
-}
 constexpr char kClosedPanel[] = "1101111";
 constexpr char kOpenPanel[] = "0010000";
 

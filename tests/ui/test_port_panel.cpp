@@ -2,6 +2,7 @@
 // restores, open and close with their panel states, the remembered choice, and the rule on bt.
 #include "frm_main.h"
 #include "message_box.h"
+#include "panel_state.h"
 #include "pty_master.h"
 #include "settings.h"
 
@@ -14,6 +15,7 @@
 
 using namespace tvk58;
 using tvk58::test::PtyMaster;
+using tvk58::test::panelState;
 
 class TestPortPanel : public QObject {
     Q_OBJECT
@@ -45,15 +47,6 @@ class TestPortPanel : public QObject {
         }
         return list;
     }
-    // Enabled state of the panel: ComboPort, cmdOpenPort, cmdClosePort, Combt, StopBit, Parity, Command1.
-    static QString panelState(frmMain& w) {
-        QString s;
-        for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"}) {
-            s += w.findChild<QWidget*>(name)->isEnabled() ? '1' : '0';
-        }
-        return s;
-    }
-
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);

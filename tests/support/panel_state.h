@@ -1,0 +1,19 @@
+// The port panel's enabled state as one text a test can compare: ComboPort, cmdOpenPort,
+// cmdClosePort, Combt, StopBit, Parity and Command1, each 1 for enabled and 0 for not.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace tvk58::test {
+
+inline QString panelState(const QWidget& window) {
+    QString s;
+    for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"}) {
+        const auto* c = window.findChild<QWidget*>(name);
+        s += c && c->isEnabled() ? '1' : '0';
+    }
+    return s;
+}
+
+} // namespace tvk58::test
