@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -92,16 +93,22 @@ struct Connection {
 Result parseConnection(const QCommandLineParser& parser, const Options& o, Connection& c) {
     PortMap map = PortMap::FromEnvironment();
     if (parser.isSet(o.device)) {
+        // A relative path that names a file here means that file; the serial port would read a
+        // bare name as one under /dev ("ttyUSB0").
+        QString path = parser.value(o.device);
+        if (!path.startsWith('/') && QFileInfo::exists(path)) {
+            path = QFileInfo(path).absoluteFilePath();
+        }
         int port = map.FirstFree();
         for (const auto& [number, device] : map.Entries()) {
-            if (device == parser.value(o.device).toStdString()) {
+            if (device == path.toStdString()) {
                 port = number;
             }
         }
         if (port == 0) {
             return Failed(kExitUsage, Tr(msg::kTooManyPorts));
         }
-        map.Set(port, parser.value(o.device).toStdString());
+        map.Set(port, path.toStdString());
         c.line.port = port;
         c.portGiven = true;
     } else if (parser.isSet(o.port)) {

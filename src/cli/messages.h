@@ -32,7 +32,6 @@ inline constexpr Message kOptStation{"站地址 0~255（默认 0，广播地址�
 inline constexpr Message kOptTimeout{"应答超时，毫秒（默认 500）", "reply time-out in ms (default 500)"};
 inline constexpr Message kOptJson{"以一个 JSON 文档输出", "print one JSON document"};
 inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messages: zh or en"};
-inline constexpr Message kOptAll{"全部", "all"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
 inline constexpr Message kOptFindAll{"报告每个有应答的串口", "report every port that answers"};
 inline constexpr Message kOptDryRun{"只显示差异，不写入", "show the difference, write nothing"};
@@ -50,8 +49,6 @@ inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configu
 inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块", "demonstration: start K simulated modules one after another"};
 inline constexpr Message kOptRestartWait{"模块重启后等待其应答的时间，毫秒（默认 5000）", "how long the module may take to answer after its restart, in ms (default 5000)"};
 inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
-inline constexpr Message kArgFields{"字段", "fields"};
-inline constexpr Message kArgAssignments{"字段=值", "FIELD=VALUE"};
 inline constexpr Message kArgFile{"文件", "file"};
 inline constexpr Message kHelpFields{"字段：", "fields:"};
 
@@ -89,7 +86,6 @@ inline constexpr Message kRefusedNumber{"不是数字", "not a number"};
 inline constexpr Message kRefusedEntry{"可选：%1", "choose one of: %1"};
 inline constexpr Message kNoEntry{"无此项", "no such entry"};
 inline constexpr Message kErrorWord{"错误", "error"};
-inline constexpr Message kWritten{"%1 已写入：%2", "%1 written: %2"};
 
 // Profiles.
 inline constexpr Message kCannotWrite{"无法写入文件：%1", "cannot write the file: %1"};
@@ -105,7 +101,6 @@ inline constexpr Message kVerifyFailed{"回读不一致", "the read-back does no
 inline constexpr Message kLineLater{"通信参数在模块重启后生效", "line settings take effect when the module restarts"};
 
 // Find.
-inline constexpr Message kFound{"找到模块：%1 %2 %3 %4 站地址=%5 ID=%6", "module found: %1 %2 %3 %4 station=%5 id=%6"};
 inline constexpr Message kNotFound{"未找到模块", "no module found"};
 inline constexpr Message kSearching{"查找 %1 ……", "searching %1 ..."};
 

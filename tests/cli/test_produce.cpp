@@ -194,6 +194,22 @@ private slots:
         QCOMPARE(rows[1][kId], QString::number(0x3A7C));
     }
 
+    void ctrlCDuringAModuleFinishesItFirst() {
+        SimProcess sim;
+        QVERIFY(sim.start({})); // the default latency: the module takes a while
+        const QString log = m_dir.filePath("interrupted.csv");
+        Production production;
+        production.start(sim.path(), {"--log", log, "--reference-temperature", "23.5"});
+        QVERIFY(production.waitFor("module id"));
+        const int exit = production.interrupt();
+        QVERIFY(exit == 0 || exit == 3); // whether the drifting temperature calibrates is not the point
+        const QList<QStringList> rows = logRows(log);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), 11);
+        QVERIFY(rows[0][kResult] == "PASS" || rows[0][kResult] == "FAIL");
+        QVERIFY(!rows[0][kOffsetAfter].isEmpty());
+    }
+
     void simulatedUnitsRunOnTheirOwn() {
         const QString log = m_dir.filePath("demo.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50", "--json"});
