@@ -10,7 +10,7 @@ packages=(
   libmodbus-dev mbpoll socat
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
-  desktop-file-utils groff-base
+  desktop-file-utils groff-base file
 )
 
 missing=()
