@@ -128,6 +128,7 @@ inline constexpr Message kSensorError{"温度读数错误（传感器故障）",
 inline constexpr Message kNoSimulator{"找不到模拟模块程序 tvk58-sim", "the simulated module tvk58-sim was not found"};
 inline constexpr Message kSimulatorFailed{"模拟模块启动失败", "the simulated module did not start"};
 inline constexpr Message kSimulatedUnit{"模拟模块 %1/%2：%3", "simulated module %1/%2: %3"};
+inline constexpr Message kNeedLog{"请用 --log 指定记录文件", "name the log file with --log"};
 inline constexpr Message kCannotOpenLog{"无法打开记录文件：%1", "cannot open the log: %1"};
 // clang-format on
 } // namespace msg

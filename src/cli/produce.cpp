@@ -302,7 +302,7 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
     out.profile = parser.value(profile);
     out.log = parser.value(log);
     if (out.log.isEmpty()) {
-        return Failed(kExitUsage, Tr(msg::kBadNumber).arg("--log", QString()));
+        return Failed(kExitUsage, Tr(msg::kNeedLog));
     }
     if (parser.isSet(reference)) {
         const auto t = ReadNumber(parser.value(reference).toStdString());
