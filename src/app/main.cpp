@@ -27,7 +27,8 @@ void describe(QCommandLineParser& parser) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // --help and --version answer without a display, so they work on a console and in packaging.
+    // --help and --version answer without a display (--help-all lists the display options too,
+    // so it needs the display's application), so they work on a console and in packaging.
     {
         QStringList raw;
         for (int i = 0; i < argc; ++i) {
