@@ -120,20 +120,71 @@ private slots:
         QCOMPARE(readWord(m, "01 03 01 A4 00 01"), 0xFFFF);
     }
 
+    void temperaturesDriftNearTheirStart_data() {
+        QTest::addColumn<int>("start");
+        QTest::newRow("default 23.5") << int(kProcessTemperatureStart);
+        QTest::newRow("below zero, -123.4") << -1234;
+    }
     void temperaturesDriftNearTheirStart() {
+        QFETCH(int, start);
         ModuleConfig config;
         config.seed = 7;
+        config.temperature = std::int16_t(start);
         Module m(config, 0);
-        int previous = readWord(m, "01 03 00 00 00 01");
-        QCOMPARE(previous, 235);
+        int previous = std::int16_t(readWord(m, "01 03 00 00 00 01"));
+        QCOMPARE(previous, start);
         for (int i = 0; i < 500; ++i) {
-            const int t = readWord(m, "01 03 00 00 00 01");
+            const int t = std::int16_t(readWord(m, "01 03 00 00 00 01"));
             QVERIFY2(t != previous, "repeated reads differ");
-            QVERIFY(t >= 235 - kDriftSpan && t <= 235 + kDriftSpan);
+            QVERIFY(t >= start - kDriftSpan && t <= start + kDriftSpan);
             previous = t;
         }
         const int module = readWord(m, "01 03 00 05 00 01");
         QVERIFY(module >= 245 && module <= 255);
+    }
+
+    void aSteadyUnitWithItsOwnId() {
+        ModuleConfig config;
+        config.id = 0x1234;
+        config.temperature = -123;
+        config.steady = true;
+        Module m(config, 0);
+        QCOMPARE(readWord(m, "01 03 00 21 00 01"), 0x1234);
+        for (int i = 0; i < 50; ++i) {
+            QCOMPARE(std::int16_t(readWord(m, "01 03 00 00 00 01")), std::int16_t(-123));
+            QCOMPARE(readWord(m, "01 03 00 05 00 01"), int(kModuleTemperatureStart));
+        }
+    }
+
+    // The module reports the sensor's reading plus the calibration offset (tenths), as a real one
+    // does; the resistance is what the sensor measures and stays as it is.
+    void calibrationIsAddedToTheReading_data() {
+        QTest::addColumn<bool>("fault");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("value");
+        QTest::newRow("sensor +0.3") << false << "01 06 00 04 00 03" << "01 03 00 00 00 01" << 238;
+        QTest::newRow("sensor -12.8") << false << "01 06 00 04 FF 80" << "01 03 00 00 00 01" << 107;
+        QTest::newRow("sensor, in the probe's read") << false << "01 06 00 04 FF FE" << "00 03 00 00 00 01" << 233;
+        QTest::newRow("cold junction +0.5") << false << "01 06 00 06 00 05" << "01 03 00 05 00 01" << 255;
+        QTest::newRow("cold junction -0.1") << false << "01 06 00 06 FF FF" << "01 03 00 05 00 01" << 249;
+        QTest::newRow("sensor offset leaves the module temperature")
+            << false << "01 06 00 04 00 05" << "01 03 00 05 00 01" << 250;
+        QTest::newRow("sensor offset leaves the resistance") << false << "01 06 00 04 00 7F" << "01 03 00 50 00 01" << 1092;
+        QTest::newRow("the error mark stays the mark") << true << "01 06 00 04 00 03" << "01 03 00 00 00 01" << 0xF800;
+    }
+    void calibrationIsAddedToTheReading() {
+        QFETCH(bool, fault);
+        QFETCH(QString, write);
+        QFETCH(QString, read);
+        QFETCH(int, value);
+        ModuleConfig config;
+        config.steady = true;
+        config.sensorFault = fault;
+        Module m(config, 0);
+        QVERIFY(m.Hear(request(write.toStdString()), 0).reply);
+        QCOMPARE(readWord(m, read.toStdString()), value);
+        QCOMPARE(readWord(m, read.toStdString()), value);
     }
 
     void sensorFaultReadsTheErrorMark() {
@@ -163,6 +214,22 @@ private slots:
         QCOMPARE(readWord(m, "07 03 00 01 00 01", up), 7);
         QCOMPARE(int(m.Station()), 7);
         QCOMPARE(m.Line(), (LineSettings{19200, Parity::Odd, 2}));
+    }
+
+    // A unit that does not verify: the code is taken, and the old line and station stay in force.
+    void aUnitThatIgnoresTheRestart() {
+        ModuleConfig config;
+        config.ignoreRestart = true;
+        Module m(config, 0);
+        QVERIFY(m.Hear(request("01 06 00 01 00 07"), 100).reply);
+        QCOMPARE(hex(m.Hear(request("01 06 00 25 A5 5A"), 200).reply), hex(request("01 06 00 25 A5 5A")));
+        QCOMPARE(readWord(m, "01 03 00 01 00 01", 201), 7); // not deaf, the new station only stored
+        QVERIFY(!m.NextDue());
+        const std::uint64_t later = 200 + kRestartSilenceMs + 1;
+        QVERIFY(!m.Hear(request("07 03 00 01 00 01"), later).reply);
+        QCOMPARE(readWord(m, "01 03 00 01 00 01", later), 7);
+        QCOMPARE(int(m.Station()), 1);
+        QCOMPARE(m.Line(), LineSettings{});
     }
 
     void resetOnlyWithinTwoSecondsOfAStart() {
@@ -196,6 +263,7 @@ private slots:
         Module m(ModuleConfig{}, 0);
         QVERIFY(m.Hear(request("01 06 00 10 " + protocol.toStdString()), 0).reply);
         QVERIFY(m.Hear(request("01 06 00 0F 00 05"), 0).reply); // 0.5 s
+        QVERIFY(m.Hear(request("01 06 00 04 00 02"), 0).reply); // +0.2: the frames carry it
         QVERIFY(!m.Poll(10000));
         QVERIFY(m.Hear(request("01 06 00 0E 00 01"), 1000).reply);
         QCOMPARE(m.NextDue(), std::optional<std::uint64_t>(1500));
@@ -206,7 +274,7 @@ private slots:
         QCOMPARE(int((*frame)[0]), 1);
         QCOMPARE(int((*frame)[1]), 3);
         QCOMPARE(int((*frame)[2]), length - 5);
-        QCOMPARE((*frame)[3] << 8 | (*frame)[4], 235);
+        QCOMPARE((*frame)[3] << 8 | (*frame)[4], 237);
         QVERIFY(!m.Poll(1999));
         QVERIFY(m.Poll(2000));
         // A late poll sends one frame, not a burst.

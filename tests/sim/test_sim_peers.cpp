@@ -112,6 +112,27 @@ private slots:
         QCOMPARE(master.read(1, module::kRegStation), -ETIMEDOUT);
     }
 
+    // A unit of a production run as the command line describes it: its ID, a steady reading that
+    // the calibration moves, and a firmware that takes the restart code and changes nothing.
+    void aUnitFromTheCommandLine() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--id", "4660", "--temperature", "-12.3", "--steady", "--ignore-restart"}));
+        QCOMPARE(mbpoll(sim.path(), 1, 9600, 1, module::kRegId), 4660);
+        Master master(sim.path(), 9600);
+        QVERIFY(master.ok());
+        QCOMPARE(std::int16_t(master.read(1, module::kRegTemperature)), std::int16_t(-123));
+        QCOMPARE(master.write(1, module::kRegSensorCalibration, 0x0005), 0); // +0.5
+        QCOMPARE(master.write(1, module::kRegColdJunctionCalibration, 0xFFFE), 0); // -0.2
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(std::int16_t(master.read(1, module::kRegTemperature)), std::int16_t(-118));
+            QCOMPARE(master.read(1, module::kRegModuleTemperature), 248);
+        }
+        QCOMPARE(master.write(1, module::kRegStation, 7), 0);
+        QCOMPARE(master.write(1, module::kRegRestart, module::kRestartCode), 0);
+        QCOMPARE(master.read(1, module::kRegStation), 7); // still station 1, and not deaf
+        QCOMPARE(master.read(7, module::kRegStation), -ETIMEDOUT);
+    }
+
     void resetRestoresTheFactoryLine() {
         SimProcess sim;
         QVERIFY(sim.start({"--station", "5", "--baud", "19200", "--stop", "2"}));
@@ -200,7 +221,10 @@ private slots:
     void refusesABadCommandLine() {
         for (const QStringList& args : {QStringList{"--baud", "1234"}, QStringList{"--parity", "mark"},
                                         QStringList{"--stop", "3"}, QStringList{"--station", "256"},
-                                        QStringList{"--latency", "x"}, QStringList{"stray"}}) {
+                                        QStringList{"--latency", "x"}, QStringList{"--id", "65536"},
+                                        QStringList{"--temperature", "23.45"}, QStringList{"--temperature", "1800.1"},
+                                        QStringList{"--temperature", "-190.1"}, QStringList{"--temperature", "hot"},
+                                        QStringList{"stray"}}) {
             QProcess p;
             p.start(TVK58_SIM, args);
             QVERIFY(p.waitForFinished(5000));

@@ -4,6 +4,7 @@
 #include "sim_module.h"
 #include "sim_options.h"
 #include "sim_port.h"
+#include "values.h"
 
 #include <cerrno>
 #include <chrono>
@@ -282,8 +283,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", port.path().c_str());
     std::fflush(stdout);
     if (options.verbose) {
-        std::fprintf(stderr, "tvk58-sim: station %d, %s on %s\n", options.module.station,
-                     Describe(options.module.line).c_str(), port.path().c_str());
+        std::fprintf(stderr, "tvk58-sim: station %d, %s on %s, ID %u, %s%s\n", options.module.station,
+                     Describe(options.module.line).c_str(), port.path().c_str(), unsigned(options.module.id),
+                     tvk58::DecimalText(options.module.temperature).c_str(), options.module.steady ? " steady" : "");
     }
 
     Simulator simulator(options, port);

@@ -66,7 +66,8 @@ bool Understands(const LineSettings& line, const ObservedLine& master) {
 }
 
 Module::Module(const ModuleConfig& config, std::uint64_t nowMs)
-    : m_station(config.station), m_line(config.line), m_sensorFault(config.sensorFault),
+    : m_station(config.station), m_line(config.line), m_sensorFault(config.sensorFault), m_steady(config.steady),
+      m_ignoreRestart(config.ignoreRestart), m_temperature{config.temperature, config.temperature},
       m_random(config.seed == 0 ? 1 : config.seed) {
     slot(module::kRegStation) = config.station;
     slot(module::kRegBaud) = baudPosition(config.line.baud);
@@ -75,7 +76,7 @@ Module::Module(const ModuleConfig& config, std::uint64_t nowMs)
     slot(module::kRegParity) = std::uint16_t(config.line.parity);
     slot(module::kRegAutoSendInterval) = 10; // 1.0 s
     slot(module::kRegAutoSendProtocol) = 0;  // the first protocol of the list
-    slot(module::kRegId) = kHardwareId;
+    slot(module::kRegId) = config.id;
     slot(module::kRegDeAdvance) = 10;
     slot(module::kRegDeDelay) = 10;
     slot(module::kRegPwmPrescaler) = 72;
@@ -89,6 +90,13 @@ std::uint16_t& Module::slot(std::uint16_t reg) {
     return m_bank[indexOf(*row)];
 }
 
+std::uint16_t Module::stored(std::uint16_t reg) const { return m_bank[indexOf(*regs::FindRegister(reg))]; }
+
+std::uint16_t Module::calibrated(std::int16_t reading, std::uint16_t calibrationReg) const {
+    // The options keep readings far enough inside the word that an offset cannot wrap them.
+    return std::uint16_t(reading + std::int16_t(stored(calibrationReg)));
+}
+
 std::optional<std::uint16_t> Module::Value(std::uint16_t reg) const {
     const regs::RegisterRow* row = regs::FindRegister(reg);
     if (!row) {
@@ -96,15 +104,18 @@ std::optional<std::uint16_t> Module::Value(std::uint16_t reg) const {
     }
     switch (reg) {
     case module::kRegTemperature:
-        return m_sensorFault ? std::uint16_t(module::kSensorErrorMark) : std::uint16_t(m_temperature.value);
-    case module::kRegModuleTemperature: return std::uint16_t(m_moduleTemperature.value);
+        return m_sensorFault ? std::uint16_t(module::kSensorErrorMark)
+                             : calibrated(m_temperature.value, module::kRegSensorCalibration);
+    case module::kRegModuleTemperature:
+        return calibrated(m_moduleTemperature.value, module::kRegColdJunctionCalibration);
+    // What the sensor measures: the calibration corrects the temperature, not the resistance.
     case module::kRegResistance: return pt100Tenths(m_temperature.value);
     default: return m_bank[indexOf(*row)];
     }
 }
 
 std::int16_t Module::sample(Drifting& t) {
-    if (t.fresh) {
+    if (t.fresh || m_steady) {
         t.fresh = false;
         return t.value;
     }
@@ -120,13 +131,11 @@ std::int16_t Module::sample(Drifting& t) {
 
 std::uint16_t Module::readRegister(std::uint16_t reg) {
     switch (reg) {
-    case module::kRegTemperature: {
-        const std::int16_t t = sample(m_temperature);
-        return m_sensorFault ? std::uint16_t(module::kSensorErrorMark) : std::uint16_t(t);
+    case module::kRegTemperature: sample(m_temperature); break;
+    case module::kRegModuleTemperature: sample(m_moduleTemperature); break;
+    default: break;
     }
-    case module::kRegModuleTemperature: return std::uint16_t(sample(m_moduleTemperature));
-    default: return *Value(reg);
-    }
+    return *Value(reg);
 }
 
 std::uint64_t Module::intervalMs() const {
@@ -254,6 +263,10 @@ Heard Module::write(const Bytes& frame, std::uint64_t nowMs) {
 
     switch (reg) {
     case module::kRegRestart:
+        if (m_ignoreRestart) {
+            heard.note = "restart code taken and ignored";
+            break;
+        }
         m_restartUntil = nowMs + kRestartSilenceMs;
         m_nextAutoSend.reset();
         heard.note = "restarting";

@@ -53,23 +53,27 @@ struct ObservedLine {
 // Whether a master with these settings would be understood by a module on line.
 bool Understands(const LineSettings& line, const ObservedLine& master);
 
-struct ModuleConfig {
-    std::uint8_t station = 1;
-    LineSettings line;
-    bool sensorFault = false; // the process temperature reads the error mark F8 00
-    std::uint32_t seed = 1;   // for the drift of the temperatures
-};
-
 // How long the module is deaf after the restart code, and how long after a (re)start it accepts
 // the reset code.
 inline constexpr std::uint64_t kRestartSilenceMs = 500;
 inline constexpr std::uint64_t kResetWindowMs = 2000;
 
-// Where the simulated temperatures drift: around 23.5 and 25.0, by a tenth per sample.
+// Where the simulated temperatures drift by default: around 23.5 and 25.0, by a tenth per sample.
 inline constexpr std::int16_t kProcessTemperatureStart = 235;
 inline constexpr std::int16_t kModuleTemperatureStart = 250;
 inline constexpr std::int16_t kDriftSpan = 5;
 inline constexpr std::uint16_t kHardwareId = 0x3A7C;
+
+struct ModuleConfig {
+    std::uint8_t station = 1;
+    LineSettings line;
+    std::uint16_t id = kHardwareId;                      // register 0x0021
+    std::int16_t temperature = kProcessTemperatureStart; // the sensor's reading, in tenths
+    bool steady = false;        // no drift: every sample is the start value
+    bool sensorFault = false;   // the process temperature reads the error mark F8 00
+    bool ignoreRestart = false; // the restart code is echoed and then nothing happens
+    std::uint32_t seed = 1;     // for the drift of the temperatures
+};
 
 // The standard Modbus exception codes the module answers with.
 enum class Exception : std::uint8_t { IllegalFunction = 0x01, IllegalAddress = 0x02, IllegalValue = 0x03 };
@@ -99,12 +103,16 @@ public:
     std::uint8_t Station() const { return m_station; }
     bool Restarting(std::uint64_t nowMs) const { return m_restartUntil && nowMs < *m_restartUntil; }
 
-    // The stored value of a register of the map, as a read would give it (without a drift step).
+    // The value of a register of the map as a read would give it, without a drift step: the
+    // temperatures with their calibration added, as the module reports them.
     std::optional<std::uint16_t> Value(std::uint16_t reg) const;
 
 private:
     std::size_t indexOf(const regs::RegisterRow& row) const { return std::size_t(&row - regs::kRegisters.data()); }
     std::uint16_t& slot(std::uint16_t reg);
+    std::uint16_t stored(std::uint16_t reg) const;
+    // A sensor's reading as the module reports it: plus the calibration offset held in reg.
+    std::uint16_t calibrated(std::int16_t reading, std::uint16_t calibrationReg) const;
     std::uint16_t readRegister(std::uint16_t reg);
     Heard read(const Bytes& frame);
     Heard write(const Bytes& frame, std::uint64_t nowMs);
@@ -119,8 +127,8 @@ private:
     void started(std::uint64_t nowMs);
     void schedule(std::uint64_t nowMs);
     std::uint64_t intervalMs() const;
-    // A temperature that moves by a tenth at every sample, staying near its centre; its first
-    // sample is the centre itself.
+    // A temperature that moves by a tenth at every sample, staying near its centre (unless the
+    // module is steady); its first sample is the centre itself.
     struct Drifting {
         std::int16_t centre;
         std::int16_t value;
@@ -132,7 +140,9 @@ private:
     std::uint8_t m_station;
     LineSettings m_line;
     bool m_sensorFault;
-    Drifting m_temperature{kProcessTemperatureStart, kProcessTemperatureStart};
+    bool m_steady;
+    bool m_ignoreRestart;
+    Drifting m_temperature;
     Drifting m_moduleTemperature{kModuleTemperatureStart, kModuleTemperatureStart};
     std::minstd_rand m_random;
     std::uint64_t m_startedAt = 0;

@@ -1,7 +1,10 @@
 #include "sim_options.h"
 
+#include "values.h"
+
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <getopt.h>
 #include <string_view>
 #include <unistd.h>
@@ -17,6 +20,21 @@ bool readInt(std::string_view text, long min, long max, long& out) {
         return false;
     }
     out = value;
+    return true;
+}
+
+// A temperature in degrees with at most one decimal, as tenths. The range keeps the reading, its
+// drift and any calibration inside the register's word and clear of the error mark (-204.8).
+bool readTemperature(std::string_view text, std::int16_t& tenths) {
+    const auto value = ReadNumber(text);
+    if (!value) {
+        return false;
+    }
+    const double scaled = *value * 10;
+    if (std::abs(scaled - std::round(scaled)) > 1e-6 || scaled < kMinTemperature || scaled > kMaxTemperature) {
+        return false;
+    }
+    tenths = std::int16_t(std::lround(scaled));
     return true;
 }
 
@@ -44,6 +62,10 @@ enum Key : int {
     kSilent,
     kSensorFault,
     kSeed,
+    kId,
+    kTemperature,
+    kSteady,
+    kIgnoreRestart,
 };
 
 } // namespace
@@ -58,6 +80,9 @@ std::string Usage(const std::string& program) {
            "  --parity P         none | odd | even; none\n"
            "  --stop N           1 | 2 stop bits; 1\n"
            "  --station N        station address 0-255; 1\n"
+           "  --id N             hardware ID (register 0x0021) 0-65535; 14972 (0x3A7C)\n"
+           "  --temperature T    process temperature the sensor reads, -190.0 to 1800.0; 23.5\n"
+           "  --steady           no drift: every read gives the same temperatures\n"
            "  --sensor-fault     the process temperature reads F8 00 (the error mark)\n"
            "  --seed N           seed of the temperature drift (repeatable runs)\n"
            "Where:\n"
@@ -70,6 +95,7 @@ std::string Usage(const std::string& program) {
            "  --garbage BYTES    send a burst of BYTES random bytes now and then\n"
            "  --garbage-every MS mean time between bursts; 2000\n"
            "  --silent           hear everything, never send anything\n"
+           "  --ignore-restart   echo the restart code, keep the old line and station\n"
            "  -v, --verbose      log every request and reply as hex on standard error\n"
            "  -h, --help         this text\n";
 }
@@ -90,6 +116,10 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"silent", no_argument, nullptr, kSilent},
         {"sensor-fault", no_argument, nullptr, kSensorFault},
         {"seed", required_argument, nullptr, kSeed},
+        {"id", required_argument, nullptr, kId},
+        {"temperature", required_argument, nullptr, kTemperature},
+        {"steady", no_argument, nullptr, kSteady},
+        {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
@@ -137,6 +167,10 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kSilent: options.silent = true; break;
         case kSensorFault: options.module.sensorFault = true; break;
         case kSeed: ok = number(0, 0xFFFFFFFFL, options.module.seed); break;
+        case kId: ok = number(0, 0xFFFF, options.module.id); break;
+        case kTemperature: ok = readTemperature(arg, options.module.temperature); break;
+        case kSteady: options.module.steady = true; break;
+        case kIgnoreRestart: options.module.ignoreRestart = true; break;
         case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
         case ':': error = std::string("missing value for ") + argv[optind - 1]; return Parsed::Error;

@@ -8,6 +8,10 @@
 
 namespace tvk58::sim {
 
+// What --temperature takes, in tenths.
+inline constexpr int kMinTemperature = -1900;
+inline constexpr int kMaxTemperature = 18000;
+
 struct Options {
     ModuleConfig module;
     std::string link;   // also make this symbolic link to the device; removed on exit
