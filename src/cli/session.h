@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fields.h"
-#include "master.h"
+#include "modbus_master.h"
 
 #include <QJsonObject>
 #include <QString>

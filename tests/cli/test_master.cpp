@@ -1,6 +1,6 @@
 // The command-line program's master in one process: which bytes make the answer to a request,
 // and reads that come through the simulator's faults, a silent line and stale bytes.
-#include "master.h"
+#include "modbus_master.h"
 #include "pty_master.h"
 #include "sim_peers.h"
 

@@ -1,4 +1,4 @@
-#include "master.h"
+#include "modbus_master.h"
 
 #include <QElapsedTimer>
 
