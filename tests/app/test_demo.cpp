@@ -45,9 +45,7 @@ private slots:
     }
 
     void simulatorIsListedAnswersAndStops() {
-        if (FindSimulator().isEmpty()) {
-            QSKIP("tvk58-sim is not built");
-        }
+        QVERIFY2(!FindSimulator().isEmpty(), "tvk58-sim is built with the project");
         auto layer = std::make_shared<QtSerialLayer>(PortMap{});
         auto demo = std::make_unique<DemoModule>();
         QString error;
