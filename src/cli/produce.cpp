@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QThread>
 
 #include <cmath>
@@ -57,36 +56,27 @@ const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg
 QString tenthsText(double value) { return QString::fromStdString(DecimalText((long long)RoundHalfEven(value * 10))); }
 
 // The simulated modules of a demonstration: tvk58-sim children, one after another, each with its
-// own ID and a small error of its temperature when the simulator can be told them.
+// own ID and a steady reading a few tenths off the reference, so that a calibration passes.
 class SimulatedUnits {
 public:
+    explicit SimulatedUnits(std::optional<double> reference) : m_reference(reference.value_or(23.5)) {}
+
     bool Prepare(QString* error) {
         m_program = FindSimulator();
         if (m_program.isEmpty()) {
             *error = Tr(msg::kNoSimulator);
             return false;
         }
-        QProcess help;
-        help.start(m_program, {"--help"});
-        help.waitForFinished(5000);
-        const QByteArray usage = help.readAllStandardOutput() + help.readAllStandardError();
-        m_takesId = usage.contains("--id ");
-        m_takesTemperature = usage.contains("--temperature ");
         return true;
     }
-    // Whether each unit has an ID of its own; without one every unit looks like the first.
-    bool DistinctIds() const { return m_takesId; }
 
     bool Start(int unit, QString* device, QString* error) {
-        QStringList arguments = {"--seed", QString::number(unit)};
-        if (m_takesId) {
-            arguments << "--id" << QString::number(0x3A7C + 0x0111 * unit);
-        }
-        if (m_takesTemperature) {
-            // Errors of a few tenths either way, different for each unit.
-            const double error = ((unit * 7) % 11 - 5) / 10.0;
-            arguments << "--temperature" << QString::number(23.5 + error, 'f', 1);
-        }
+        // Errors from -0.5 to +0.5, different for neighbouring units; IDs that stay distinct
+        // when they wrap (0x0111 is odd).
+        const double offBy = ((unit * 7) % 11 - 5) / 10.0;
+        const QStringList arguments = {"--seed", QString::number(unit), "--steady",
+                                       "--id", QString::number((0x3A7C + 0x0111 * unit) & 0xFFFF),
+                                       "--temperature", QString::number(m_reference + offBy, 'f', 1)};
         m_module = std::make_unique<DemoModule>();
         QString why;
         if (!m_module->Start(m_program, arguments, &why)) {
@@ -99,9 +89,8 @@ public:
     void Unplug() { m_module.reset(); }
 
 private:
+    double m_reference;
     QString m_program;
-    bool m_takesId = false;
-    bool m_takesTemperature = false;
     std::unique_ptr<DemoModule> m_module;
 };
 
@@ -347,11 +336,10 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
     if (!log.Open(options.log, &error)) {
         return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(options.log + ": " + error));
     }
-    SimulatedUnits simulated;
+    SimulatedUnits simulated(options.referenceTemperature);
     if (options.simulateUnits > 0 && !simulated.Prepare(&error)) {
         return Failed(kExitUsage, error);
     }
-    const bool again = options.again || (options.simulateUnits > 0 && !simulated.DistinctIds());
 
     StopOnSignal stopOnSignal;
     Line line = session.line();
@@ -383,7 +371,7 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
             break;
         }
         out.Line(Tr(msg::kModuleId).arg(id));
-        if (log.Passed(id) && !again) {
+        if (log.Passed(id) && !options.again) {
             out.Line(Tr(msg::kAlreadyDone).arg(id));
         } else {
             const UnitRun run = runUnit(session, Connection{line, station}, id, options, profile, out);

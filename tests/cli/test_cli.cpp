@@ -3,7 +3,6 @@
 // pseudo-terminal where the test itself is the far end and sees every byte.
 #include "cli_run.h"
 #include "pty_master.h"
-#include "unit_peer.h"
 
 #include "codec.h"
 #include "module.h"
@@ -215,8 +214,8 @@ private slots:
 
     void setLineThatCannotVerifyLeavesThePortClosed() {
         // The module takes every write and echoes the restart code, but never restarts.
-        UnitPeer unit({0x3A7C, 23.5, true});
-        QVERIFY(unit.start());
+        SimProcess unit;
+        QVERIFY(unit.start(kQuick + QStringList{"--ignore-restart"}));
         const CliRun run = runOn(unit.path(), {"set-line", "--new-station", "7", "--new-baud", "19200",
                                                "--timeout", "200", "--restart-wait", "1500", "--lang", "en"});
         QCOMPARE(run.exit, 3);

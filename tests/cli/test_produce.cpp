@@ -1,7 +1,6 @@
 // Production mode end to end: tvk58-cli produce running while modules are plugged in and pulled
 // out one after another, on pseudo-terminals; its CSV log read back as a spreadsheet would.
 #include "cli_run.h"
-#include "unit_peer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,42 +89,43 @@ class TestProduce : public QObject {
         return path;
     }
 
-    // Where the adapter is: a link to whichever module is plugged in now.
-    QString plug(const UnitPeer& unit) {
-        const QString link = m_dir.filePath("adapter");
-        QFile::remove(link);
-        QFile::link(unit.path(), link);
-        return link;
+    // Where the adapter is: a link to whichever module is plugged in now. Each simulated unit
+    // makes it to its own device and takes it away when it stops (unplugged).
+    QString adapter() const { return m_dir.filePath("adapter"); }
+    bool plug(SimProcess& unit, const QStringList& args) {
+        return unit.start(args + QStringList{"--latency", "1", "--link", adapter()});
     }
 
 private slots:
     void threeUnitsInARowPassWithTheirIds() {
         const QString log = m_dir.filePath("three.csv");
-        const QList<UnitPeer::Settings> units = {{0x1001, 23.2, false}, {0x1002, 23.9, false}, {0x1003, 23.6, false}};
+        // Steady readings a few tenths off the reference, which the calibration takes away.
+        const struct {
+            int id;
+            const char* temperature;
+            const char* offset;
+        } units[] = {{0x1001, "23.2", "0.3"}, {0x1002, "23.9", "-0.4"}, {0x1003, "23.6", "-0.1"}};
         Production production;
-        QString adapter;
-        for (qsizetype i = 0; i < units.size(); ++i) {
-            UnitPeer unit(units[i]);
-            QVERIFY(unit.start());
-            adapter = plug(unit);
-            if (i == 0) {
-                production.start(adapter, {"--profile", golden(), "--log", log, "--reference-temperature", "23.5",
-                                          "--samples", "4", "--timeout", "200"});
+        for (const auto& u : units) {
+            SimProcess unit;
+            QVERIFY(plug(unit, {"--id", QString::number(u.id), "--temperature", u.temperature, "--steady"}));
+            if (u.id == units[0].id) {
+                production.start(adapter(), {"--profile", golden(), "--log", log, "--reference-temperature", "23.5",
+                                            "--samples", "4", "--timeout", "200"});
             }
-            QVERIFY(production.waitFor("PASS  id " + QByteArray::number(units[i].id)));
+            QVERIFY(production.waitFor("PASS  id " + QByteArray::number(u.id)));
             QVERIFY(production.waitFor("unplug the module"));
         } // each unit is pulled out as it goes out of scope
         QCOMPARE(production.interrupt(), 0);
 
         const QList<QStringList> rows = logRows(log);
         QCOMPARE(rows.size(), 3);
-        const QStringList offsets = {"0.3", "-0.4", "-0.1"};
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QCOMPARE(rows[i][kId], QString::number(units[i].id));
             QCOMPARE(rows[i][kResult], QString("PASS"));
             QCOMPARE(rows[i][kReason], QString());
             QCOMPARE(rows[i][kOffsetBefore], QString("0"));
-            QCOMPARE(rows[i][kOffsetAfter], offsets[i]);
+            QCOMPARE(rows[i][kOffsetAfter], QString(units[i].offset));
             QCOMPARE(rows[i][kTemperature], QString("23.50"));
             QCOMPARE(rows[i][kStation], QString("1"));
             QVERIFY(QDateTime::fromString(rows[i][kTime], Qt::ISODate).isValid());
@@ -134,7 +134,7 @@ private slots:
 
     void aCalibrationOutOfRangeFailsAndWritesNothing() {
         SimProcess sim;
-        QVERIFY(sim.start({"--latency", "1"}));
+        QVERIFY(sim.start({"--latency", "1", "--temperature", "23.5", "--steady"}));
         const QString log = m_dir.filePath("plus20.csv");
         {
             Production production;
@@ -145,17 +145,17 @@ private slots:
         const QList<QStringList> rows = logRows(log);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][kResult], QString("FAIL"));
-        QVERIFY2(rows[0][kReason].contains("outside -12.8 to 12.7, nothing written"), qPrintable(rows[0][kReason]));
+        QVERIFY2(rows[0][kReason].contains("offset 20 outside -12.8 to 12.7, nothing written"), qPrintable(rows[0][kReason]));
         QCOMPARE(rows[0][kOffsetAfter], QString("0"));
         QCOMPARE(runOn(sim.path(), {"read", "sensor-calibration"}).out, QString("sensor-calibration=0\n"));
     }
 
     void aUnitThatDoesNotVerifyFailsWithTheReason() {
-        UnitPeer unit({0x2002, 23.5, true});
-        QVERIFY(unit.start());
+        SimProcess unit;
+        QVERIFY(plug(unit, {"--id", "8194", "--ignore-restart"}));
         const QString log = m_dir.filePath("stubborn.csv");
         Production production;
-        production.start(plug(unit), {"--log", log, "--station-after", "7", "--timeout", "200", "--restart-wait", "1500"});
+        production.start(adapter(), {"--log", log, "--station-after", "7", "--timeout", "200", "--restart-wait", "1500"});
         QVERIFY(production.waitFor("FAIL  id 8194"));
         QCOMPARE(production.interrupt(), 3);
         const QList<QStringList> rows = logRows(log);
@@ -196,30 +196,34 @@ private slots:
 
     void ctrlCDuringAModuleFinishesItFirst() {
         SimProcess sim;
-        QVERIFY(sim.start({})); // the default latency: the module takes a while
+        QVERIFY(sim.start({"--temperature", "23.8", "--steady"})); // the default latency: it takes a while
         const QString log = m_dir.filePath("interrupted.csv");
         Production production;
         production.start(sim.path(), {"--log", log, "--reference-temperature", "23.5"});
         QVERIFY(production.waitFor("module id"));
-        const int exit = production.interrupt();
-        QVERIFY(exit == 0 || exit == 3); // whether the drifting temperature calibrates is not the point
+        QCOMPARE(production.interrupt(), 0);
         const QList<QStringList> rows = logRows(log);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].size(), 11);
-        QVERIFY(rows[0][kResult] == "PASS" || rows[0][kResult] == "FAIL");
-        QVERIFY(!rows[0][kOffsetAfter].isEmpty());
+        QCOMPARE(rows[0][kResult], QString("PASS"));
+        QCOMPARE(rows[0][kOffsetAfter], QString("-0.3"));
     }
 
     void simulatedUnitsRunOnTheirOwn() {
         const QString log = m_dir.filePath("demo.csv");
-        const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50", "--json"});
+        const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50", "--json",
+                                   "--reference-temperature", "40.2", "--samples", "2"});
         QCOMPARE(run.exit, 0);
         QCOMPARE(run.json()["pass"].toInt(), 3);
         const QList<QStringList> rows = logRows(log);
         QCOMPARE(rows.size(), 3);
+        QSet<QString> ids;
         for (const auto& row : rows) {
             QCOMPARE(row[kResult], QString("PASS"));
+            QCOMPARE(row[kTemperature], QString("40.20"));
+            QVERIFY2(row[kOffsetAfter] != "0", "each unit is a few tenths off");
+            ids << row[kId];
         }
+        QCOMPARE(ids.size(), 3);
     }
 };
 
