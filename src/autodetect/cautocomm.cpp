@@ -39,7 +39,7 @@ cAutoComm::cAutoComm(QObject* parent)
 
 cAutoComm::~cAutoComm() = default;
 
-int cAutoComm::DesignTimeoutMs(int probeBytes, std::int32_t baud) {
+int cAutoComm::BaseTimeoutMs(int probeBytes, std::int32_t baud) {
     if (baud <= 0) {
         return 100;
     }
@@ -49,7 +49,7 @@ int cAutoComm::DesignTimeoutMs(int probeBytes, std::int32_t baud) {
 
 int cAutoComm::TryTimeoutMs(int probeBytes, std::int32_t baud, int frameGapMs, int pollPeriodMs) {
     if (baud <= 0) {
-        return DesignTimeoutMs(probeBytes, baud);
+        return BaseTimeoutMs(probeBytes, baud);
     }
     // The reply's last byte may land just after a poll: it is read one poll period later, and the
     // frame ends at the first poll strictly more than the gap after that read.
@@ -57,7 +57,7 @@ int cAutoComm::TryTimeoutMs(int probeBytes, std::int32_t baud, int frameGapMs, i
     const int endOfFrameMs = poll + (frameGapMs / poll + 1) * poll;
     const double needed = lineMs(probeBytes, baud) + kModuleLatencyMs + lineMs(kReplyBytes, baud) + endOfFrameMs;
     const int widened = int(std::ceil(needed));
-    return std::max(widened, DesignTimeoutMs(probeBytes, baud));
+    return std::max(widened, BaseTimeoutMs(probeBytes, baud));
 }
 
 void cAutoComm::SetEventPump(EventPump pump) { m_pump = std::move(pump); }

@@ -52,12 +52,12 @@ public:
     const Bytes& ProbeFrame() const { return m_ProbeFrame; }
     std::string GetHEXString(const Bytes& bData) const { return tvk58::GetHEXString(bData); }
 
-    // The wait the design gives a try: ten bit times a byte of the probe, times 4.5, at least
+    // A try's base wait: ten bit times a byte of the probe, times 4.5, at least
     // 100 ms.
-    static int DesignTimeoutMs(int probeBytes, std::int32_t baud);
+    static int BaseTimeoutMs(int probeBytes, std::int32_t baud);
     // The wait a try actually gets: long enough for the probe and the reply to cross the line,
     // for the module's latency and for the port object to see the end of the reply, so that a
-    // reply is credited to the try that provoked it; never shorter than the design's wait.
+    // reply is credited to the try that provoked it; never shorter than the base wait.
     static int TryTimeoutMs(int probeBytes, std::int32_t baud, int frameGapMs, int pollPeriodMs);
 
     // How the scanner lets pending events run inside a try (after closing the port, after writing

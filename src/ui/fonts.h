@@ -1,5 +1,5 @@
 // The window's font is "宋体" (SimSun). Where no such family is installed (Linux), it maps to the
-// Simplified Chinese Song face that is, so every caption renders in CJK at the designed sizes.
+// Simplified Chinese Song face that is, so every caption renders in CJK at the window's sizes.
 #pragma once
 
 #include <QFont>

@@ -21,7 +21,7 @@ constexpr int kUsualWidthTwips = 10515;
 constexpr int kAdvancedWidthTwips = 18675;
 constexpr int kHeightTwips = 8640;
 
-// Command1's design place in the port panel lies beyond the panel's width, and the panel has no
+// Command1's place in the port panel lies beyond the panel's width, and the panel has no
 // free room for it; the advanced view shows it beside the revealed frames instead.
 QRect command1InPanel() { return TwipRect(4320, 240, 1335, 735); }
 QRect command1Advanced() { return TwipRect(11760, 1080, 1335, 735); }

@@ -25,7 +25,7 @@ constexpr double kWindowPt = 14.25;
 enum class Arrangement { TextSetRead, WideTextSetRead, TextRead, IdTextRead, ListSetRead, SmallListSetRead,
                          SensorListSetRead, OnOffRead };
 
-struct FrameSpec {
+struct FramePlace {
     const char* frame;
     int left, top, width, height;
     Arrangement arrangement;
@@ -33,7 +33,7 @@ struct FrameSpec {
 };
 
 // clang-format off
-constexpr FrameSpec kFrames[] = {
+constexpr FramePlace kFrames[] = {
     {"Frame3", 240, 2040, 3135, 855, Arrangement::TextRead, ""},
     {"Frame2", 3600, 2040, 3135, 855, Arrangement::OnOffRead, ""},
     {"Frame24", 7200, 2040, 3135, 855, Arrangement::ListSetRead, QT_TRANSLATE_NOOP("tvk58::frmMain", "PC端不支持1.5，可使用2.0停止位测试")},
@@ -128,18 +128,18 @@ const regs::RegisterRow* rowOfFrame(std::string_view frame) {
     return nullptr;
 }
 
-void buildRegisterFrame(QWidget* window, const FrameSpec& spec) {
-    const regs::RegisterRow* row = rowOfFrame(spec.frame);
+void buildRegisterFrame(QWidget* window, const FramePlace& where) {
+    const regs::RegisterRow* row = rowOfFrame(where.frame);
     Q_ASSERT(row);
-    auto* f = frame(window, spec.frame, tr(std::string(row->frameCaption).c_str()),
-                    TwipRect(spec.left, spec.top, spec.width, spec.height), 10.5);
-    const Places at = placesOf(spec.arrangement);
+    auto* f = frame(window, where.frame, tr(std::string(row->frameCaption).c_str()),
+                    TwipRect(where.left, where.top, where.width, where.height), 10.5);
+    const Places at = placesOf(where.arrangement);
     const QString control = fromView(row->control);
     switch (row->kind) {
     case regs::ControlKind::Text: {
         auto* edit = place<QLineEdit>(f, control.toLatin1().constData(), at.value, kWindowPt);
         edit->setAlignment(Qt::AlignCenter);
-        edit->setToolTip(tr(spec.tip));
+        edit->setToolTip(tr(where.tip));
         break;
     }
     case regs::ControlKind::List:
@@ -148,7 +148,7 @@ void buildRegisterFrame(QWidget* window, const FrameSpec& spec) {
         for (auto e : row->entries) {
             entries << fromView(e);
         }
-        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, entries, tr(spec.tip));
+        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, entries, tr(where.tip));
         if (row->kind == regs::ControlKind::EditableList) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
@@ -237,8 +237,8 @@ void frmMain::BuildLayout() {
                 tr("在模块上电2秒内发送指令可进行波特率，校验，停止位，站地址复位成9600，8 N 1"));
     fixedButton(this, "Command38", TwipRect(9000, 960, 1335, 615), kWindowPt, tr("远程重启模块"));
 
-    for (const FrameSpec& spec : kFrames) {
-        buildRegisterFrame(this, spec);
+    for (const FramePlace& where : kFrames) {
+        buildRegisterFrame(this, where);
     }
     m_bt = findChild<QComboBox*>("bt");
 

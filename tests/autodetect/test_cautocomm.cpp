@@ -91,7 +91,7 @@ class TestCAutoComm : public QObject {
     Q_OBJECT
 
 private slots:
-    void designTimeouts_data() {
+    void baseTimeouts_data() {
         QTest::addColumn<int>("baud");
         QTest::addColumn<int>("ms");
         QTest::newRow("300") << 300 << 1200;
@@ -101,10 +101,10 @@ private slots:
         QTest::newRow("4800") << 4800 << 100;
         QTest::newRow("115200") << 115200 << 100;
     }
-    void designTimeouts() {
+    void baseTimeouts() {
         QFETCH(int, baud);
         QFETCH(int, ms);
-        QCOMPARE(cAutoComm::DesignTimeoutMs(8, baud), ms);
+        QCOMPARE(cAutoComm::BaseTimeoutMs(8, baud), ms);
         QVERIFY(cAutoComm::TryTimeoutMs(8, baud, 100, cComm::kPollPeriodMs) >= ms);
     }
 

@@ -135,8 +135,8 @@ private slots:
         QTest::newRow("tenths -3276.9") << tenths << "-3276.9" << -1;
         QTest::newRow("whole 300") << whole << "300" << 0x012C;
         QTest::newRow("whole 255") << whole << "255" << 0x00FF;
-        QTest::newRow("whole -1, as the design divides") << whole << "-1" << 0x00FF;
-        QTest::newRow("whole 65536, as the design divides") << whole << "65536" << 0x0000;
+        QTest::newRow("whole -1, high div 256 and low mod 256") << whole << "-1" << 0x00FF;
+        QTest::newRow("whole 65536, high div 256 and low mod 256") << whole << "65536" << 0x0000;
         QTest::newRow("whole -256") << whole << "-256" << 0xFF00;
         QTest::newRow("whole 2.5") << whole << "2.5" << 0x0002;
         QTest::newRow("whole 3.5") << whole << "3.5" << 0x0004;

@@ -153,7 +153,7 @@ class TestRegisters : public QObject {
         return all.mid(std::max<qsizetype>(0, all.size() - lines - 1)).join("\r\n");
     }
 
-    // A write puts the designed frame on the line and its echo is logged; the read button, if
+    // A write puts the expected frame on the line and its echo is logged; the read button, if
     // any, then shows what the module holds rather than what was typed.
     void writeAndReadBack(const QString& control, const QString& value, const QString& set, const QString& request,
                           const QString& read, const QString& expected) {
@@ -190,7 +190,7 @@ private slots:
     }
 
     // Every visible read of a register the libmodbus slave holds (register n holds 1000 + n,
-    // register 0 holds 235): the designed request, the decoded reply, both frames logged.
+    // register 0 holds 235): the expected request, the decoded reply, both frames logged.
     void readFromLibmodbus_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("control");
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
-    // Every set button against the simulated module: the designed frame, the echo logged, and the
+    // Every set button against the simulated module: the expected frame, the echo logged, and the
     // read button then shows what was written.
     void writeThenReadBackFromSim() {
         QVERIFY(onSim());
@@ -476,7 +476,7 @@ private slots:
         QCOMPARE(w->ReplyKind(), regs::FindRegister(module::kRegStation)->readKind); // never reset by processing
     }
 
-    // With station 0 the read is the designed broadcast frame, exactly these 8 bytes.
+    // With station 0 the read is the broadcast frame, exactly these 8 bytes.
     void broadcastReadFrame() {
         PtyMaster module;
         QVERIFY(module.ok());
