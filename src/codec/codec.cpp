@@ -1,6 +1,7 @@
 #include "codec.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tvk58 {
 
@@ -117,6 +118,13 @@ FrameError CheckFrame(const Bytes& frame) {
         return FrameError::TooShort;
     }
     return CheckCRC(frame) ? FrameError::None : FrameError::BadCrc;
+}
+
+std::uint32_t RtuFrameSilenceUs(std::int32_t baud, int bitsPerCharacter) {
+    if (baud > 19200 || baud <= 0) {
+        return 1750;
+    }
+    return std::uint32_t(std::ceil(3.5 * bitsPerCharacter * 1e6 / baud));
 }
 
 } // namespace tvk58

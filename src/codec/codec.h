@@ -45,4 +45,12 @@ enum class FrameError { None, TooShort, BadCrc };
 // correct CRC (so a frame of exactly 2 bytes is always a bad CRC).
 FrameError CheckFrame(const Bytes& frame);
 
+// Bits a character takes on the line: the start bit, eight data bits, a parity bit if any, the
+// stop bits.
+constexpr int RtuBitsPerCharacter(bool parity, bool twoStopBits) { return 1 + 8 + (parity ? 1 : 0) + (twoStopBits ? 2 : 1); }
+
+// The silence that ends an RTU frame, in microseconds rounded up: 3.5 character times, and a fixed
+// 1750 us above 19200 bit/s (or for a speed that is not positive).
+std::uint32_t RtuFrameSilenceUs(std::int32_t baud, int bitsPerCharacter);
+
 } // namespace tvk58

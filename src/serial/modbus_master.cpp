@@ -106,15 +106,11 @@ void Master::Close() {
 
 bool Master::IsOpen() const { return m_comm->PortOpen(); }
 
-int Master::BitsPerChar(const Line& line) {
-    return 1 + 8 + (line.parity != 0 ? 1 : 0) + (line.stopBits == 2 ? 2 : 1);
-}
+int Master::BitsPerChar(const Line& line) { return RtuBitsPerCharacter(line.parity != 0, line.stopBits == 2); }
 
 int Master::SilenceMs(const Line& line) {
-    if (line.baud > 19200 || line.baud <= 0) {
-        return 2; // 1.75 ms, rounded up to the millisecond the wait can count
-    }
-    return int(std::ceil(3.5 * BitsPerChar(line) * 1000.0 / line.baud));
+    // Rounded up to the millisecond the wait can count: 1.75 ms becomes 2.
+    return int((RtuFrameSilenceUs(line.baud, BitsPerChar(line)) + 999) / 1000);
 }
 
 int Master::LineTimeMs(const Line& line, int requestBytes, int replyBytes) {

@@ -112,6 +112,26 @@ private slots:
         QVERIFY(tvk58::CheckCRC(*tvk58::BuildRequestFrame("01 06 00 04 ff f1")));
         QVERIFY(!tvk58::GetByteArrForHexString("01 03", ""));
     }
+
+    void frameSilence_data() {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<bool>("parity");
+        QTest::addColumn<bool>("twoStop");
+        QTest::addColumn<uint>("us");
+        QTest::newRow("9600 8N1") << 9600 << false << false << 3646u;
+        QTest::newRow("9600 8O2") << 9600 << true << true << 4375u;
+        QTest::newRow("300 8N1") << 300 << false << false << 116667u;
+        QTest::newRow("19200 8N1") << 19200 << false << false << 1823u;
+        QTest::newRow("above 19200: fixed") << 38400 << false << false << 1750u;
+        QTest::newRow("no speed: fixed") << 0 << false << false << 1750u;
+    }
+    void frameSilence() {
+        QFETCH(int, baud);
+        QFETCH(bool, parity);
+        QFETCH(bool, twoStop);
+        QFETCH(uint, us);
+        QCOMPARE(uint(tvk58::RtuFrameSilenceUs(baud, tvk58::RtuBitsPerCharacter(parity, twoStop))), us);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCodec)

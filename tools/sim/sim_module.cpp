@@ -49,16 +49,10 @@ std::string Describe(const LineSettings& line) {
 }
 
 int BitsPerCharacter(const LineSettings& line) {
-    return 1 + 8 + (line.parity == Parity::None ? 0 : 1) + (TwoStopBits(line) ? 2 : 1);
+    return RtuBitsPerCharacter(line.parity != Parity::None, TwoStopBits(line));
 }
 
-std::uint32_t FrameSilenceUs(const LineSettings& line) {
-    if (line.baud > 19200 || line.baud <= 0) {
-        return 1750;
-    }
-    const double us = 3.5 * BitsPerCharacter(line) * 1e6 / line.baud;
-    return std::uint32_t(std::ceil(us));
-}
+std::uint32_t FrameSilenceUs(const LineSettings& line) { return RtuFrameSilenceUs(line.baud, BitsPerCharacter(line)); }
 
 bool Understands(const LineSettings& line, const ObservedLine& master) {
     return master.speed == std::uint32_t(line.baud) && master.twoStopBits == TwoStopBits(line) &&
