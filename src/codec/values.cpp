@@ -52,6 +52,16 @@ Carried carriedBy(Encode encoding) {
     }
 }
 
+// The encoded whole numbers a register takes: its range in the table (scaled to tenths for a
+// tenths encoding) when it has one, else all that the encoding carries.
+Carried acceptedBy(const regs::RegisterRow& row, Encode encoding) {
+    if (!row.range.checked) {
+        return carriedBy(encoding);
+    }
+    const int scale = scaleOf(encoding);
+    return {RoundHalfEven(row.range.min * scale), RoundHalfEven(row.range.max * scale)};
+}
+
 // high = n div 256 and low = n mod 256 with truncation and the sign of n, each byte the low 8 bits
 // of its two's complement: 0 to 65535 become their plain 16-bit form, -1 becomes 00 FF.
 std::uint16_t wholeWord(std::int32_t n) {
@@ -297,9 +307,9 @@ Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Set
         if (!x) {
             return refused(ValueError::NotANumber, rangeMessage(row, button.encoding));
         }
-        const int scale = scaleOf(button.encoding);
-        const double n = RoundHalfEven(*x * scale);
-        if (row.range.checked && (n < RoundHalfEven(row.range.min * scale) || n > RoundHalfEven(row.range.max * scale))) {
+        const double n = RoundHalfEven(*x * scaleOf(button.encoding));
+        const Carried takes = acceptedBy(row, button.encoding);
+        if (n < takes.min || n > takes.max) {
             return refused(ValueError::OutOfRange, rangeMessage(row, button.encoding));
         }
         const auto word = EncodeNumber(button.encoding, *x);
@@ -313,15 +323,29 @@ Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Set
 }
 
 RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::SetButton& button) {
-    const int scale = scaleOf(button.encoding);
-    Carried range = carriedBy(button.encoding);
-    if (row.range.checked) {
-        range = {RoundHalfEven(row.range.min * scale), RoundHalfEven(row.range.max * scale)};
-    }
+    const Carried range = acceptedBy(row, button.encoding);
     if (button.encoding == Encode::Tenths) {
         return {DecimalText((long long)range.min), DecimalText((long long)range.max)};
     }
     return {WholeText((long long)range.min), WholeText((long long)range.max)};
+}
+
+bool WordInRange(const regs::RegisterRow& row, std::uint16_t word) {
+    const Encode encoding = row.set[0].encoding;
+    double n = 0;
+    switch (encoding) {
+    case Encode::Tenths:
+    case Encode::SignedWord:
+        n = std::int16_t(word);
+        break;
+    case Encode::WholeNumber:
+        n = word;
+        break;
+    default:
+        return true;
+    }
+    const Carried takes = acceptedBy(row, encoding);
+    return n >= takes.min && n <= takes.max;
 }
 
 Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply) {

@@ -86,6 +86,11 @@ struct RangeTexts {
 };
 RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::SetButton& button);
 
+// Whether a value word as it travels is one the register takes, for the number encodings of its
+// set button (tenths and signed words read as two's complement); other encodings have no numeric
+// range and are true here.
+bool WordInRange(const regs::RegisterRow& row, std::uint16_t word);
+
 // What a reply makes the row's control show.
 struct Shown {
     enum class What : std::uint8_t {

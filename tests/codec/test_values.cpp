@@ -385,6 +385,26 @@ private slots:
             QCOMPARE(position, std::int16_t(p));
         }
     }
+
+    // The words a register takes as they travel, which the simulated module checks writes by.
+    void wordsInRange_data() {
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<int>("word");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("tenths -12.8") << int(module::kRegSensorCalibration) << 0xFF80 << true;
+        QTest::newRow("tenths 12.8") << int(module::kRegSensorCalibration) << 0x0080 << false;
+        QTest::newRow("station 255") << int(module::kRegStation) << 0x00FF << true;
+        QTest::newRow("station 256") << int(module::kRegStation) << 0x0100 << false;
+        QTest::newRow("DE advance 0") << int(module::kRegDeAdvance) << 0x0000 << false;
+        QTest::newRow("PWM value -1") << int(module::kRegPwmValue) << 0xFFFF << true;
+        QTest::newRow("list: no numeric range") << int(module::kRegBaud) << 0x0100 << true;
+    }
+    void wordsInRange() {
+        QFETCH(int, reg);
+        QFETCH(int, word);
+        QFETCH(bool, takes);
+        QCOMPARE(WordInRange(*regs::FindRegister(std::uint16_t(reg)), std::uint16_t(word)), takes);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestValues)

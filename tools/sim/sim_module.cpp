@@ -1,5 +1,7 @@
 #include "sim_module.h"
 
+#include "values.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -215,16 +217,12 @@ Heard Module::read(const Bytes& frame) {
 std::optional<Exception> Module::refuseWrite(const regs::RegisterRow& row, std::uint16_t value,
                                              std::uint64_t nowMs) const {
     const regs::SetButton& set = row.set[0];
-    const auto within = [&](double v, double scale) {
-        return !row.range.checked ||
-               (v >= std::lround(row.range.min * scale) && v <= std::lround(row.range.max * scale));
-    };
     bool ok = true;
     switch (set.encoding) {
     case Encode::None: return Exception::IllegalAddress; // a measurement: read only
-    case Encode::Tenths: ok = within(std::int16_t(value), 10); break;
-    case Encode::WholeNumber: ok = within(value, 1); break;
-    case Encode::SignedWord: ok = within(std::int16_t(value), 1); break;
+    case Encode::Tenths:
+    case Encode::WholeNumber:
+    case Encode::SignedWord: ok = WordInRange(row, value); break;
     case Encode::ListPosition:
     case Encode::ProtocolPosition: ok = value < row.entries.size(); break;
     case Encode::SensorTypeCode: ok = value <= 0xFF && module::SensorPositionOfCode(std::uint8_t(value)) >= 0; break;
