@@ -1,5 +1,7 @@
 #include "cautocomm.h"
 
+#include "reply_rule.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -239,7 +241,16 @@ void cAutoComm::ReplyArrived() {
         TryTimedOut();
         return;
     }
-    m_ReplyBytes = m_oComm->GetData();
+    const Bytes received = m_oComm->GetData();
+    // Only a frame that answers the probe is a find: noise, the adapter's echo or another
+    // module's frame is no answer, and the try ends like one that heard nothing.
+    const auto at = FindAnswer(m_ProbeFrame, received);
+    if (!at) {
+        TryTimedOut();
+        return;
+    }
+    const std::size_t length = ClaimedFrameLength(received.data() + *at, received.size() - *at);
+    m_ReplyBytes.assign(received.begin() + std::ptrdiff_t(*at), received.begin() + std::ptrdiff_t(*at + length));
     m_continue = false;
     m_oComm->CloseComm();
     const std::int32_t port = m_ComPort;

@@ -52,23 +52,21 @@ Result RunRead(Session& session, const QStringList& fields, bool all, Output& ou
     }
     QJsonObject values;
     Result first;
-    for (const auto* field : rows) {
-        FieldValue value;
-        Result r = session.Read(*field, value);
-        if (!r.ok()) {
-            out.Note(r.message);
+    const auto reads = session.ReadMany(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& read = reads[i];
+        if (!read.tried) {
+            break;
+        }
+        if (!read.result.ok()) {
+            out.Note(read.result.message);
             if (first.ok()) {
-                first = r;
-            }
-            // A module without a register refuses just that one; one that does not answer at all
-            // would make every further read wait out its time-out.
-            if (r.exit != kExitRefused) {
-                break;
+                first = read.result;
             }
             continue;
         }
-        out.Line(nameOf(*field) + "=" + FieldText(value));
-        values[nameOf(*field)] = FieldJson(value);
+        out.Line(nameOf(*rows[i]) + "=" + FieldText(read.value));
+        values[nameOf(*rows[i])] = FieldJson(read.value);
     }
     out.Document()["fields"] = values;
     first.said = true; // field by field, above
@@ -101,6 +99,11 @@ Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
         if (Result r = session.Encode(*field, value.toStdString(), word); !r.ok()) {
             return r;
         }
+        Global::InitPortTables();
+        if (field->reg == module::kRegBaud && Global::BaudCodeOf(module::BaudOfPosition(word)) < 0) {
+            // The module would take it, but this PC could not reach the module afterwards.
+            return Failed(kExitRefused, Tr(msg::kNewSpeedUnsupported).arg(module::BaudOfPosition(word)));
+        }
         planned.push_back({field, value, word});
     }
     if (planned.empty()) {
@@ -111,7 +114,16 @@ Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
     }
     QJsonObject written;
     for (const auto& plan : planned) {
-        if (Result r = session.Write(*plan.row, plan.word); !r.ok()) {
+        Result r = session.Write(*plan.row, plan.word);
+        // No line can make a write look done: what the module holds afterwards is read back.
+        FieldValue back;
+        if (r.ok()) {
+            r = session.Read(*plan.row, back);
+        }
+        if (r.ok() && back.raw != plan.word) {
+            r = Failed(kExitRefused, Tr(msg::kReadBackMismatch).arg(nameOf(*plan.row), FieldText(back), plan.value));
+        }
+        if (!r.ok()) {
             out.Document()["written"] = written;
             return r;
         }
@@ -184,11 +196,59 @@ std::vector<int> FindSpeeds() {
     return speeds;
 }
 
+namespace {
+
+// What answers at one line setting: the station in force and the module's ID.
+struct Answering {
+    bool found = false;
+    int station = 0;
+    bool stationInForce = true;
+    std::uint16_t id = 0;
+};
+
+Answering tryLine(Session& session, const Line& line, int latencyMs) {
+    Answering a;
+    // The line time of the probe and its answer with the silence that ends each, plus what the
+    // module and the adapters take: slow speeds wait long, fast ones hardly at all.
+    const ReadBlock probeBlock{module::kRegTemperature, 5};
+    const int answerBytes = 5 + 2 * probeBlock.count;
+    const int timeout = Master::LineTimeMs(line, 8, answerBytes) + 2 * Master::SilenceMs(line) + latencyMs;
+    const Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, timeout, 0);
+    if (probe.status != Status::Ok) {
+        return a;
+    }
+    // A late answer to the previous try has just the shape of the probe's answer: only a request
+    // of another shape confirms. It goes to the station the module holds, so that it is the
+    // station in force that answers; a station written but not yet restarted into does not.
+    const ReadBlock confirmBlock{module::kRegTemperature, 2};
+    const Bytes stationWord = RegisterOfAnswer(probe.reply, module::kRegStation - module::kRegTemperature);
+    const int stored = stationWord.size() >= 5 ? stationWord[3] << 8 | stationWord[4] : -1;
+    const int confirmTimeout = 2 * timeout;
+    if (stored >= 0 && stored <= 255 &&
+        session.master().ReadBlockOf(std::uint8_t(stored), confirmBlock, confirmTimeout, 0).status == Status::Ok) {
+        a.station = stored;
+    } else if (session.master().ReadBlockOf(module::kBroadcastStation, confirmBlock, confirmTimeout, 0).status == Status::Ok) {
+        a.station = stored;
+        a.stationInForce = false;
+    } else {
+        return a;
+    }
+    session.setStation(a.stationInForce ? std::uint8_t(a.station) : module::kBroadcastStation);
+    session.setTimeoutMs(confirmTimeout);
+    if (!session.ReadId(a.id, 0).ok()) {
+        return a;
+    }
+    a.found = true;
+    return a;
+}
+
+} // namespace
+
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out) {
     QJsonArray found;
-    const auto& idRow = row(module::kRegId);
     for (int port : options.ports) {
         Session session(layer, Line{port}, module::kBroadcastStation, 0);
+        session.master().SetEchoMode(options.echo);
         out.Note(Tr(msg::kSearching).arg(PortName(port)));
         bool answered = false;
         bool openable = true;
@@ -200,20 +260,8 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
                         openable = false; // no device, or one we may not open: no setting helps
                         break;
                     }
-                    // The line time of the probe and its answer with the silence that ends
-                    // each, plus what the module and the adapters take: slow speeds wait long,
-                    // fast ones hardly at all.
-                    const int timeout = Master::LineTimeMs(line, 8, 7) + 2 * Master::SilenceMs(line) + options.latencyMs;
-                    const Exchange probe = session.master().ReadRegister(module::kBroadcastStation, idRow, timeout, 0);
-                    if (probe.status != Status::Ok) {
-                        continue;
-                    }
-                    const std::uint16_t id = DecodeField(idRow, probe.reply).raw;
-                    // A late answer to the previous try looks just like an answer to this one;
-                    // only a second exchange at these settings tells them apart.
-                    session.setTimeoutMs(timeout * 2);
-                    FieldValue station;
-                    if (!session.Read(row(module::kRegStation), station, 0).ok()) {
+                    const Answering a = tryLine(session, line, options.latencyMs);
+                    if (!a.found) {
                         continue;
                     }
                     answered = true;
@@ -223,11 +271,15 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
                                  .arg(baud)
                                  .arg(ParityName(parity))
                                  .arg(stop)
-                                 .arg(station.text ? QString::fromStdString(*station.text) : QStringLiteral("?"))
-                                 .arg(id));
-                    QJsonObject entry = lineJson(line, station.raw);
+                                 .arg(a.station)
+                                 .arg(a.id));
+                    if (!a.stationInForce) {
+                        out.Note(Tr(msg::kStationNotInForce).arg(a.station));
+                    }
+                    QJsonObject entry = lineJson(line, a.station);
                     entry["device"] = QString::fromStdString(device);
-                    entry["id"] = int(id);
+                    entry["id"] = int(a.id);
+                    entry["station-in-force"] = a.stationInForce;
                     found.append(entry);
                 }
             }

@@ -21,6 +21,7 @@ struct FindOptions {
     std::vector<int> ports; // in the order to try
     bool all = false;
     int latencyMs = 100;
+    EchoMode echo = EchoMode::Auto;
 };
 // The speeds find tries: the module's list minus what the port object cannot open, the common
 // 9600, 19200 and 115200 first.

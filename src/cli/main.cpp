@@ -24,6 +24,7 @@ struct Options {
     QCommandLineOption stop{"stop", Tr(msg::kOptStop), "1|2", "1"};
     QCommandLineOption station{"station", Tr(msg::kOptStation), "N", "0"};
     QCommandLineOption timeout{"timeout", Tr(msg::kOptTimeout), "MS", "500"};
+    QCommandLineOption echo{"echo", Tr(msg::kOptEcho), "auto|on|off", "auto"};
     QCommandLineOption json{"json", Tr(msg::kOptJson)};
     QCommandLineOption lang{"lang", Tr(msg::kOptLang), "zh|en", "zh"};
 };
@@ -87,6 +88,7 @@ struct Connection {
     Line line;
     std::uint8_t station = 0;
     int timeoutMs = 500;
+    EchoMode echo = EchoMode::Auto;
     bool portGiven = false;
 };
 
@@ -136,6 +138,11 @@ Result parseConnection(const QCommandLineParser& parser, const Options& o, Conne
         return Failed(kExitUsage, Tr(msg::kBadStation));
     }
     c.station = *station.value;
+    const auto echo = EchoModeOf(parser.value(o.echo).toStdString());
+    if (!echo) {
+        return Failed(kExitUsage, Tr(msg::kBadEcho).arg(parser.value(o.echo)));
+    }
+    c.echo = *echo;
     return wholeNumber("timeout", parser.value(o.timeout), 1, 600000, c.timeoutMs);
 }
 
@@ -154,7 +161,7 @@ int run(const QStringList& args) {
     parser.setApplicationDescription(Tr(msg::kAppDescription));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.json, o.lang});
+    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.echo, o.json, o.lang});
     parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
     parser.parse(args);
     const QString command = parser.positionalArguments().value(0);
@@ -205,10 +212,12 @@ int run(const QStringList& args) {
         return out.Finish(r);
     }
     Session session(c.layer, c.line, c.station, c.timeoutMs);
+    session.master().SetEchoMode(c.echo);
 
     if (command == "find") {
         FindOptions options;
         options.all = parser.isSet(all);
+        options.echo = c.echo;
         if (Result r = wholeNumber("latency", parser.value(latency), 0, 60000, options.latencyMs); !r.ok()) {
             return out.Finish(r);
         }

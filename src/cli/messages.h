@@ -30,6 +30,7 @@ inline constexpr Message kOptParity{"校验：none、odd 或 even（默认 none�
 inline constexpr Message kOptStop{"停止位：1 或 2（默认 1）", "stop bits: 1 or 2 (default 1)"};
 inline constexpr Message kOptStation{"站地址 0~255（默认 0，广播地址）", "station address 0 to 255 (default 0, the broadcast address)"};
 inline constexpr Message kOptTimeout{"应答超时，毫秒（默认 500）", "reply time-out in ms (default 500)"};
+inline constexpr Message kOptEcho{"适配器回波：auto（由第一次读取判断）、on 或 off（默认 auto）", "adapter echo: auto (found out by the first read), on or off (default auto)"};
 inline constexpr Message kOptJson{"以一个 JSON 文档输出", "print one JSON document"};
 inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messages: zh or en"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
@@ -62,6 +63,7 @@ inline constexpr Message kBadParity{"校验应为 none、odd 或 even：%1", "pa
 inline constexpr Message kBadStop{"停止位应为 1 或 2：%1", "stop bits must be 1 or 2: %1"};
 inline constexpr Message kBadNumber{"%1 应为整数：%2", "%1 must be a whole number: %2"};
 inline constexpr Message kBadStation{"站地址应为0~255的整数", "the station address must be a whole number from 0 to 255"};
+inline constexpr Message kBadEcho{"--echo 应为 auto、on 或 off：%1", "--echo must be auto, on or off: %1"};
 inline constexpr Message kUnknownField{"未知字段：%1", "unknown field: %1"};
 inline constexpr Message kNotWritable{"字段不可写：%1", "field cannot be written: %1"};
 inline constexpr Message kNotAssignment{"应为 字段=值：%1", "expected FIELD=VALUE: %1"};
@@ -74,7 +76,15 @@ inline constexpr Message kTooManyPorts{"串口表已满", "the port map is full"
 inline constexpr Message kOpenFailed{"串口打开失败：%1", "the port could not be opened: %1"};
 inline constexpr Message kSpeedUnsupported{"PC端不支持该波特率：%1", "this PC cannot open the port at %1 bit/s"};
 inline constexpr Message kNoReply{"%1：模块无应答", "%1: no reply from the module"};
-inline constexpr Message kBadReply{"%1：应答无效（校验错误）", "%1: no valid reply (bad CRC)"};
+inline constexpr Message kBadReply{"%1：无有效应答（%2）", "%1: no valid reply (%2)"};
+inline constexpr Message kBroughtEcho{"只收到适配器回波", "only the adapter's echo came back"};
+inline constexpr Message kBroughtBadCrc{"收到 %1 字节，校验错误", "%1 bytes that failed the CRC"};
+inline constexpr Message kBroughtStation{"收到站地址 %1 的帧", "a frame from station %1"};
+inline constexpr Message kBroughtLength{"收到长度不符的帧", "a frame of the wrong length"};
+inline constexpr Message kBroughtOther{"收到其他功能码的帧", "a frame of another function"};
+inline constexpr Message kBroughtAutoSend{"，模块可能开启了自动发送", "; the module may be sending on its own (auto-send)"};
+inline constexpr Message kBroadcastHint{"（站地址 0 为广播地址，其他厂家的模块可能不应答，请用 --station 指定站地址）", " (station 0 is the broadcast address, which other makers' modules may not answer: give the station with --station)"};
+inline constexpr Message kReadBackMismatch{"%1：写入后回读 %2，应为 %3", "%1: reads back %2 after the write, should be %3"};
 inline constexpr Message kPortLost{"%1：串口已断开", "%1: the port went away"};
 inline constexpr Message kWriteFailed{"%1：发送失败", "%1: the request could not be sent"};
 inline constexpr Message kException{"%1：模块拒绝，%2", "%1: the module refused, %2"};
@@ -103,6 +113,7 @@ inline constexpr Message kLineLater{"通信参数在模块重启后生效", "lin
 // Find.
 inline constexpr Message kNotFound{"未找到模块", "no module found"};
 inline constexpr Message kSearching{"查找 %1 ……", "searching %1 ..."};
+inline constexpr Message kStationNotInForce{"站地址 %1 已保存，尚未生效（模块重启后生效），现只应答广播地址", "station %1 is stored but not yet in force (it takes effect when the module restarts); the module answers the broadcast address only"};
 
 // Set-line.
 inline constexpr Message kLineOld{"原参数：站地址 %1，%2 %3 %4", "old settings: station %1, %2 %3 %4"};

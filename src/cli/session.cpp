@@ -59,14 +59,39 @@ QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& 
     return text;
 }
 
-Result ExchangeFailure(const Exchange& exchange, const QString& what) {
+namespace {
+
+QString broughtText(const Brought& brought) {
+    switch (brought.what) {
+    case Brought::What::OnlyEcho:
+        return Tr(msg::kBroughtEcho);
+    case Brought::What::BadCrc:
+        return Tr(msg::kBroughtBadCrc).arg(brought.badBytes);
+    case Brought::What::OtherStation:
+        return Tr(msg::kBroughtStation).arg(brought.station);
+    case Brought::What::WrongLength:
+        // The module's automatic frames are read answers of one or three registers.
+        return Tr(msg::kBroughtLength) + Tr(msg::kBroughtAutoSend);
+    case Brought::What::OtherFrame:
+        return Tr(msg::kBroughtOther);
+    case Brought::What::Nothing:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+Result ExchangeFailure(const Exchange& exchange, const QString& what, int station) {
+    const QString hint = station == module::kBroadcastStation ? Tr(msg::kBroadcastHint) : QString();
     switch (exchange.status) {
     case Status::Ok:
         return {};
     case Status::NoReply:
-        return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what));
+        return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what) + hint);
     case Status::BadReply:
-        return Failed(kExitNoReply, Tr(msg::kBadReply).arg(what));
+        return Failed(kExitNoReply, Tr(msg::kBadReply).arg(what, broughtText(exchange.brought)) +
+                                        (exchange.brought.what == Brought::What::OnlyEcho ? hint : QString()));
     case Status::NotOpen:
     case Status::PortLost:
         return Failed(kExitPort, Tr(msg::kPortLost).arg(what));
@@ -113,17 +138,46 @@ Result Session::OpenAt(const Line& line) {
 Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries) {
     const Exchange exchange = m_master.ReadRegister(m_station, row, m_timeoutMs, retries);
     if (exchange.status != Status::Ok) {
-        return ExchangeFailure(exchange, fieldName(row));
+        return ExchangeFailure(exchange, fieldName(row), m_station);
     }
     out = DecodeField(row, exchange.reply);
     return {};
 }
 
+std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::RegisterRow*>& rows, int retries) {
+    std::vector<FieldRead> reads(rows.size());
+    std::vector<std::uint16_t> wanted;
+    for (const auto* row : rows) {
+        wanted.push_back(row->reg);
+    }
+    for (const ReadBlock& block : rtu::PlanReads(wanted)) {
+        const Exchange exchange = m_master.ReadBlockOf(m_station, block, m_timeoutMs, retries);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& row = *rows[i];
+            if (reads[i].tried || row.reg < block.first || row.reg >= block.first + block.count) {
+                continue;
+            }
+            reads[i].tried = true;
+            if (exchange.status == Status::Ok) {
+                reads[i].value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
+            } else if (exchange.status == Status::Exception) {
+                reads[i].result = Read(row, reads[i].value, retries);
+            } else {
+                reads[i].result = ExchangeFailure(exchange, fieldName(row), m_station);
+            }
+        }
+        if (exchange.status != Status::Ok && exchange.status != Status::Exception) {
+            break;
+        }
+    }
+    return reads;
+}
+
 Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retries) {
     const auto request = BuildRequestFrame(WriteText(m_station, row, word));
-    const Exchange exchange = m_master.Transact(*request, m_timeoutMs, retries);
+    const Exchange exchange = m_master.WriteRegister(m_station, row, word, m_timeoutMs, retries);
     if (exchange.status != Status::Ok) {
-        return ExchangeFailure(exchange, fieldName(row));
+        return ExchangeFailure(exchange, fieldName(row), m_station);
     }
     // The module echoes a write it took; the station byte of a broadcast comes back as its own.
     if (!std::equal(request->begin() + 1, request->end() - 2, exchange.reply.begin() + 1)) {

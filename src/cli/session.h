@@ -4,13 +4,21 @@
 
 #include "fields.h"
 #include "modbus_master.h"
+#include "qt_serial_layer.h"
 
 #include <QJsonObject>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace tvk58::cli {
+
+using rtu::Exchange;
+using rtu::Line;
+using rtu::Master;
+using rtu::ReadBlock;
+using rtu::Status;
 
 enum ExitCode : int {
     kExitOk = 0,
@@ -47,6 +55,16 @@ public:
     void Close() { m_master.Close(); }
 
     Result Read(const regs::RegisterRow& row, FieldValue& out, int retries = 1);
+    // Several fields in as few requests as their shapes allow, each value or its failure in the
+    // order of rows. A block the module refuses is read again field by field, so one missing
+    // register does not hide the others; after a failure that is not a refusal nothing more is
+    // tried (a module that does not answer would make every read wait out its time-out).
+    struct FieldRead {
+        FieldValue value;
+        Result result;
+        bool tried = false;
+    };
+    std::vector<FieldRead> ReadMany(const std::vector<const regs::RegisterRow*>& rows, int retries = 1);
     // Writes the word and checks the echo; the restart takes no retry, since the module is
     // already restarting when a reply goes missing.
     Result Write(const regs::RegisterRow& row, std::uint16_t word, int retries = 1);
@@ -71,8 +89,9 @@ private:
     int m_timeoutMs;
 };
 
-// The failure an exchange ended in, naming what was asked.
-Result ExchangeFailure(const Exchange& exchange, const QString& what);
+// The failure an exchange ended in, naming what was asked; station 0 unanswered adds the hint
+// that other makers' modules do not answer it.
+Result ExchangeFailure(const Exchange& exchange, const QString& what, int station = -1);
 
 // A field's value for JSON: a number when it shows one, "error" for the error mark, null when the
 // list has no entry; the raw word beside it.

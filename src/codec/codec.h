@@ -13,6 +13,9 @@ namespace tvk58 {
 // A frame as it travels: element 0 is the first byte on the line.
 using Bytes = std::vector<std::uint8_t>;
 
+// The longest Modbus-RTU frame; a line that keeps talking beyond it is noise, not a frame.
+inline constexpr std::size_t kMaxRtuFrameBytes = 256;
+
 // CRC-16/MODBUS of the first Nums bytes of Data, computed bit by bit. crcL is the low byte (sent
 // first), crcH the high byte. A Nums beyond the data or below 0 is clamped to what is there.
 void GetCRC(const Bytes& Data, std::int16_t Nums, std::uint8_t& crcL, std::uint8_t& crcH);

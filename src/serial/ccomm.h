@@ -48,6 +48,8 @@ public:
     bool PortOpen() const { return m_PortOpen; }
     std::int32_t PortNumber() const { return m_PortNumber; }
     std::int32_t FrameGapMs() const { return m_FrameGapMs; }
+    // The line has been silent for more than FrameGapMs since its last byte (or never spoke).
+    bool LineSilent() const { return m_RecvIdle; }
     // Bytes that arrived while the receive buffer was full and were dropped; never reset.
     std::uint64_t DroppedBytes() const { return m_droppedBytes; }
     // The device behind a port number, for tool tips.

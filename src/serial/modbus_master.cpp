@@ -1,31 +1,46 @@
 #include "modbus_master.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
-namespace tvk58::cli {
+namespace tvk58::rtu {
 
 namespace {
 
-// The longest Modbus-RTU frame; a line that keeps talking beyond it is noise, not a reply.
-constexpr std::size_t kMaxFrame = 256;
+constexpr int kMaxReadCount = 125;
+// What one request costs beyond its registers, in bytes of line time: the request itself, the
+// answer's own five bytes and the module's turnaround.
+constexpr int kRequestCostBytes = 8 + 5 + 24;
 
-// Length of the normal answer to a request of function 03 or 06; 0 for anything else.
-std::size_t answerLength(const Bytes& request) {
-    if (request.size() < 6) {
-        return 0;
+bool ambiguous(int count) { return count == 1 || count == 3; }
+
+// The shortest block of the map's registers with first <= from and last >= to whose count the
+// automatic frames never have; count 0 when there is none.
+ReadBlock widen(std::uint16_t from, std::uint16_t to) {
+    ReadBlock best;
+    for (const auto& a : regs::kRegisters) {
+        if (a.reg > from) {
+            break;
+        }
+        for (const auto& b : regs::kRegisters) {
+            if (b.reg < to) {
+                continue;
+            }
+            const int count = b.reg - a.reg + 1;
+            if (count > kMaxReadCount) {
+                break;
+            }
+            if (ambiguous(count)) {
+                continue;
+            }
+            if (best.count == 0 || count < best.count || (count == best.count && a.reg == from)) {
+                best = ReadBlock{a.reg, std::uint16_t(count)};
+            }
+        }
     }
-    if (request[1] == module::kFnReadHolding) {
-        const std::size_t count = std::size_t(request[4]) * 256 + request[5];
-        return 5 + 2 * count;
-    }
-    if (request[1] == module::kFnWriteSingle) {
-        return 8;
-    }
-    return 0;
+    return best;
 }
 
 } // namespace
@@ -34,66 +49,53 @@ bool operator==(const Line& a, const Line& b) {
     return a.port == b.port && a.baud == b.baud && a.parity == b.parity && a.stopBits == b.stopBits;
 }
 
-Bytes FindReplyFrame(const Bytes& request, const Bytes& received) {
-    const std::size_t answer = answerLength(request);
-    if (answer == 0) {
-        return {};
-    }
-    const std::uint8_t station = request[0];
-    const std::uint8_t function = request[1];
-    for (std::size_t at = 0; at + 5 <= received.size(); ++at) {
-        // The module answers a broadcast under its own address, so station 0 takes any.
-        if (station != module::kBroadcastStation && received[at] != station) {
-            continue;
-        }
-        std::size_t length = 0;
-        if (received[at + 1] == function) {
-            length = answer;
-        } else if (received[at + 1] == (function | 0x80)) {
-            length = 5;
-        } else {
-            continue;
-        }
-        if (function == module::kFnReadHolding && length == answer && received[at + 2] != answer - 5) {
-            continue;
-        }
-        if (at + length > received.size()) {
-            continue;
-        }
-        Bytes frame(received.begin() + std::ptrdiff_t(at), received.begin() + std::ptrdiff_t(at + length));
-        if (CheckCRC(frame)) {
-            return frame;
+ReadBlock UnambiguousRead(std::uint16_t reg) { return widen(reg, reg); }
+
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted) {
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const std::size_t n = wanted.size();
+    // best[j]: the cheapest plan for the first j registers, the last block starting at from[j].
+    constexpr long kNone = std::numeric_limits<long>::max();
+    std::vector<long> best(n + 1, kNone);
+    std::vector<std::size_t> from(n + 1, 0);
+    std::vector<ReadBlock> block(n + 1);
+    best[0] = 0;
+    for (std::size_t j = 1; j <= n; ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (best[i] == kNone) {
+                continue;
+            }
+            const ReadBlock b = widen(wanted[i], wanted[j - 1]);
+            if (b.count == 0) {
+                continue;
+            }
+            const long cost = best[i] + kRequestCostBytes + 2 * long(b.count);
+            if (cost < best[j]) {
+                best[j] = cost;
+                from[j] = i;
+                block[j] = b;
+            }
         }
     }
-    return {};
+    std::vector<ReadBlock> plan;
+    for (std::size_t j = n; j > 0 && best[j] != kNone; j = from[j]) {
+        plan.insert(plan.begin(), block[j]);
+    }
+    return plan;
 }
 
-bool IsReplyStart(const Bytes& request, const Bytes& received) {
-    const std::size_t answer = answerLength(request);
-    if (answer == 0 || received.empty() || received.size() >= answer) {
-        return false;
-    }
-    if (request[0] != module::kBroadcastStation && received[0] != request[0]) {
-        return false;
-    }
-    if (received.size() < 2) {
-        return true;
-    }
-    if (received[1] == (request[1] | 0x80)) {
-        return received.size() < 5;
-    }
-    return received[1] == request[1] &&
-           (request[1] != module::kFnReadHolding || received.size() < 3 || received[2] == answer - 5);
-}
-
-Master::Master(std::shared_ptr<QtSerialLayer> layer)
-    : m_layer(std::move(layer)), m_comm(std::make_unique<cComm>(m_layer)) {}
+Master::Master(std::shared_ptr<ISerialLayer> layer, TickSource ticks)
+    : m_layer(std::move(layer)), m_ticks(std::move(ticks)), m_comm(std::make_unique<cComm>(m_layer, m_ticks)) {}
 
 Master::~Master() { Close(); }
 
 int Master::Open(const Line& line) {
     Close();
     m_line = line;
+    // A new port, or the same at other settings: what was learned of the line no longer holds.
+    m_exchange.Reset();
+    m_seen = {};
     const int stopPosition = line.stopBits == 2 ? 1 : 0;
     return m_comm->OpenComm(line.port, line.baud, stopPosition, line.parity);
 }
@@ -120,20 +122,77 @@ int Master::LineTimeMs(const Line& line, int requestBytes, int replyBytes) {
     return int(std::ceil(double(requestBytes + replyBytes) * BitsPerChar(line) * 1000.0 / line.baud));
 }
 
-void Master::discardStale() {
-    std::array<std::uint8_t, 1024> chunk{};
-    for (int i = 0; i < 64; ++i) {
-        if (m_layer->sio_read(m_line.port, chunk.data(), int(chunk.size())) <= 0) {
+void Master::count(const std::vector<LineEvent>& events) {
+    for (const auto& e : events) {
+        switch (e.kind) {
+        case LineEvent::Kind::Echo:
+            ++m_seen.echoes;
+            break;
+        case LineEvent::Kind::Late:
+            ++m_seen.late;
+            break;
+        case LineEvent::Kind::Outside:
+            ++m_seen.outside;
+            break;
+        case LineEvent::Kind::TimedOut:
+            ++m_seen.timeouts;
+            break;
+        default:
             break;
         }
     }
 }
 
+bool Master::readInto(std::vector<LineEvent>& events, bool final) {
+    std::array<std::uint8_t, 1024> chunk{};
+    for (int i = 0; i < 64; ++i) {
+        const int n = m_layer->sio_read(m_line.port, chunk.data(), int(chunk.size()));
+        if (n == kSioLost) {
+            m_comm->CloseComm();
+            return false;
+        }
+        if (n <= 0) {
+            break;
+        }
+        auto more = m_exchange.Feed(Bytes(chunk.begin(), chunk.begin() + std::min(n, int(chunk.size()))), m_ticks());
+        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    if (final) {
+        auto more = m_exchange.Feed({}, m_ticks(), true);
+        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    count(events);
+    return true;
+}
+
+bool Master::waitQuiet() {
+    while (!m_exchange.MaySend(m_ticks())) {
+        std::vector<LineEvent> events;
+        if (!readInto(events, false)) {
+            return false;
+        }
+        const auto deadline = m_exchange.NextDeadline();
+        if (!deadline) {
+            break;
+        }
+        const std::int32_t left = std::int32_t(*deadline - m_ticks());
+        if (left > 0) {
+            m_layer->WaitReadable(m_line.port, left);
+        }
+    }
+    return true;
+}
+
 Exchange Master::once(const Bytes& request, int timeoutMs) {
     Exchange result;
-    discardStale();
+    std::vector<LineEvent> events;
+    // What is on the line before the request goes out cannot be its answer.
+    if (!waitQuiet() || !readInto(events, true)) {
+        result.status = Status::PortLost;
+        return result;
+    }
     const int written = m_comm->SendData(request);
-    if (written == kSioLost) {
+    if (written == kSioLost || !m_comm->PortOpen()) {
         m_comm->CloseComm();
         result.status = Status::PortLost;
         return result;
@@ -142,58 +201,42 @@ Exchange Master::once(const Bytes& request, int timeoutMs) {
         result.status = Status::WriteFailed;
         return result;
     }
-
-    const int silence = SilenceMs(m_line);
-    // Once bytes come, the frame may take its own line time beyond the reply time-out.
-    const int frameTime = LineTimeMs(m_line, 0, int(kMaxFrame)) + silence;
-    QElapsedTimer clock;
-    clock.start();
-    Bytes received;
-    std::array<std::uint8_t, 1024> chunk{};
+    // Once an answer has begun, it may take its own line time beyond the time-out to finish:
+    // USB adapters hand a frame over in pieces with pauses longer than the silence.
+    const int grace = LineTimeMs(m_line, 0, int(kMaxRtuFrameBytes)) + SilenceMs(m_line);
+    m_exchange.Begin(request, m_ticks(), timeoutMs, grace);
     for (;;) {
-        const int n = m_layer->sio_read(m_line.port, chunk.data(), int(chunk.size()));
-        if (n == kSioLost) {
-            m_comm->CloseComm();
+        events.clear();
+        if (!readInto(events, false)) {
             result.status = Status::PortLost;
             return result;
         }
-        if (n > 0) {
-            received.insert(received.end(), chunk.begin(), chunk.begin() + n);
-            Bytes frame = FindReplyFrame(request, received);
-            if (!frame.empty()) {
-                result.reply = std::move(frame);
+        auto ticked = m_exchange.Tick(m_ticks());
+        count(ticked);
+        events.insert(events.end(), ticked.begin(), ticked.end());
+        for (auto& e : events) {
+            switch (e.kind) {
+            case LineEvent::Kind::Answer:
+                result.status = Status::Ok;
+                result.reply = std::move(e.bytes);
+                return result;
+            case LineEvent::Kind::Exception:
+                result.status = Status::Exception;
+                result.reply = std::move(e.bytes);
+                result.exception = ExceptionOf(result.reply).value_or(ModbusException{});
+                return result;
+            case LineEvent::Kind::TimedOut:
+                result.brought = e.brought;
+                result.status = e.brought.what == Brought::What::Nothing ? Status::NoReply : Status::BadReply;
+                return result;
+            default:
                 break;
             }
-            if (received.size() > kMaxFrame) {
-                break;
-            }
-            continue;
         }
-        const qint64 elapsed = clock.elapsed();
-        if (received.empty() || IsReplyStart(request, received)) {
-            // Nothing yet, or the start of our answer: USB adapters hand a frame over in pieces
-            // with pauses longer than the silence, so the rest is waited for until the time-out.
-            const qint64 left = timeoutMs + (received.empty() ? 0 : frameTime) - elapsed;
-            if (left <= 0) {
-                break;
-            }
-            m_layer->WaitReadable(m_line.port, int(left));
-        } else if (elapsed > timeoutMs + frameTime || !m_layer->WaitReadable(m_line.port, silence)) {
-            break; // the line fell silent (or never stopped) without a frame for us
-        }
+        const auto deadline = m_exchange.NextDeadline();
+        const std::int32_t left = deadline ? std::int32_t(*deadline - m_ticks()) : 0;
+        m_layer->WaitReadable(m_line.port, std::max<std::int32_t>(left, 1));
     }
-
-    if (result.reply.empty()) {
-        result.status = received.empty() ? Status::NoReply : Status::BadReply;
-        return result;
-    }
-    if (const auto exception = ExceptionOf(result.reply)) {
-        result.status = Status::Exception;
-        result.exception = *exception;
-        return result;
-    }
-    result.status = Status::Ok;
-    return result;
 }
 
 Exchange Master::Transact(const Bytes& request, int timeoutMs, int retries) {
@@ -212,16 +255,29 @@ Exchange Master::Transact(const Bytes& request, int timeoutMs, int retries) {
     }
 }
 
-Exchange Master::ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs,
-                              int retries) {
-    const auto frame = BuildRequestFrame(ReadText(station, row));
-    return Transact(*frame, timeoutMs, retries);
+Exchange Master::ReadBlockOf(std::uint8_t station, const ReadBlock& block, int timeoutMs, int retries) {
+    const Bytes request = AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(block.first >> 8),
+                                          std::uint8_t(block.first & 0xFF), std::uint8_t(block.count >> 8),
+                                          std::uint8_t(block.count & 0xFF)});
+    return Transact(request, timeoutMs, retries);
 }
 
-Exchange Master::WriteRegister(std::uint8_t station, const regs::RegisterRow& row,
-                               std::uint16_t word, int timeoutMs, int retries) {
+Exchange Master::ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs, int retries) {
+    const ReadBlock block = UnambiguousRead(row.reg);
+    Exchange e = ReadBlockOf(station, block, timeoutMs, retries);
+    if (e.status == Status::Ok) {
+        e.reply = RegisterOfAnswer(e.reply, std::size_t(row.reg - block.first));
+    }
+    return e;
+}
+
+Exchange Master::WriteRegister(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word,
+                               int timeoutMs, int retries) {
+    if (IsOpen() && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes()) {
+        ReadBlockOf(station, UnambiguousRead(row.reg), timeoutMs, 0);
+    }
     const auto frame = BuildRequestFrame(WriteText(station, row, word));
     return Transact(*frame, timeoutMs, retries);
 }
 
-} // namespace tvk58::cli
+} // namespace tvk58::rtu

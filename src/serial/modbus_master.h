@@ -1,19 +1,23 @@
-// A blocking Modbus-RTU master for scripts: one request, one reply, on the same sio_* layer and
-// port object as the window, but without its 400 ms pipeline. A reply ends as soon as its expected
-// length is in (7 bytes for one register, 5 for an exception, 8 for a write echo), or after a
-// silence of 3.5 characters when the bytes do not make a frame.
+// A blocking Modbus-RTU master for scripts: one request, one answer, on the same sio_* layer and
+// port object as the window, but without its 400 ms pipeline. An answer is taken the moment a
+// whole frame that answers the request is in; the adapter's echo, noise, late answers and the
+// module's automatic frames never are (line_exchange.h).
 #pragma once
 
 #include "ccomm.h"
+#include "clock.h"
 #include "codec.h"
-#include "qt_serial_layer.h"
+#include "line_exchange.h"
+#include "sio.h"
 #include "values.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
-namespace tvk58::cli {
+namespace tvk58::rtu {
 
 // A line setting as the module's lists hold it: parity 0 none, 1 odd, 2 even; stop bits 1 or 2.
 struct Line {
@@ -27,9 +31,9 @@ bool operator==(const Line& a, const Line& b);
 
 enum class Status : std::uint8_t {
     Ok,
-    NoReply,     // nothing that makes a frame came back in time, also after the retry
+    NoReply,     // nothing came back in time, also after the retry
     Exception,   // the module answered with a Modbus exception
-    BadReply,    // bytes came back, but never a frame with a correct CRC for this request
+    BadReply,    // bytes came back, but never a frame that answers this request
     NotOpen,     // the port is not open
     WriteFailed, // the request did not leave
     PortLost,    // the device went away; the port is closed
@@ -37,14 +41,31 @@ enum class Status : std::uint8_t {
 
 struct Exchange {
     Status status = Status::NoReply;
-    Bytes reply;                // the accepted frame: the answer, the echo or the exception
-    ModbusException exception;  // for Status::Exception
+    Bytes reply;               // the answer, or the exception
+    ModbusException exception; // for Status::Exception
+    Brought brought;           // for NoReply and BadReply: what the last reply window brought
     int attempts = 0;
 };
 
+// Registers first .. first + count - 1, read in one request, and where a wanted register sits in
+// the answer.
+struct ReadBlock {
+    std::uint16_t first = 0;
+    std::uint16_t count = 0;
+};
+
+// The module sends one- and three-register read answers on its own (automatic sending), so a
+// read of one or three registers could take such a frame for its answer. The read of a register
+// in another shape: the shortest run of the map's registers around it (first and last in the
+// map, every register between read as the module reads it) whose count is neither 1 nor 3.
+ReadBlock UnambiguousRead(std::uint16_t reg);
+// Reads that cover every register asked for, each in such a shape, with as little line time as a
+// request's own cost allows.
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs);
+
 class Master {
 public:
-    explicit Master(std::shared_ptr<QtSerialLayer> layer);
+    explicit Master(std::shared_ptr<ISerialLayer> layer, TickSource ticks = GetTickCount);
     ~Master();
     Master(const Master&) = delete;
     Master& operator=(const Master&) = delete;
@@ -54,14 +75,24 @@ public:
     void Close();
     bool IsOpen() const;
     const Line& CurrentLine() const { return m_line; }
-    QtSerialLayer& Layer() { return *m_layer; }
+    ISerialLayer& Layer() { return *m_layer; }
 
-    // One request: stale bytes are dropped first, and a time-out or a corrupt reply is tried
-    // again `retries` more times.
+    void SetEchoMode(EchoMode mode) { m_exchange.SetEchoMode(mode); }
+    EchoMode Echo() const { return m_exchange.Mode(); }
+    std::optional<bool> Echoes() const { return m_exchange.Echoes(); }
+
+    // One request. A time-out or bytes that answer nothing are tried again `retries` more times,
+    // each after the line has been quiet for a whole time-out, so that a late answer to one try
+    // can never be taken for the answer to the next.
     Exchange Transact(const Bytes& request, int timeoutMs, int retries = 1);
 
-    Exchange ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs,
-                          int retries = 1);
+    // The read of one block.
+    Exchange ReadBlockOf(std::uint8_t station, const ReadBlock& block, int timeoutMs, int retries = 1);
+    // The row's register, read in a shape no automatic frame has; the reply comes back as a
+    // one-register answer of that register.
+    Exchange ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs, int retries = 1);
+    // Writes the word. In auto echo mode, before anything has told whether the adapter echoes, a
+    // read goes first to find out, since a write's echo looks just like its answer.
     Exchange WriteRegister(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word,
                            int timeoutMs, int retries = 1);
 
@@ -72,19 +103,29 @@ public:
     // Time on the line for a request of requestBytes and its reply of replyBytes, rounded up.
     static int LineTimeMs(const Line& line, int requestBytes, int replyBytes);
 
+    // What the line did beyond answers since the port opened.
+    struct Counters {
+        int echoes = 0;
+        int late = 0;
+        int outside = 0;
+        int timeouts = 0;
+    };
+    const Counters& Seen() const { return m_seen; }
+
 private:
     Exchange once(const Bytes& request, int timeoutMs);
-    void discardStale();
+    bool waitQuiet();
+    void drain();
+    // Reads what is there into the exchange; false when the device went away.
+    bool readInto(std::vector<LineEvent>& events, bool final);
+    void count(const std::vector<LineEvent>& events);
 
-    std::shared_ptr<QtSerialLayer> m_layer;
+    std::shared_ptr<ISerialLayer> m_layer;
+    TickSource m_ticks;
     std::unique_ptr<cComm> m_comm;
     Line m_line;
+    LineExchange m_exchange;
+    Counters m_seen;
 };
 
-// The expected frame inside what arrived for a request: the answer of the right length and
-// function, or the exception, starting anywhere (bytes of noise may come first). Empty if none.
-Bytes FindReplyFrame(const Bytes& request, const Bytes& received);
-// Whether what arrived so far can be the beginning of the answer or of an exception.
-bool IsReplyStart(const Bytes& request, const Bytes& received);
-
-} // namespace tvk58::cli
+} // namespace tvk58::rtu

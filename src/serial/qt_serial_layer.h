@@ -36,9 +36,7 @@ public:
 
     PortMap& Map() { return m_map; }
 
-    // Waits at most ms for bytes to arrive on an open port; for tests and scripts that have no
-    // event loop to wait in.
-    bool WaitReadable(int port, int ms);
+    bool WaitReadable(int port, int ms) override;
 
 private:
     struct Port {

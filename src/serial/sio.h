@@ -50,6 +50,14 @@ public:
     virtual int sio_SetWriteTimeouts(int port, int totalMs) = 0;
     virtual int sio_GetWriteTimeouts(int port, int& totalMs) = 0;
 
+    // Waits at most ms for bytes to arrive on an open port: for callers with no event loop to
+    // wait in. False when nothing came (or the layer has nothing to wait on).
+    virtual bool WaitReadable(int port, int ms) {
+        (void)port;
+        (void)ms;
+        return false;
+    }
+
     // The device behind a port number, for the user to see; empty when there is none.
     virtual std::string DeviceOf(int port) const = 0;
     // What the port list's tool tip shows: the device, after a note on it when there is one.

@@ -25,7 +25,7 @@ constexpr int kBt9600 = 5;
 frmMain::frmMain(std::shared_ptr<ISerialLayer> layer, TickSource ticks, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_layer(layer ? std::move(layer) : std::make_shared<QtSerialLayer>()) {
+      m_layer(layer ? std::move(layer) : std::make_shared<QtSerialLayer>()), m_ticks(ticks) {
     setObjectName("frmMain");
     setWindowTitle(Caption());
     BuildLayout();
@@ -53,6 +53,8 @@ void frmMain::WireControls() {
     connect(m_cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(m_Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    m_txtMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_txtMonitor, &QPlainTextEdit::customContextMenuRequested, this, &frmMain::txtMonitor_ContextMenu);
     // The rule on bt covers the user's click, every change of selection (the program's own too)
     // and the validation when it loses the focus.
     connect(m_bt, &QComboBox::activated, this, &frmMain::bt_Rule);
@@ -81,6 +83,9 @@ void frmMain::WireControls() {
 void frmMain::Load() {
     m_AllowMonitor = true;
     m_oComm->InitObject(m_timerPCComm);
+    // After the port object's own poll, which it connected just now.
+    connect(m_timerPCComm, &QTimer::timeout, this, &frmMain::timerPCComm_Timer, Qt::DirectConnection);
+    LoadExchangeSettings();
     SetButtonState();
     m_StopBit->setCurrentIndex(0);
     m_Parity->setCurrentIndex(0);
@@ -149,6 +154,7 @@ void frmMain::cmdOpenPort_Click() {
     SetButtonState();
     SaveSetting("Config", "ComPort", QString::number(m_ComboPort->currentIndex()));
     SaveSetting("Config", "Baudrate", QString::number(m_Combt->currentIndex()));
+    ClearExchange();
     if (m_oComm->PortOpen()) {
         SetLineSettingsEnabled(false);
     }
@@ -156,6 +162,7 @@ void frmMain::cmdOpenPort_Click() {
 
 void frmMain::cmdClosePort_Click() {
     m_oComm->CloseComm();
+    ClearExchange();
     SetButtonState();
     SetLineSettingsEnabled(true);
 }
@@ -172,32 +179,9 @@ void frmMain::ShowMonitor(const QString& text) { m_monitor->Append(text); }
 
 void frmMain::Command23_Click() { m_monitor->SetText(" "); }
 
-void frmMain::SendHexCommand(const QString& text) {
-    const auto frame = BuildRequestFrame(text.toStdString());
-    if (!frame) {
-        // Every button builds its text from the table; a malformed one is a programming error,
-        // and nothing goes on the line for it.
-        Q_ASSERT_X(false, "SendHexCommand", "malformed command text");
-        return;
-    }
-    if (!m_oComm->PortOpen()) {
-        ShowMessage(this, tr("串口未打开!"), QMessageBox::Information);
-        return;
-    }
-    // Only a frame written whole is logged as sent; a lost device is reported by OnLost.
-    const int written = m_oComm->SendData(*frame);
-    if (written == int(frame->size())) {
-        if (m_AllowMonitor) {
-            ShowMonitor(tr("发送: ") + "\r\n" + QString::fromStdString(GetHEXString(*frame)));
-        }
-    } else if (m_oComm->PortOpen()) {
-        ShowMessage(this, tr("发送失败!") + "\r\n" + QString::fromStdString(GetHEXString(*frame)),
-                    QMessageBox::Warning);
-    }
-}
-
 void frmMain::oComm_OnLost() {
     // Queued, so the box never opens inside the poll; raised once per loss, not per tick.
+    ClearExchange();
     SetButtonState();
     SetLineSettingsEnabled(true);
     if (m_ReplyKind == -1) {
@@ -206,48 +190,6 @@ void frmMain::oComm_OnLost() {
     ShowMessage(this, tr("串口已断开!") + "\r\n" + m_ComboPort->currentText() + " " +
                           QString::fromStdString(m_oComm->DevicePath(m_oComm->PortNumber())),
                 QMessageBox::Warning);
-}
-
-void frmMain::oComm_OnComm() {
-    if (m_ReplyKind == -1) {
-        return;
-    }
-    m_Timer1->stop();
-    m_Timer1->start();
-}
-
-void frmMain::Timer1_Timer() {
-    m_Timer1->stop();
-    if (m_ReplyKind != -1) {
-        ProcessReply();
-    }
-}
-
-void frmMain::ProcessReply() {
-    if (m_ReplyKind == -1) {
-        return;
-    }
-    m_RecvBytes = m_oComm->GetData();
-    if (m_oComm->DroppedBytes() > m_droppedReported) {
-        // A flooded line: the frame fails its CRC below, and the engineer sees why.
-        if (m_AllowMonitor) {
-            ShowMonitor(tr("接收缓冲区溢出, 丢弃 %1 字节").arg(m_oComm->DroppedBytes() - m_droppedReported));
-        }
-        m_droppedReported = m_oComm->DroppedBytes();
-    }
-    if (CheckFrame(m_RecvBytes) != FrameError::None) {
-        return;
-    }
-    if (const regs::RegisterRow* row = regs::FindByReplyKind(m_ReplyKind)) {
-        HandleReply(*row);
-    }
-    if (m_AllowMonitor) {
-        ShowMonitor(tr("接收: ") + "\r\n" + QString::fromStdString(GetHEXString(m_RecvBytes)));
-        // An exception reply carries no value; the line under it says what the module refused.
-        if (const auto exception = ExceptionOf(m_RecvBytes)) {
-            ShowMonitor(QString::fromStdString(ExceptionLine(*exception)));
-        }
-    }
 }
 
 } // namespace tvk58

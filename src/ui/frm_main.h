@@ -6,13 +6,16 @@
 #include "ccomm.h"
 #include "clock.h"
 #include "codec.h"
+#include "line_exchange.h"
 #include "register_table.h"
 #include "sio.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -53,6 +56,17 @@ public:
     // The scanner: the one made at load, then that of the latest search until it has ended.
     cAutoComm* oAC() const { return m_oAC; }
 
+    // Whether the adapter echoes what is sent: found out by the first read (auto), or told.
+    // Stored; a change applies from the next request on.
+    void SetEchoMode(EchoMode mode);
+    EchoMode EchoModeSetting() const { return m_exchange.Mode(); }
+    // How long a request waits for its answer before the monitor says it got none; stored.
+    int ReplyWindowMs() const { return m_replyWindowMs; }
+    // Requests clicked while an earlier one still waits for its answer, or for the line to fall
+    // quiet after a time-out; they go out in order.
+    std::size_t QueuedRequests() const { return m_queue.size(); }
+    const LineExchange& Exchange() const { return m_exchange; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +78,10 @@ private slots:
     void oComm_OnComm();
     void oComm_OnLost();
     void Timer1_Timer();
+    // After each poll of the port: bytes go to the exchange as they arrive, and the reply window
+    // is watched.
+    void timerPCComm_Timer();
+    void txtMonitor_ContextMenu(const QPoint& at);
     void Command23_Click();
     void Command1_Click();
     void oAC_RecvData(tvk58::Bytes& outData, bool& isContinue);
@@ -85,6 +103,15 @@ private:
 
     void SendHexCommand(const QString& text);
     void ProcessReply();
+    void TrySendNext();
+    void TakeBytes(bool final);
+    void Keep(std::vector<LineEvent> events);
+    void ShowKept();
+    void ShowLineEvent(const LineEvent& event, int kind);
+    void ShowAutoFrame(const Bytes& frame);
+    QString SilenceLine(const Brought& brought) const;
+    void ClearExchange();
+    void LoadExchangeSettings();
 
     void ReadClick(const regs::RegisterRow& row);
     void SetClick(const regs::RegisterRow& row, const regs::SetButton& button);
@@ -100,6 +127,23 @@ private:
     Bytes m_RecvBytes;
     bool m_unloaded = false;
     std::uint64_t m_droppedReported = 0; // receive overflow already told in the monitor
+
+    struct Request {
+        Bytes frame;
+        std::int32_t kind = 0;
+    };
+    struct Kept {
+        LineEvent event;
+        std::int32_t kind = 0;
+    };
+    TickSource m_ticks;
+    LineExchange m_exchange;
+    int m_replyWindowMs = 1000;
+    std::deque<Request> m_queue;
+    std::int32_t m_currentKind = 0;  // the reply kind of the request on the line
+    std::vector<Kept> m_kept;        // what the line brought, shown at Timer1's tick
+    std::uint32_t m_keptSince = 0;   // when the oldest of it came
+    bool m_detectFound = false;      // the latest search found a module
 
     QTimer* m_timerPCComm = nullptr;
     QTimer* m_Timer1 = nullptr;

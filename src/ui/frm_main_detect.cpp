@@ -59,6 +59,8 @@ void frmMain::Command1_Click() {
     const auto probe = BuildRequestFrame(kProbeText);
     m_Command1->setEnabled(false);
     m_ReplyKind = -1;
+    m_detectFound = false;
+    ClearExchange();
     NewScanner();
     // The scanner connects to Timer1 after the window's own tick handler (WireControls), so on
     // each tick the window switches the timer off first and the scanner then re-arms it; the
@@ -83,6 +85,7 @@ void frmMain::oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, 
 void frmMain::oAC_RecvData(tvk58::Bytes& outData, bool& isContinue) {
     ShowMonitor(tr("收到: ") + "\r\n" + "    " + QString::fromStdString(m_oAC->GetHEXString(outData)));
     isContinue = false;
+    m_detectFound = true;
     // A port that was not listed at load leaves the selection as it is.
     const int port = m_ComboPort->findText("COM" + QString::number(m_oAC->ComPort()));
     if (port >= 0) {
@@ -97,6 +100,9 @@ void frmMain::oAC_RecvData(tvk58::Bytes& outData, bool& isContinue) {
 }
 
 void frmMain::oAC_AllOK() {
+    if (!m_detectFound) {
+        ShowMonitor(tr("未发现设备!"));
+    }
     ShowMonitor(tr("检测完成!"));
     // Raised from inside the scanner, which has stopped listening; it goes once this event is
     // over.

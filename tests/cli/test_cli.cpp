@@ -115,7 +115,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TVK58_PORTS", "");
         cli.setProcessEnvironment(env);
-        cli.start(TVK58_CLI, {"--device", line.path(), "write", "sensor-calibration=1", "--lang", "en"});
+        cli.start(TVK58_CLI, {"--device", line.path(), "write", "sensor-calibration=1", "--lang", "en", "--echo", "off"});
         const QByteArray request = line.read(5000);
         QCOMPARE(request.size(), 8);
         QCOMPARE(request.left(6).toHex(' '), QByteArray("00 06 00 04 00 0a"));

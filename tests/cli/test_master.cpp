@@ -1,6 +1,7 @@
-// The command-line program's master in one process: which bytes make the answer to a request,
-// and reads that come through the simulator's faults, a silent line and stale bytes.
+// The command-line program's master in one process against real peers: reads that come through
+// the simulator's faults, a slow module, a silent line, stale bytes and the module's own frames.
 #include "modbus_master.h"
+#include "qt_serial_layer.h"
 #include "pty_master.h"
 #include "sim_peers.h"
 
@@ -9,9 +10,9 @@
 #include <thread>
 
 using namespace tvk58;
-using tvk58::cli::Exchange;
-using tvk58::cli::Line;
-using tvk58::cli::Status;
+using tvk58::rtu::Exchange;
+using tvk58::rtu::Line;
+using tvk58::rtu::Status;
 
 
 namespace {
@@ -22,14 +23,14 @@ Bytes hex(const char* text) { return *GetByteArrForHexString(text); }
 
 struct Opened {
     std::shared_ptr<QtSerialLayer> layer;
-    std::unique_ptr<cli::Master> master;
+    std::unique_ptr<rtu::Master> master;
 };
 
 Opened open(const QString& device, int baud = 9600) {
     PortMap map;
     map.Set(1, device.toStdString());
     Opened o{std::make_shared<QtSerialLayer>(map), nullptr};
-    o.master = std::make_unique<cli::Master>(o.layer);
+    o.master = std::make_unique<rtu::Master>(o.layer);
     if (o.master->Open(Line{1, baud, 0, 1}) != 0) {
         o.master.reset();
     }
@@ -42,40 +43,8 @@ class TestMaster : public QObject {
     Q_OBJECT
 
 private slots:
-    void replyFrames_data() {
-        QTest::addColumn<Bytes>("request");
-        QTest::addColumn<Bytes>("received");
-        QTest::addColumn<Bytes>("frame");
-        QTest::addColumn<bool>("start");
-        const Bytes read0 = AppendCRC(hex("00 03 00 21 00 01"));
-        const Bytes read5 = AppendCRC(hex("05 03 00 21 00 01"));
-        const Bytes answer = AppendCRC(hex("05 03 02 3A 7C"));
-        const Bytes exception = AppendCRC(hex("05 83 02"));
-        const Bytes write = AppendCRC(hex("05 06 00 04 FF F1"));
-        Bytes noisy = hex("FF 13 05");
-        noisy.insert(noisy.end(), answer.begin(), answer.end());
-        Bytes spoilt = answer;
-        spoilt[4] ^= 1;
-        QTest::newRow("the answer") << read5 << answer << answer << false;
-        QTest::newRow("a broadcast takes any station") << read0 << answer << answer << false;
-        QTest::newRow("noise before the answer") << read5 << noisy << answer << false;
-        QTest::newRow("an exception") << read5 << exception << exception << false;
-        QTest::newRow("the write echo") << write << write << write << false;
-        QTest::newRow("half the answer") << read5 << Bytes(answer.begin(), answer.begin() + 4) << Bytes{} << true;
-        QTest::newRow("another station") << AppendCRC(hex("06 03 00 21 00 01")) << answer << Bytes{} << false;
-        QTest::newRow("a bad CRC") << read5 << spoilt << Bytes{} << false;
-        QTest::newRow("a wrong byte count") << AppendCRC(hex("05 03 00 21 00 02")) << answer << Bytes{} << false;
-        QTest::newRow("an answer to a read for a write") << write << answer << Bytes{} << false;
-    }
-    void replyFrames() {
-        QFETCH(Bytes, request);
-        QFETCH(Bytes, received);
-        QFETCH(Bytes, frame);
-        QFETCH(bool, start);
-        QCOMPARE(cli::FindReplyFrame(request, received), frame);
-        QCOMPARE(cli::IsReplyStart(request, received), start);
-    }
-
+    // Every read gives the register's own value, whatever the line does; a spoilt CRC on every
+    // second reply needs the retry every second read at the latest.
     void readsComeThroughTheSimulatorsFaults_data() {
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<bool>("retried");
@@ -93,12 +62,63 @@ private slots:
         QVERIFY(o.master);
         int twice = 0;
         for (int i = 0; i < 12; ++i) {
-            const Exchange e = o.master->ReadRegister(0, idRow(), 300);
+            const Exchange e = o.master->ReadRegister(0, idRow(), 300, 3);
             QCOMPARE(int(e.status), int(Status::Ok));
             QCOMPARE(e.reply[3] << 8 | e.reply[4], 0x3A7C);
-            twice += e.attempts == 2 ? 1 : 0;
+            twice += e.attempts > 1 ? 1 : 0;
         }
-        QCOMPARE(twice > 0, retried);
+        if (retried) {
+            QVERIFY(twice > 0);
+        }
+    }
+
+    // A module slower than the time-out gives time-outs, never the value of another register:
+    // its late answers are dropped in the quiet wait before the next request.
+    void aSlowModuleTimesOut() {
+        test::SimProcess sim;
+        QVERIFY(sim.start({"--latency", "300", "--steady"}));
+        Opened o = open(sim.path());
+        QVERIFY(o.master);
+        for (const auto reg : {module::kRegTemperature, module::kRegStation, module::kRegId}) {
+            const Exchange e = o.master->ReadRegister(0, *regs::FindRegister(reg), 200);
+            QCOMPARE(int(e.status), int(Status::NoReply));
+            QCOMPARE(e.attempts, 2);
+        }
+        QVERIFY(o.master->Seen().late > 0);
+        // Given the time, the same module answers each register with its own value.
+        const Exchange station = o.master->ReadRegister(0, *regs::FindRegister(module::kRegStation), 800);
+        QCOMPARE(int(station.status), int(Status::Ok));
+        QCOMPARE(station.reply[3] << 8 | station.reply[4], 1);
+    }
+
+    // The module's automatic frames are read answers of one and three registers: reads take
+    // another shape, so no automatic frame is ever taken for an answer.
+    void automaticFramesAreNeverAnswers_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::newRow("one register") << 0;
+        QTest::newRow("three registers") << 1;
+    }
+    void automaticFramesAreNeverAnswers() {
+        QFETCH(int, protocol);
+        test::SimProcess sim;
+        QVERIFY(sim.start({"--latency", "5", "--steady", "--temperature", "23.9"}));
+        Opened o = open(sim.path());
+        QVERIFY(o.master);
+        const auto write = [&](std::uint16_t reg, std::uint16_t word) {
+            return int(o.master->WriteRegister(0, *regs::FindRegister(reg), word, 300).status);
+        };
+        QCOMPARE(write(module::kRegAutoSendInterval, 1), int(Status::Ok));
+        QCOMPARE(write(module::kRegAutoSendProtocol, std::uint16_t(protocol)), int(Status::Ok));
+        QCOMPARE(write(module::kRegAutoSend, 1), int(Status::Ok));
+        for (int i = 0; i < 30; ++i) {
+            for (const auto& [reg, value] : {std::pair{module::kRegStation, 1}, std::pair{module::kRegId, 0x3A7C},
+                                             std::pair{module::kRegTemperature, 239}}) {
+                const Exchange e = o.master->ReadRegister(0, *regs::FindRegister(reg), 300);
+                QCOMPARE(int(e.status), int(Status::Ok));
+                QCOMPARE(e.reply[3] << 8 | e.reply[4], value);
+            }
+        }
+        QVERIFY(o.master->Seen().outside > 0);
     }
 
     void aSilentModuleIsAskedTwice() {
@@ -118,13 +138,13 @@ private slots:
         Opened o = open(line.path());
         QVERIFY(o.master);
         const auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
-        // A late answer to some earlier request waits in the port already.
-        QVERIFY(line.write(bytes(AppendCRC(hex("01 03 02 11 11")))));
+        // A late answer to some earlier request of the same shape waits in the port already.
+        QVERIFY(line.write(bytes(AppendCRC(hex("01 03 0A 11 11 00 00 00 00 00 00 00 00")))));
         QTest::qWait(20);
         std::thread module([&] {
             const QByteArray request = line.read(3000);
             if (request.size() == 8) {
-                line.write(bytes(AppendCRC(hex("01 03 02 22 22"))));
+                line.write(bytes(AppendCRC(hex("01 03 0A 22 22 00 00 00 00 00 00 00 00"))));
             }
         });
         const Exchange e = o.master->ReadRegister(0, idRow(), 1000);

@@ -101,7 +101,7 @@ class WatchedLayer final : public ISerialLayer {
         return m_real.sio_GetWriteTimeouts(port, totalMs);
     }
     std::string DeviceOf(int port) const override { return m_real.DeviceOf(port); }
-    bool WaitReadable(int port, int ms) { return m_real.WaitReadable(port, ms); }
+    bool WaitReadable(int port, int ms) override { return m_real.WaitReadable(port, ms); }
 
   private:
     QtSerialLayer m_real;

@@ -88,6 +88,8 @@ public:
         return kSioOk;
     }
     std::string DeviceOf(int port) const override { return "/dev/fake" + std::to_string(port); }
+    // Bytes are there when the test has handed some in; the wait itself takes no time.
+    bool WaitReadable(int port, int) override { return open.contains(port) && !incoming.empty(); }
 
     // With this set, an incoming chunk of the single byte EE reads as a lost device.
     bool lostMarker = false;

@@ -1,0 +1,124 @@
+// One request and its answer on a line that may lie: an RS-485 adapter that hears its own
+// transmission, a module slower than the time-out, noise, and the module's automatic frames. The
+// bytes of the line go in as they arrive, with the time; out come events that name each piece for
+// what it is. The window's pipeline and the command line's master both run their exchanges
+// through it. Plain C++: time is handed in, so a test drives it tick by tick.
+#pragma once
+
+#include "codec.h"
+#include "reply_rule.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tvk58 {
+
+// Whether the adapter echoes what the PC sends: found out from the first read exchange (auto),
+// or told.
+enum class EchoMode : std::uint8_t { Auto, On, Off };
+
+std::optional<EchoMode> EchoModeOf(std::string_view name); // "auto", "on", "off"
+std::string_view EchoModeName(EchoMode mode);
+
+// What a reply window that ended without an answer brought, the most telling thing first.
+struct Brought {
+    enum class What : std::uint8_t {
+        Nothing,      // not a byte
+        OnlyEcho,     // only the adapter's copy of the request
+        BadCrc,       // bytes that made no frame with a correct CRC
+        OtherStation, // a frame from another station
+        WrongLength,  // a frame of the right station and function but the wrong length
+        OtherFrame,   // a frame of another function
+    };
+    What what = What::Nothing;
+    std::size_t badBytes = 0;  // bytes that failed the CRC or made no frame
+    std::uint8_t station = 0;  // for OtherStation
+};
+
+struct LineEvent {
+    enum class Kind : std::uint8_t {
+        Echo,      // the adapter's copy of the request, stripped
+        Answer,    // the answer to the request
+        Exception, // the module's exception answer to the request
+        Outside,   // a frame with a correct CRC that answers no request: the module's automatic
+                   // sending, another master's exchange, or a frame that does not fit the request
+        Late,      // bytes in the quiet wait after a time-out: a late answer, dropped
+        Junk,      // bytes that make no frame with a correct CRC: noise, dropped
+        TimedOut,  // the reply window ended without an answer
+    };
+    Kind kind;
+    Bytes bytes;     // the frame or the bytes; for TimedOut the request
+    Brought brought; // for TimedOut
+};
+
+class LineExchange {
+public:
+    // After a time-out the line must stay quiet for a whole reply window before the next request;
+    // a line that keeps talking (automatic sending) ends the wait after this many windows, by
+    // when no late answer is still on its way.
+    static constexpr int kQuietWindowsAtMost = 3;
+
+    explicit LineExchange(EchoMode mode = EchoMode::Auto) : m_mode(mode) {}
+
+    void SetEchoMode(EchoMode mode);
+    EchoMode Mode() const { return m_mode; }
+    // What auto mode has learned: nullopt until a read exchange told.
+    std::optional<bool> Echoes() const { return m_echoes; }
+    // Whether the adapter's copy of a request is stripped before its answer.
+    bool StripsEcho() const;
+
+    // The port opened anew: nothing outstanding, nothing learned, no wait.
+    void Reset();
+
+    bool Waiting() const { return m_state == State::Waiting; }
+    bool InQuietWait() const { return m_state == State::Quiet; }
+    // Nothing outstanding and no quiet wait in force; ends a wait whose time has come.
+    bool MaySend(std::uint32_t now);
+    // When the next decision falls due (the reply window's end, the quiet wait's end); nullopt
+    // when nothing is outstanding.
+    std::optional<std::uint32_t> NextDeadline() const;
+
+    // The request left the port at now. Its answer is awaited for windowMs; a frame whose first
+    // bytes came in time gets graceMs more to finish.
+    void Begin(const Bytes& request, std::uint32_t now, int windowMs, int graceMs = 0);
+    // Bytes from the line at now. final: the line has fallen silent, so a frame that has not
+    // finished never will.
+    std::vector<LineEvent> Feed(const Bytes& bytes, std::uint32_t now, bool final = false);
+    // The clock moved: the reply window may end.
+    std::vector<LineEvent> Tick(std::uint32_t now);
+
+private:
+    enum class State : std::uint8_t { Idle, Waiting, Quiet };
+    enum class Step : std::uint8_t { Parsed, NeedMore };
+
+    Step parseOne(bool final, std::vector<LineEvent>& events);
+    Step stripEcho(bool final, std::vector<LineEvent>& events, bool& stripped);
+    void frame(std::size_t length, std::vector<LineEvent>& events);
+    void junk(std::size_t count);
+    void flushJunk(std::vector<LineEvent>& events);
+    void finish(LineEvent::Kind kind, Bytes bytes, std::vector<LineEvent>& events);
+    void timeOut(std::uint32_t now, std::vector<LineEvent>& events);
+    void consume(std::size_t count);
+    static bool after(std::uint32_t now, std::uint32_t deadline);
+
+    EchoMode m_mode;
+    std::optional<bool> m_echoes;
+    State m_state = State::Idle;
+    Bytes m_pending; // bytes not yet made into events
+    Bytes m_junk;    // a run of bytes that made no frame, told as one event
+    Bytes m_request;
+    AnswerShape m_shape;
+    bool m_isRead = false;
+    std::uint32_t m_deadline = 0;
+    int m_windowMs = 0;
+    int m_graceMs = 0;
+    bool m_echoStripped = false;
+    Bytes m_heldCopy; // a write's first copy while it is not known whether the adapter echoes
+    Brought m_brought;
+    std::uint32_t m_quietStart = 0;
+    std::uint32_t m_lastByte = 0;
+};
+
+} // namespace tvk58
