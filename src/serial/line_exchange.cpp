@@ -263,31 +263,51 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
     }
     const std::size_t size = m_pending.size();
     const std::size_t claimed = ClaimedFrameLength(m_pending.data(), size);
-    if (claimed == 0) {
-        const bool mayStillTell = size < 2 || (size < 3 && (m_pending[1] == 0x03 || m_pending[1] == 0x04));
-        if (mayStillTell && !final) {
-            return Step::NeedMore;
-        }
-        junk(1);
-        return Step::Parsed;
-    }
-    if (claimed <= size && frameAt(m_pending, 0)) {
+    if (claimed != 0 && claimed <= size && frameAt(m_pending, 0)) {
         frame(claimed, events);
         return Step::Parsed;
     }
     // No frame starts here: noise, or a frame cut short. A whole frame further on shows that the
-    // bytes before it were noise; otherwise a frame still arriving is waited for.
+    // bytes before it were noise.
     for (std::size_t at = 1; at < size; ++at) {
         if (frameAt(m_pending, at)) {
             junk(at);
             return Step::Parsed;
         }
     }
-    if (claimed > size && !final) {
-        return Step::NeedMore;
+    if (!final) {
+        // Otherwise the bytes before the first place where a frame may still be arriving are
+        // noise, and the rest waits for more.
+        std::size_t at = 0;
+        while (at < size && !mayBeArriving(at)) {
+            ++at;
+        }
+        if (at == 0) {
+            return Step::NeedMore;
+        }
+        junk(at);
+        if (m_junk.size() >= kMaxRtuFrameBytes) {
+            flushJunk(events); // noise that never stops is told in pieces, not hoarded
+        }
+        return Step::Parsed;
+    }
+    // What the line ended with is one frame if its CRC fits, whatever length it claims: shown
+    // for what it is, never as an answer.
+    if (size >= 4 && size <= kMaxRtuFrameBytes && CheckCRC(m_pending)) {
+        frame(size, events);
+        return Step::Parsed;
     }
     junk(1);
     return Step::Parsed;
+}
+
+bool LineExchange::mayBeArriving(std::size_t at) const {
+    const std::size_t left = m_pending.size() - at;
+    const std::size_t claimed = ClaimedFrameLength(m_pending.data() + at, left);
+    if (claimed == 0) {
+        return left < 2 || (left < 3 && (m_pending[at + 1] == 0x03 || m_pending[at + 1] == 0x04));
+    }
+    return claimed > left;
 }
 
 std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now, bool final) {

@@ -101,6 +101,9 @@ private:
     void finish(LineEvent::Kind kind, Bytes bytes, std::vector<LineEvent>& events);
     void timeOut(std::uint32_t now, std::vector<LineEvent>& events);
     void consume(std::size_t count);
+    // Whether a frame that starts at `at` may still be on its way: too few bytes in to tell, or
+    // fewer than it claims.
+    bool mayBeArriving(std::size_t at) const;
     static bool after(std::uint32_t now, std::uint32_t deadline);
 
     EchoMode m_mode;

@@ -79,6 +79,10 @@ class TestBadInput : public QObject {
     // The window on a pseudo-terminal whose master side stands for the line, open at 9600.
     void openOnLine() {
         if (w) {
+            // Opened anew, so that a request still waiting for its answer holds up no other.
+            get<QPushButton>("cmdClosePort")->click();
+            get<QPushButton>("cmdOpenPort")->click();
+            module->read(0);
             return;
         }
         module = std::make_unique<PtyMaster>();

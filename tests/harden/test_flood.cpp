@@ -285,10 +285,18 @@ class TestFlood : public QObject {
         QCOMPARE(layer->maxAsked, cComm::kReadChunkSize);
         QCOMPARE(frames.size(), 1);
         fire(w.Timer1());
-        const QString dropped =
-            QString("接收缓冲区溢出, 丢弃 %1 字节").arg(kFloodBytes - cComm::kRecvBufferSize);
-        QCOMPARE(w.MonitorText().count(dropped), 1);
-        QVERIFY(!w.MonitorText().contains("接收: "));
+        // The window takes the bytes at every poll: nothing is dropped. A MiB of noise holds a
+        // few runs that happen to make a frame with a correct CRC; those are shown for what they
+        // are, and nothing else is.
+        QCOMPARE(w.oComm().DroppedBytes(), std::uint64_t(0));
+        QVERIFY(!w.MonitorText().contains("接收缓冲区溢出"));
+        const QStringList lines = w.MonitorText().split("\r\n");
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] == "接收: ") {
+                const auto frame = GetByteArrForHexString(lines[i + 1].toStdString());
+                QVERIFY2(frame && CheckCRC(*frame), qPrintable(lines[i + 1]));
+            }
+        }
 
         // Then a normal read of 0x0000 from the module on the same port.
         const qint64 before = layer->received;
@@ -307,7 +315,7 @@ class TestFlood : public QObject {
         QVERIFY2(ReadNumber(shown.toStdString()).has_value(),
                  qPrintable("TC shows '" + shown + "'"));
         QVERIFY(w.MonitorText().contains("接收: "));
-        QCOMPARE(w.MonitorText().count("接收缓冲区溢出"), 1);
+        QVERIFY(!w.MonitorText().contains("接收缓冲区溢出"));
 
         qInfo("flood %lld bytes; %zu poll ticks on the real timer in 1 s, longest gap %.1f ms; "
               "%d reads in all, at most %d bytes asked and %d read per tick",

@@ -114,7 +114,7 @@ private slots:
         for (int p = 1; p <= 16; ++p) {
             expected << startLine(p, 300) << endLine(p, 300, false);
         }
-        expected << "检测完成!";
+        expected << "未发现设备!" << "检测完成!";
         QCOMPARE(scanLines(w), expected);
         QCOMPARE(v.clock.now, 460u);
         QVERIFY(!v.fake->calls.contains("open 20"));

@@ -112,7 +112,9 @@ private slots:
         }
     }
 
-    void floodIsDroppedAndToldOnce() {
+    // The window takes the line's bytes at every poll, so a flood of noise beyond the port
+    // object's buffer loses nothing there, shows no reply, and a read after it is answered.
+    void floodIsTakenAsItComes() {
         auto layer = std::make_shared<FakeLayer>();
         layer->openable = {1};
         std::uint32_t now = 0;
@@ -130,16 +132,21 @@ private slots:
         fire(w.timerPCComm()); // the silence ends the frame
         fire(w.Timer1());
         const QString text = w.MonitorText();
-        QCOMPARE(text.count("接收缓冲区溢出, 丢弃 4520 字节"), 1);
-        QVERIFY(!text.contains("接收: ")); // the frame fails its CRC and is not shown as a reply
+        QCOMPARE(w.oComm().DroppedBytes(), std::uint64_t(0));
+        QVERIFY(!text.contains("接收缓冲区溢出"));
+        QVERIFY(!text.contains("接收: ")); // noise makes no frame and is not shown as a reply
+        QVERIFY(text.contains("应答超时(1000 ms): 收到 ")); // the read waiting meanwhile was not answered
 
-        // The next flood is told with its own count, not the running total.
-        layer->incoming.push_back(std::vector<std::uint8_t>(100, 0x55));
+        // The next read is answered as if nothing had happened.
+        now += 5000;
         fire(w.timerPCComm());
-        now += 1000;
+        aReadButton(w)->click();
+        layer->incoming.push_back(AppendCRC({0x01, 0x03, 0x02, 0x00, 0xEB}));
+        fire(w.timerPCComm());
+        now += 200;
         fire(w.timerPCComm());
         fire(w.Timer1());
-        QCOMPARE(w.MonitorText().count("接收缓冲区溢出"), 1); // 100 bytes fit: nothing dropped
+        QVERIFY(w.MonitorText().endsWith("接收: \r\n" + QString::fromStdString(GetHEXString(AppendCRC({0x01, 0x03, 0x02, 0x00, 0xEB}))) + "\r\n"));
     }
 };
 

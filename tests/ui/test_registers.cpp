@@ -148,6 +148,14 @@ class TestRegisters : public QObject {
         QVERIFY(!w->Timer1()->isActive());
     }
 
+    // A read first, as an engineer starts: it tells the window that this line does not echo, so
+    // that a write's echo is taken for its answer at once.
+    void learnTheLine() {
+        click("Command8");
+        receive();
+        QVERIFY(w->Exchange().Echoes() == std::optional<bool>(false));
+    }
+
     QString monitorTail(int lines) const {
         const QStringList all = w->MonitorText().split("\r\n");
         return all.mid(std::max<qsizetype>(0, all.size() - lines - 1)).join("\r\n");
@@ -182,6 +190,7 @@ private slots:
         SetMessageHook([this](const MessageRecord& m) { messages << m; });
     }
     void cleanup() {
+        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).remove("Config/EchoMode");
         w.reset();
         layer.reset();
         slave.reset();
@@ -263,6 +272,7 @@ private slots:
     // read button then shows what was written.
     void writeThenReadBackFromSim() {
         QVERIFY(onSim());
+        learnTheLine();
         const struct {
             const char* control;
             const char* value;
@@ -307,14 +317,23 @@ private slots:
     // confirms it, and the window says so once.
     void resetAfterRestartFromSim() {
         QVERIFY(onSim());
+        learnTheLine();
         click("Command38");
         receive();
         QVERIFY(monitorTail(2).startsWith("接收: \r\n" + framedHex("01 06 00 25 A5 5A")));
         // While it restarts the module hears nothing; the reset is sent until it is back.
-        bool answered = false;
+        click("Command25");
+        QCOMPARE(w->ReplyKind(), 4);
+        bool answered = layer->WaitReadable(kPort, 200);
         for (int i = 0; i < 10 && !answered; ++i) {
+            // Unanswered: the reply window ends, the line stays quiet for another, and the next
+            // click goes out.
+            now += std::uint32_t(w->ReplyWindowMs());
+            QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
+            QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 未收到任何数据\r\n"));
+            now += std::uint32_t(w->ReplyWindowMs());
+            QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
             click("Command25");
-            QCOMPARE(w->ReplyKind(), 4);
             answered = layer->WaitReadable(kPort, 200);
         }
         QVERIFY(answered);
@@ -403,7 +422,8 @@ private slots:
         QTest::newRow("sensor no code") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 05" << "" << 0;
         QTest::newRow("sensor 31") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 1F" << "" << 0;
         QTest::newRow("protocol not emptied") << "Command24" << "protocol" << "协议2" << "01 03 02 00 05" << "协议2" << 0;
-        QTest::newRow("module's own frame, other station") << "Command8" << "TC" << "1" << "09 03 02 00 EB" << "23.5" << 0;
+        // Another station's frame is no answer, and not this module's automatic sending either.
+        QTest::newRow("another station's frame") << "Command8" << "TC" << "1" << "09 03 02 00 EB" << "" << 0;
         QTest::newRow("short reply") << "Command8" << "TC" << "1" << "01 03 02 00" << "" << 0;
         QTest::newRow("exception under the lamp") << "Command2" << "autosenden" << "" << "01 83 02" << "#404040" << 0;
         QTest::newRow("exception under a text") << "Command8" << "TC" << "1" << "01 83 02" << "" << 0;
@@ -423,6 +443,7 @@ private slots:
         QVERIFY(module.ok());
         openWindow(module.path());
         QVERIFY(w->oComm().PortOpen());
+        w->SetEchoMode(EchoMode::Off); // this far end answers, and nothing echoes
         if (!control.isEmpty()) {
             enter(control, before);
         }
@@ -444,36 +465,43 @@ private slots:
         QVERIFY(w->MonitorText().contains("接收: \r\n" + framedHex(reply) + "\r\n"));
     }
 
-    // What the current ReplyKind does with a frame: two replies joined before the tick fail the CRC
-    // and neither is decoded nor logged; kind 0 only logs; a later button's kind replaces the first.
-    void replyKinds() {
+    // Each frame is taken for what it is: an unasked frame of the automatic-sending layout shows
+    // the live temperature; two frames that came together are both shown, the answer decoded for
+    // the button that asked; a frame after the answer is no answer to anything; a second click
+    // waits for the first one's answer.
+    void framesAreTakenForWhatTheyAre() {
         PtyMaster module;
         QVERIFY(module.ok());
         openWindow(module.path());
         QVERIFY(w->oComm().PortOpen());
         QCOMPARE(w->ReplyKind(), 0);
 
-        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked, under kind 0
+        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked: the module's own sending
         receive("TC");
-        QCOMPARE(shown("TC"), QString());
+        QCOMPARE(shown("TC"), QString("23.5"));
         QVERIFY(w->MonitorText().endsWith("接收: \r\n" + framedHex("01 03 02 00 EB") + "\r\n"));
 
-        click("Command8");
+        click("Command20");
         QVERIFY(!module.read().isEmpty());
-        const QString monitor = w->MonitorText();
-        QVERIFY(module.write(framed("01 03 02 00 EB") + framed("01 03 02 00 EC")));
-        receive("TC");
-        QCOMPARE(shown("TC"), QString());
-        QCOMPARE(w->MonitorText(), monitor);
-
-        click("Command8");
-        click("Command20"); // the station read's kind replaces the temperature's
-        QVERIFY(!module.read().isEmpty());
-        QVERIFY(module.write(framed("01 03 02 00 07")));
+        QVERIFY(module.write(framed("01 03 02 00 07") + framed("01 03 02 00 EC")));
         receive("fhGPRSaddr");
         QCOMPARE(shown("fhGPRSaddr"), QString("7"));
-        QCOMPARE(shown("TC"), QString());
-        QCOMPARE(w->ReplyKind(), regs::FindRegister(module::kRegStation)->readKind); // never reset by processing
+        QCOMPARE(shown("TC"), QString("23.6")); // the frame after the answer: automatic sending
+        QCOMPARE(monitorTail(4), "接收: \r\n" + framedHex("01 03 02 00 07") + "\r\n接收: \r\n" +
+                                     framedHex("01 03 02 00 EC") + "\r\n");
+
+        click("Command7");
+        click("Command36"); // waits for the speed read's answer
+        QCOMPARE(w->QueuedRequests(), std::size_t(1));
+        QCOMPARE(hexOf(module.read()), framedHex("01 03 00 03 00 01"));
+        QVERIFY(module.write(framed("01 03 02 00 06")));
+        receive("bt");
+        QCOMPARE(shown("bt"), QString("19200"));
+        QCOMPARE(hexOf(module.read()), framedHex("01 03 00 21 00 01")); // then the ID read goes out
+        QVERIFY(module.write(framed("01 03 02 3A 7C")));
+        receive("random_ID");
+        QCOMPARE(shown("random_ID"), QString("14972"));
+        QCOMPARE(shown("bt"), QString("19200"));
     }
 
     // With station 0 the read is the broadcast frame, exactly these 8 bytes.
@@ -485,6 +513,9 @@ private slots:
         get<QLineEdit>("Slaveaddr")->setText("0");
         click("Command8");
         QCOMPARE(hexOf(module.read()), QString("00 03 00 00 00 01 85 DB"));
+        QVERIFY(module.write(framed("01 03 02 00 EB"))); // any station answers a broadcast
+        receive("TC");
+        QCOMPARE(shown("TC"), QString("23.5"));
         click("Command9"); // tadjust still empty: refused, nothing more on the line
         QCOMPARE(module.read(0), QByteArray());
         get<QLineEdit>("tadjust")->setText("-1.5");
