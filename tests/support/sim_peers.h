@@ -12,11 +12,12 @@
 
 namespace tvk58::test {
 
-// tvk58-sim started with args; its device path is the first line it prints.
-class SimProcess {
+// A peer program that creates a device and prints its path as its first line (tvk58-sim, the echo
+// relay); started with args, stopped by its own handle.
+class PathPeer {
 public:
+    explicit PathPeer(QString program) { m_p.setProgram(std::move(program)); }
     bool start(const QStringList& args) {
-        m_p.setProgram(TVK58_SIM);
         m_p.setArguments(args);
         m_p.setProcessChannelMode(QProcess::SeparateChannels);
         m_p.start();
@@ -30,17 +31,26 @@ public:
         }
         m_path = QString::fromLocal8Bit(m_p.readLine()).trimmed();
         if (m_path.isEmpty()) {
-            qWarning("tvk58-sim printed no path; it said: %s", m_p.readAllStandardError().constData());
+            qWarning("%s printed no path; it said: %s", qPrintable(m_p.program()),
+                     m_p.readAllStandardError().constData());
         }
         return !m_path.isEmpty();
     }
-    ~SimProcess() { stopProcess(m_p); }
+    ~PathPeer() { stopProcess(m_p); }
+    PathPeer(const PathPeer&) = delete;
+    PathPeer& operator=(const PathPeer&) = delete;
     QString path() const { return m_path; }
     QProcess& process() { return m_p; }
 
 private:
     QProcess m_p;
     QString m_path;
+};
+
+// tvk58-sim started with args; its device path is the first line it prints.
+class SimProcess : public PathPeer {
+public:
+    SimProcess() : PathPeer(TVK58_SIM) {}
 };
 
 // A libmodbus RTU master on a device. Results are a register value, or -errno (ETIMEDOUT for no
