@@ -9,31 +9,10 @@
 #include <QTest>
 
 #include <csignal>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace tvk58;
 using namespace tvk58::test;
-
-namespace {
-
-// What arrives on fd until count bytes have come, or nothing more comes for 500 ms.
-Bytes receiveUpTo(int fd, std::size_t count) {
-    Bytes got;
-    pollfd pfd{fd, POLLIN, 0};
-    while (got.size() < count && ::poll(&pfd, 1, 500) > 0) {
-        std::uint8_t buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        got.insert(got.end(), buffer, buffer + n);
-    }
-    return got;
-}
-
-} // namespace
 
 class TestEchoRelay : public QObject {
     Q_OBJECT
@@ -67,7 +46,7 @@ private slots:
             Bytes expected = request;
             const Bytes answer = AppendCRC({0x01, 0x03, 0x02, 0x00, 0xEB});
             expected.insert(expected.end(), answer.begin(), answer.end());
-            QCOMPARE(GetHEXString(receiveUpTo(raw.fd(), expected.size() + 1)), GetHEXString(expected));
+            QCOMPARE(GetHEXString(receive(raw.fd(), expected.size())), GetHEXString(expected));
         }
         // libmodbus takes its own request for the answer and refuses it.
         Master master(relay.path(), 9600);

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <modbus.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace tvk58::test {
 
@@ -52,6 +54,21 @@ class SimProcess : public PathPeer {
 public:
     SimProcess() : PathPeer(TVK58_SIM) {}
 };
+
+// Bytes a master's device receives, until count have come or nothing comes for 2 s.
+inline std::vector<std::uint8_t> receive(int fd, std::size_t count) {
+    std::vector<std::uint8_t> got;
+    pollfd pfd{fd, POLLIN, 0};
+    while (got.size() < count && ::poll(&pfd, 1, 2000) > 0) {
+        std::uint8_t buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+}
 
 // A libmodbus RTU master on a device. Results are a register value, or -errno (ETIMEDOUT for no
 // reply, EMBXILADD and friends for an exception reply).

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/signalfd.h>
@@ -37,38 +36,6 @@ void carryLineSettings(int toolMaster, int module) {
     if (tvk58_read_pty_settings(toolMaster, &seen) == 0) {
         const int parity = seen.parity_odd ? 1 : seen.parity_enabled ? 2 : 0;
         tvk58_set_line_settings(module, seen.speed, seen.two_stop_bits, parity);
-    }
-}
-
-// Everything, waiting while the module side is full; false when the module has gone away.
-bool writeAll(int fd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += std::size_t(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd{fd, POLLOUT, 0};
-            ::poll(&pfd, 1, 100);
-        } else if (n < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Appends what the module has sent; false when reading fails.
-bool readModule(int fd, Bytes& into) {
-    std::uint8_t buffer[512];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            into.insert(into.end(), buffer, buffer + n);
-        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            return true; // a raw terminal without VMIN reads 0 when nothing is waiting
-        } else if (errno != EINTR) {
-            return !into.empty();
-        }
     }
 }
 
@@ -104,15 +71,15 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     const int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
-    const int module = ::open(modulePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (module < 0 || tvk58_set_line_settings(module, 9600, 0, 0) != 0) {
-        std::fprintf(stderr, "tvk58-echo-relay: cannot open %s: %s\n", modulePath.c_str(), std::strerror(errno));
+    tvk58::sim::Port module;
+    std::string error;
+    if (!module.OpenDevice(modulePath, tvk58::sim::LineSettings{}, error)) {
+        std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
         return 1;
     }
     // The tool's side keeps its slave open between clients, and drops what nobody reads, as the
     // simulator's own pseudo-terminal does.
     tvk58::sim::Port tool;
-    std::string error;
     if (!tool.OpenPty(tvk58::sim::LineSettings{}, error)) {
         std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
         return 1;
@@ -127,7 +94,7 @@ int main(int argc, char** argv) {
         if (const auto stale = tool.NextStale()) {
             waitMs = int((std::max(*stale, now) - now) / 1000 + 1);
         }
-        pollfd fds[3] = {{tool.fd(), POLLIN, 0}, {module, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        pollfd fds[3] = {{tool.fd(), POLLIN, 0}, {module.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
         if (::poll(fds, 3, waitMs) < 0 && errno != EINTR) {
             std::fprintf(stderr, "tvk58-echo-relay: poll: %s\n", std::strerror(errno));
             return 1;
@@ -146,18 +113,15 @@ int main(int argc, char** argv) {
                 if (echo) {
                     tool.Write(fromTool, now);
                 }
-                carryLineSettings(tool.fd(), module);
-                if (!writeAll(module, fromTool)) {
-                    std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePath.c_str());
-                    return 1;
-                }
+                carryLineSettings(tool.fd(), module.fd());
+                module.Write(fromTool, now);
             }
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             // A hung-up terminal reads 0 for ever: the module's master side has closed.
             Bytes fromModule;
             const bool hungUp = (fds[1].revents & (POLLHUP | POLLERR)) != 0;
-            if (!readModule(module, fromModule) || (hungUp && fromModule.empty())) {
+            if (!module.Read(fromModule) || (hungUp && fromModule.empty())) {
                 std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePath.c_str());
                 return 1;
             }
