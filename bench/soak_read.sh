@@ -56,6 +56,8 @@ done
 if [[ -z $logs ]]; then
     logs=$(mktemp -d /tmp/tvk58-soak.XXXXXX)
 fi
+# A directory kept from an earlier run holds its results; they must not add up with these.
+rm -rf "$logs/results" "$logs/wrong.log" "$logs/other.log"
 mkdir -p "$logs/results"
 
 # The module every scenario starts from: steady, so each field has one true value.
@@ -103,6 +105,7 @@ start_peer() { # path_var pid_var log program args...
     shift 3
     local fd
     exec {fd}< <(exec "$@" 2>"$log")
+    # shellcheck disable=SC2034 # pid_ref names the caller's variable
     pid_ref=$!
     IFS= read -r -t 10 path_ref <&"$fd"
     [[ -n $path_ref ]]
