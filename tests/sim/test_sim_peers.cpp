@@ -11,28 +11,12 @@
 #include <QTest>
 
 #include <csignal>
-#include <poll.h>
 #include <unistd.h>
 
 using namespace tvk58;
 using namespace tvk58::test;
 
 namespace {
-
-// Bytes the master side receives unasked, until count have come or nothing comes for 2 s.
-Bytes receive(int fd, std::size_t count) {
-    Bytes got;
-    pollfd pfd{fd, POLLIN, 0};
-    while (got.size() < count && ::poll(&pfd, 1, 2000) > 0) {
-        std::uint8_t buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        got.insert(got.end(), buffer, buffer + n);
-    }
-    return got;
-}
 
 // Asks station until it answers (a restart keeps the module deaf for a while); the last result.
 int readOnceUp(Master& master, int station, int reg) {

@@ -9,14 +9,17 @@
 
 #include <cerrno>
 #include <modbus.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace tvk58::test {
 
-// tvk58-sim started with args; its device path is the first line it prints.
-class SimProcess {
+// A peer program that creates a device and prints its path as its first line (tvk58-sim, the echo
+// relay); started with args, stopped by its own handle.
+class PathPeer {
 public:
+    explicit PathPeer(QString program) { m_p.setProgram(std::move(program)); }
     bool start(const QStringList& args) {
-        m_p.setProgram(TVK58_SIM);
         m_p.setArguments(args);
         m_p.setProcessChannelMode(QProcess::SeparateChannels);
         m_p.start();
@@ -30,11 +33,14 @@ public:
         }
         m_path = QString::fromLocal8Bit(m_p.readLine()).trimmed();
         if (m_path.isEmpty()) {
-            qWarning("tvk58-sim printed no path; it said: %s", m_p.readAllStandardError().constData());
+            qWarning("%s printed no path; it said: %s", qPrintable(m_p.program()),
+                     m_p.readAllStandardError().constData());
         }
         return !m_path.isEmpty();
     }
-    ~SimProcess() { stopProcess(m_p); }
+    ~PathPeer() { stopProcess(m_p); }
+    PathPeer(const PathPeer&) = delete;
+    PathPeer& operator=(const PathPeer&) = delete;
     QString path() const { return m_path; }
     QProcess& process() { return m_p; }
 
@@ -42,6 +48,27 @@ private:
     QProcess m_p;
     QString m_path;
 };
+
+// tvk58-sim started with args; its device path is the first line it prints.
+class SimProcess : public PathPeer {
+public:
+    SimProcess() : PathPeer(TVK58_SIM) {}
+};
+
+// Bytes a master's device receives, until count have come or nothing comes for 2 s.
+inline std::vector<std::uint8_t> receive(int fd, std::size_t count) {
+    std::vector<std::uint8_t> got;
+    pollfd pfd{fd, POLLIN, 0};
+    while (got.size() < count && ::poll(&pfd, 1, 2000) > 0) {
+        std::uint8_t buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+}
 
 // A libmodbus RTU master on a device. Results are a register value, or -errno (ETIMEDOUT for no
 // reply, EMBXILADD and friends for an exception reply).

@@ -1,0 +1,131 @@
+// tvk58-echo-relay: an RS-485 adapter that hears itself, between the tool and a module. Every byte
+// the tool writes comes straight back to the tool before it goes on to the module, as a two-wire
+// adapter without echo suppression delivers it; the module's bytes go to the tool. The tool's
+// line settings are carried to the module side, so a simulated module still checks them.
+#include "pty_settings.h"
+#include "sim_port.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+using tvk58::Bytes;
+
+std::uint64_t nowUs() {
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
+}
+
+const char kUsage[] = "usage: tvk58-echo-relay --module PATH [--no-echo]\n"
+                      "  --module PATH  the module's device (the path tvk58-sim printed)\n"
+                      "  --no-echo      a plain relay: the tool does not hear its own bytes\n"
+                      "Prints the tool's device path as its first line; stops on SIGTERM/SIGINT.\n";
+
+// The module side takes what the tool set on its side; PARENB does not survive on a pty, PARODD does.
+void carryLineSettings(int toolMaster, int module) {
+    tvk58_pty_settings seen{};
+    if (tvk58_read_pty_settings(toolMaster, &seen) == 0) {
+        const int parity = seen.parity_odd ? 1 : seen.parity_enabled ? 2 : 0;
+        tvk58_set_line_settings(module, seen.speed, seen.two_stop_bits, parity);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string modulePath;
+    bool echo = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--module" && i + 1 < argc) {
+            modulePath = argv[++i];
+        } else if (arg == "--no-echo") {
+            echo = false;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "tvk58-echo-relay: unexpected %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (modulePath.empty()) {
+        std::fprintf(stderr, "tvk58-echo-relay: --module PATH is needed\n%s", kUsage);
+        return 2;
+    }
+
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&stopSignals, s);
+    }
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+
+    tvk58::sim::Port module;
+    std::string error;
+    if (!module.OpenDevice(modulePath, tvk58::sim::LineSettings{}, error)) {
+        std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
+        return 1;
+    }
+    // The tool's side keeps its slave open between clients, and drops what nobody reads, as the
+    // simulator's own pseudo-terminal does.
+    tvk58::sim::Port tool;
+    if (!tool.OpenPty(tvk58::sim::LineSettings{}, error)) {
+        std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", tool.path().c_str());
+    std::fflush(stdout);
+
+    for (;;) {
+        std::uint64_t now = nowUs();
+        tool.DropStale(now);
+        int waitMs = -1;
+        if (const auto stale = tool.NextStale()) {
+            waitMs = int((std::max(*stale, now) - now) / 1000 + 1);
+        }
+        pollfd fds[3] = {{tool.fd(), POLLIN, 0}, {module.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+        if (::poll(fds, 3, waitMs) < 0 && errno != EINTR) {
+            std::fprintf(stderr, "tvk58-echo-relay: poll: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (fds[2].revents & POLLIN) {
+            return 0;
+        }
+        now = nowUs();
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            Bytes fromTool;
+            if (!tool.Read(fromTool)) {
+                std::fprintf(stderr, "tvk58-echo-relay: %s failed: %s\n", tool.path().c_str(), std::strerror(errno));
+                return 1;
+            }
+            if (!fromTool.empty()) {
+                if (echo) {
+                    tool.Write(fromTool, now);
+                }
+                carryLineSettings(tool.fd(), module.fd());
+                module.Write(fromTool, now);
+            }
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            // A hung-up terminal reads 0 for ever: the module's master side has closed.
+            Bytes fromModule;
+            const bool hungUp = (fds[1].revents & (POLLHUP | POLLERR)) != 0;
+            if (!module.Read(fromModule) || (hungUp && fromModule.empty())) {
+                std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePath.c_str());
+                return 1;
+            }
+            tool.Write(fromModule, now);
+        }
+    }
+}
