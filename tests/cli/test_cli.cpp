@@ -2,6 +2,7 @@
 // pseudo-terminal of its own for each test, against the libmodbus slave, and against a bare
 // pseudo-terminal where the test itself is the far end and sees every byte.
 #include "cli_run.h"
+#include "echo_relay.h"
 #include "pty_master.h"
 
 #include "codec.h"
@@ -93,6 +94,28 @@ private slots:
             QCOMPARE(hasCjk(run.err), lang == QLatin1String("zh"));
             QCOMPARE(line.read(20), QByteArray());
         }
+    }
+
+    // Through an adapter that echoes, a write to a module that hears nothing is no success, and
+    // to a live one it is, read back; a write the module does not keep fails its read-back.
+    void noLineMakesAWriteLookDone() {
+        SimProcess silent;
+        QVERIFY(silent.start({"--silent"}));
+        EchoRelay deaf;
+        QVERIFY(deaf.start(silent.path()));
+        const CliRun dead = runOn(deaf.path(), {"write", "sensor-calibration=1.5", "--timeout", "200", "--lang", "en"});
+        QCOMPARE(dead.exit, 2);
+        QVERIFY2(dead.err.contains("only the adapter's echo"), qPrintable(dead.err));
+        QVERIFY(dead.out.isEmpty());
+
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        EchoRelay relay;
+        QVERIFY(relay.start(sim.path()));
+        QCOMPARE(runOn(relay.path(), {"write", "sensor-calibration=1.5"}).exit, 0);
+        QCOMPARE(runOn(relay.path(), {"read", "sensor-calibration"}).out, QString("sensor-calibration=1.5\n"));
+        const CliRun fast = runOn(relay.path(), {"write", "baud=56000", "--lang", "en"});
+        QCOMPARE(fast.exit, 3); // this PC could not reach the module at that speed afterwards
     }
 
     void writesAreCheckedByTheirEcho() {

@@ -2,6 +2,7 @@
 // the simulator's faults, a slow module, a silent line, stale bytes and the module's own frames.
 #include "modbus_master.h"
 #include "qt_serial_layer.h"
+#include "echo_relay.h"
 #include "pty_master.h"
 #include "sim_peers.h"
 
@@ -119,6 +120,39 @@ private slots:
             }
         }
         QVERIFY(o.master->Seen().outside > 0);
+    }
+
+    // An RS-485 adapter that hears itself: with the module live, every exchange strips the echo
+    // and takes the module's answer; with the module silent, the echo alone never answers, a
+    // write's no more than a read's.
+    void anEchoingAdapter() {
+        test::SimProcess sim;
+        QVERIFY(sim.start({"--latency", "5", "--steady"}));
+        test::EchoRelay relay;
+        QVERIFY(relay.start(sim.path()));
+        Opened o = open(relay.path());
+        QVERIFY(o.master);
+        const auto& calibration = *regs::FindRegister(module::kRegSensorCalibration);
+        QCOMPARE(int(o.master->WriteRegister(0, calibration, 15, 500).status), int(Status::Ok));
+        QCOMPARE(o.master->Echoes(), std::optional<bool>(true)); // the read before the write told
+        for (const auto& [reg, value] : {std::pair{module::kRegSensorCalibration, 15}, std::pair{module::kRegId, 0x3A7C},
+                                         std::pair{module::kRegStation, 1}}) {
+            const Exchange e = o.master->ReadRegister(0, *regs::FindRegister(reg), 500);
+            QCOMPARE(int(e.status), int(Status::Ok));
+            QCOMPARE(e.reply[3] << 8 | e.reply[4], value);
+        }
+        QVERIFY(o.master->Seen().echoes >= 5);
+
+        test::SimProcess silent;
+        QVERIFY(silent.start({"--silent"}));
+        test::EchoRelay deaf;
+        QVERIFY(deaf.start(silent.path()));
+        Opened s = open(deaf.path());
+        QVERIFY(s.master);
+        const Exchange read = s.master->ReadRegister(0, idRow(), 200, 0);
+        QCOMPARE(int(read.status), int(Status::BadReply));
+        QCOMPARE(int(read.brought.what), int(Brought::What::OnlyEcho));
+        QCOMPARE(int(s.master->WriteRegister(0, calibration, 15, 200, 0).status), int(Status::BadReply));
     }
 
     void aSilentModuleIsAskedTwice() {

@@ -1,6 +1,7 @@
 // The register frames' read and set buttons end to end on real pseudo-terminals: against the
 // simulated module and the libmodbus slave, and against a far end the test holds for the replies
 // a real peer cannot make. Time moves only by the injected clock and by Timer1's tick, fired by hand.
+#include "echo_relay.h"
 #include "frm_main.h"
 #include "lamp.h"
 #include "message_box.h"
@@ -463,6 +464,51 @@ private slots:
         // The box comes first, then the confirming reply is logged, once.
         QCOMPARE(w->MonitorText().count("接收: "), 1);
         QVERIFY(w->MonitorText().contains("接收: \r\n" + framedHex(reply) + "\r\n"));
+    }
+
+    // An RS-485 adapter that hears itself, in front of the simulated module: the window strips the
+    // echo, says so, and shows the module's answer; with the module silent it fills nothing from
+    // the echo, confirms no reset, and the end of the reply window says only the echo came.
+    void throughAnEchoingAdapter() {
+        sim = std::make_unique<SimProcess>();
+        QVERIFY(sim->start({"--steady"}));
+        EchoRelay relay;
+        QVERIFY(relay.start(sim->path()));
+        openWindow(relay.path());
+        QVERIFY(w->oComm().PortOpen());
+        for (const auto& [button, control, value] : {std::tuple{"Command8", "TC", "23.5"}, std::tuple{"Command20", "fhGPRSaddr", "1"},
+                                                     std::tuple{"Command36", "random_ID", "14972"}}) {
+            click(button);
+            receive(control);
+            if (shown(control) != QString(value)) {
+                receive(control); // the answer came after the echo's own silence
+            }
+            QVERIFY2(shown(control) == QString(value), qPrintable(w->MonitorText()));
+            QVERIFY(monitorTail(3).startsWith("适配器回波, 已滤除: "));
+        }
+        QCOMPARE(w->Exchange().Echoes(), std::optional<bool>(true));
+
+        SimProcess silent;
+        QVERIFY(silent.start({"--silent"}));
+        EchoRelay deaf;
+        QVERIFY(deaf.start(silent.path()));
+        openWindow(deaf.path());
+        click("Command20");
+        receive("fhGPRSaddr");
+        QCOMPARE(shown("fhGPRSaddr"), QString(" "));
+        click("Command25"); // waits its turn behind the unanswered read
+        now += 1000;
+        QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
+        QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 只收到适配器回波\r\n"));
+        now += 1000;
+        QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout")); // quiet: the reset goes out
+        QVERIFY(layer->WaitReadable(kPort, 3000));
+        receive();
+        now += 1000;
+        QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
+        QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 只收到适配器回波\r\n"));
+        QVERIFY(messages.isEmpty()); // no "复位成功" for a reset nobody answered
+        QVERIFY(!w->MonitorText().contains("接收: "));
     }
 
     // Each frame is taken for what it is: an unasked frame of the automatic-sending layout shows
