@@ -91,7 +91,10 @@ Master::Master(std::shared_ptr<ISerialLayer> layer, TickSource ticks)
 Master::~Master() { Close(); }
 
 int Master::Open(const Line& line) {
-    Close();
+    // At other settings a late answer to the old ones is no frame at all on a real line.
+    if (m_comm->PortOpen()) {
+        m_comm->CloseComm();
+    }
     m_line = line;
     // A new port, or the same at other settings: what was learned of the line no longer holds.
     m_exchange.Reset();
@@ -102,6 +105,9 @@ int Master::Open(const Line& line) {
 
 void Master::Close() {
     if (m_comm->PortOpen()) {
+        // After a time-out the quiet wait is finished before the port is let go, so that the
+        // next program on this line does not take the late answer for its own.
+        waitQuiet();
         m_comm->CloseComm();
     }
 }

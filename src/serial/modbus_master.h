@@ -72,6 +72,7 @@ public:
 
     // cComm's OpenComm result: 0 opened, 1 would not open or configure, 3 speed not in the table.
     int Open(const Line& line);
+    // Closes the port once the line is quiet after a time-out.
     void Close();
     bool IsOpen() const;
     const Line& CurrentLine() const { return m_line; }
