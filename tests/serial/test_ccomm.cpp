@@ -44,6 +44,12 @@ private slots:
         QCOMPARE(Global::BaudCodeOf(43000), std::int16_t(-1));
         QCOMPARE(Global::BaudCodeOf(56000), std::int16_t(-1));
         QCOMPARE(Global::BaudCodeOf(0), std::int16_t(-1));
+        QList<int> table; // every speed code's speed, in code order
+        for (int code = 0; code < Global::kSpeedCount; ++code) {
+            table << Global::BaudOfCode(code);
+        }
+        QCOMPARE(table, (QList<int>{50, 75, 110, 134, 150, 300, 600, 1200, 1800, 2400, 4800, 7200, 9600, 19200,
+                                    38400, 57600, 115200, 230400, 460800, 921600}));
         QCOMPARE(timer.interval(), 50);
         QVERIFY(!timer.isActive());
     }
