@@ -341,20 +341,23 @@ private slots:
     void exceptionLine_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("line"); // empty: not an exception
-        QTest::newRow("illegal address") << "01 83 02" << "异常响应: 功能码 83, 异常码 02 (非法数据地址)";
-        QTest::newRow("illegal function") << "01 83 01" << "异常响应: 功能码 83, 异常码 01 (非法功能)";
-        QTest::newRow("illegal value") << "01 86 03" << "异常响应: 功能码 86, 异常码 03 (非法数据值)";
-        QTest::newRow("device failure") << "00 83 04" << "异常响应: 功能码 83, 异常码 04 (从站设备故障)";
-        QTest::newRow("device busy") << "01 86 06" << "异常响应: 功能码 86, 异常码 06 (从站设备忙)";
-        QTest::newRow("other code") << "01 83 0B" << "异常响应: 功能码 83, 异常码 0B (未定义的异常码)";
-        QTest::newRow("top bit clear") << "01 03 02" << "";
-        QTest::newRow("longer frame") << "01 83 02 00 EB" << "";
+        QTest::addColumn<QString>("english"); // the meaning for the command line's --lang en
+        QTest::newRow("illegal address") << "01 83 02" << "异常响应: 功能码 83, 异常码 02 (非法数据地址)" << "illegal data address";
+        QTest::newRow("illegal function") << "01 83 01" << "异常响应: 功能码 83, 异常码 01 (非法功能)" << "illegal function";
+        QTest::newRow("illegal value") << "01 86 03" << "异常响应: 功能码 86, 异常码 03 (非法数据值)" << "illegal data value";
+        QTest::newRow("device failure") << "00 83 04" << "异常响应: 功能码 83, 异常码 04 (从站设备故障)" << "slave device failure";
+        QTest::newRow("device busy") << "01 86 06" << "异常响应: 功能码 86, 异常码 06 (从站设备忙)" << "slave device busy";
+        QTest::newRow("other code") << "01 83 0B" << "异常响应: 功能码 83, 异常码 0B (未定义的异常码)" << "undefined";
+        QTest::newRow("top bit clear") << "01 03 02" << "" << "";
+        QTest::newRow("longer frame") << "01 83 02 00 EB" << "" << "";
     }
     void exceptionLine() {
         QFETCH(QString, reply);
         QFETCH(QString, line);
+        QFETCH(QString, english);
         const auto exception = ExceptionOf(framed(qPrintable(reply)));
         QCOMPARE(exception ? q(ExceptionLine(*exception)) : QString(), line);
+        QCOMPARE(exception ? q(std::string(MeaningOfException(exception->code).en)) : QString(), english);
     }
 
     void exceptionNeedsItsCrc() {
