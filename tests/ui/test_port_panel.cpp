@@ -61,6 +61,7 @@ private slots:
     void firstRunListsAndSelects() {
         mapPorts({1, 3});
         frmMain w;
+        QCOMPARE(w.windowTitle(), QString("TVK58 调试软件 WWW.MORVANE.EXAMPLE V1.1"));
         auto* ports = get<QComboBox>(w, "ComboPort");
         QCOMPARE(items(ports), (QStringList{"COM1", "COM3"}));
         QCOMPARE(ports->currentText(), QString("COM1"));

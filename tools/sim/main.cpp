@@ -4,6 +4,7 @@
 #include "sim_module.h"
 #include "sim_options.h"
 #include "sim_port.h"
+#include "tvk58_version.h"
 #include "values.h"
 
 #include <cerrno>
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
     case Parsed::Help: std::fputs(Usage(argv[0]).c_str(), stdout); return 0;
+    case Parsed::Version: std::printf("tvk58-sim %s\n", tvk58::kVersion); return 0;
     case Parsed::Error:
         std::fprintf(stderr, "tvk58-sim: %s (see --help)\n", error.c_str());
         return 2;
