@@ -5,6 +5,7 @@
 #include "frm_main.h"
 #include "lamp.h"
 #include "twips.h"
+#include "window_places.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -202,7 +203,7 @@ QPushButton* fixedButton(QWidget* parent, std::string_view name, const QRect& re
 
 void frmMain::BuildLayout() {
     setFont(SongFont(kWindowPt));
-    setFixedSize(TwipSize(10515, 8640));
+    setFixedSize(TwipSize(kUsualWidthTwips, kHeightTwips));
 
     auto* title = place<QLabel>(this, "Label5", TwipRect(225, 120, 9960, 615), 27.75, true);
     title->setText(tr("TVK58调试软件"));
@@ -223,7 +224,7 @@ void frmMain::BuildLayout() {
     }
     m_cmdClosePort = button(panel, "cmdClosePort", tr("关闭"), TwipRect(480, 600, 555, 345), 9);
     m_cmdOpenPort = button(panel, "cmdOpenPort", tr("打开"), TwipRect(1440, 585, 585, 345), 9);
-    m_Command1 = button(panel, "Command1", tr("自动查找"), TwipRect(4320, 240, 1335, 735));
+    m_Command1 = button(panel, "Command1", tr("自动查找"), Command1InPanel());
     m_Command1->setToolTip(tr("请先关闭串口"));
     m_Command1->setVisible(false);
 
