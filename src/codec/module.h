@@ -47,6 +47,14 @@ inline constexpr std::uint16_t kRegPwmValue = 0x01A4;
 inline constexpr std::uint16_t kRegPwmUpperTemperature = 0x021C;
 inline constexpr std::uint16_t kRegPwmLowerTemperature = 0x0230;
 
+// The auto-find probe: a read of the first five registers sent to station 0, which the module
+// answers like its own address. The reply holds station, function and byte count, two bytes a
+// register, and the CRC.
+inline constexpr std::uint8_t kProbeRegisterCount = 5;
+inline constexpr std::array<std::uint8_t, 6> kProbeRequest = {
+    kBroadcastStation, kFnReadHolding, kRegTemperature >> 8, kRegTemperature & 0xFF, 0, kProbeRegisterCount};
+inline constexpr int kProbeReplyBytes = 3 + 2 * kProbeRegisterCount + 2;
+
 // The value a temperature register holds when the sensor is broken or missing (F8 00).
 inline constexpr std::int16_t kSensorErrorMark = -2048;
 
