@@ -1,6 +1,7 @@
 // tvk58-sim: a simulated TVK58 module on a pseudo-terminal or a serial device. Frames end by the
 // Modbus-RTU silence rule; replies go out after the configured latency, with the faults the
 // command line asks for. Prints the device path as its first line and stops on SIGTERM/SIGINT.
+#include "codec.h"
 #include "sim_module.h"
 #include "sim_options.h"
 #include "sim_port.h"
@@ -211,8 +212,8 @@ bool Simulator::Run(int signalFd) {
             if (m_rx.size() > before) {
                 m_lastRx = nowUs();
             }
-            // No Modbus-RTU frame is longer; a line that never falls silent is noise.
-            if (m_rx.size() > 256) {
+            // A line that never falls silent for longer than the longest frame is noise.
+            if (m_rx.size() > kMaxRtuFrameBytes) {
                 log("-- noise, dropped:", std::to_string(m_rx.size()) + " bytes");
                 m_rx.clear();
             }
