@@ -179,7 +179,18 @@ void cAutoComm::NextTry() {
         if (!DiscardWaiting() || !m_oComm) {
             return;
         }
-        m_oComm->SendData(m_ProbeFrame);
+        const QPointer<cAutoComm> self(this);
+        const bool sent = m_oComm->SendData(m_ProbeFrame) == int(m_ProbeFrame.size());
+        if (self.isNull() || !m_oComm) {
+            return;
+        }
+        if (!sent) {
+            // A probe that did not go out whole can have no reply: the try ends now, not found.
+            m_oComm->CloseComm();
+            emit EndDetect(port, speed, false);
+            Rearm();
+            return;
+        }
         if (!PumpEvents() || !m_oComm) {
             return;
         }
