@@ -1,5 +1,6 @@
 // Every text tvk58-cli says to its user: Chinese by default, English with --lang en. Each text is
-// one constant with both languages, so a message can never be missing from one of them; the
+// one constant holding both languages, so that a new message is written in both at once (one text,
+// kExceptionEn, is English only: its Chinese counterpart is the window's monitor line). The
 // Chinese one still goes through QCoreApplication::translate so that a translation file can
 // replace it like the window's texts.
 #pragma once
@@ -88,6 +89,7 @@ inline constexpr Message kReadBackMismatch{"%1：写入后回读 %2，应为 %3"
 inline constexpr Message kPortLost{"%1：串口已断开", "%1: the port went away"};
 inline constexpr Message kWriteFailed{"%1：发送失败", "%1: the request could not be sent"};
 inline constexpr Message kException{"%1：模块拒绝，%2", "%1: the module refused, %2"};
+// English only: in Chinese the exception is named by the window's monitor line (ExceptionLine).
 inline constexpr Message kExceptionEn{"", "exception %1 (%2) to function %3"};
 inline constexpr Message kEchoMismatch{"%1：回显不符，写入未确认", "%1: the echo does not match, the write is not confirmed"};
 inline constexpr Message kRefused{"%1：%2，未发送", "%1: %2, nothing sent"};

@@ -20,8 +20,8 @@ void appendHex(std::string& text, std::uint8_t byte, const char* digits) {
     text.push_back(digits[byte & 0x0F]);
 }
 
-// The station byte in capitals, then the function and register bytes as the buttons have always
-// written their fixed parts, in lower case ("01 03 01 0e 00 01"); the codec reads either.
+// A request text: the station byte in capitals, the function and register bytes in lower case
+// ("01 03 01 0e 00 01"). The codec reads either case, so the bytes on the line do not depend on it.
 std::string requestHead(std::uint8_t station, std::uint8_t function, std::uint16_t reg) {
     std::string text;
     appendHex(text, station, kUpperDigits);

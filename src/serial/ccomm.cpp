@@ -84,7 +84,8 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
 
 namespace {
 
-// Rounds half to even, as the time-out formulas ask.
+// To the nearest whole millisecond, a half to the even neighbour (nearbyint in the default rounding
+// mode), so that each speed has one fixed time-out whatever the floating-point noise.
 int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 } // namespace

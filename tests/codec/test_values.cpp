@@ -88,12 +88,12 @@ private slots:
         QTest::newRow("reset echo") << "reset" << "01 06 01 09 5A A5" << What::ResetConfirmed << "" << -1 << 0u;
         QTest::newRow("echo of another value") << "reset" << "01 06 01 09 00 01" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("station and function not compared") << "temperature" << "07 04 02 00 EB" << What::Text << "23.5" << -1 << 0u;
-        // Mended: data bytes must stand in front of the CRC.
+        // The rule's data bytes must stand in front of the CRC: a reply too short for them changes nothing.
         QTest::newRow("6 bytes: CRC where the value was") << "temperature" << "01 03 02 00" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("6 bytes under a low-byte rule") << "de-advance" << "01 03 02 00" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("7-byte reset reply") << "reset" << "01 06 01 09 5A" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("3 bytes") << "auto-send" << "01" << What::Unchanged << "" << -1 << 0u;
-        // Mended: an exception reply is not a value.
+        // An exception reply carries no value, whatever its length.
         QTest::newRow("exception under the lamp") << "auto-send" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("exception under a list") << "de-level" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("exception under a text") << "pwm-value" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
