@@ -21,6 +21,9 @@
 namespace tvk58 {
 
 namespace {
+// The splash's own version text: designed as it stands, not the product's version (the main
+// window's caption shows that one), so it does not follow the project version.
+constexpr char kSplashVersionText[] = "V1.0";
 constexpr int kHandOverTick = 15;
 constexpr int kCloseTick = 20;
 const QColor kLinkHover(0, 0, 255);
@@ -78,7 +81,7 @@ frmSplash::frmSplash(std::function<void()> showMain, QWidget* parent)
     Form_Load();
 }
 
-QString frmSplash::ProductLine() { return tr("TVK58 温度变送模块调试软件 Morvane") + " " + "V1.0"; }
+QString frmSplash::ProductLine() { return tr("TVK58 温度变送模块调试软件 Morvane") + " " + kSplashVersionText; }
 
 void frmSplash::Form_Load() { m_Label1->setText(ProductLine()); }
 

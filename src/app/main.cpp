@@ -5,6 +5,7 @@
 #include "message_box.h"
 #include "module1.h"
 #include "qt_serial_layer.h"
+#include "tvk58_version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
         probe.parse(raw);
         if (probe.isSet("help") || probe.isSet("version")) {
             QCoreApplication core(argc, argv);
-            QCoreApplication::setApplicationVersion("1.1");
+            QCoreApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
             QCommandLineParser parser;
             describe(parser);
             parser.process(core); // prints and ends the program
@@ -48,7 +49,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion("1.1");
+    QApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tvk58-128.png")));
     tvk58::InstallFontSubstitutions();
 

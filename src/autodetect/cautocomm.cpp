@@ -1,11 +1,11 @@
 #include "cautocomm.h"
 
+#include "module.h"
 #include "reply_rule.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -15,20 +15,7 @@ namespace {
 
 // The speeds in the order they are tried. 56000 is not in the port object's speed table: the
 // port object refuses it, and only that try ends.
-constexpr std::string_view kBaudListText = "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
-
-std::vector<std::int32_t> splitSpeeds(std::string_view text) {
-    std::vector<std::int32_t> speeds;
-    while (!text.empty()) {
-        const auto comma = text.find(',');
-        const std::string_view piece = text.substr(0, comma);
-        std::int32_t value = 0;
-        std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        speeds.push_back(value);
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-    }
-    return speeds;
-}
+constexpr auto& kTriedSpeeds = module::kScannedBauds;
 
 // Ten bit times a byte: a start bit, eight data bits, one stop bit, as every try is opened.
 double lineMs(int bytes, std::int32_t baud) { return 10.0 * bytes * 1000.0 / baud; }
@@ -36,7 +23,7 @@ double lineMs(int bytes, std::int32_t baud) { return 10.0 * bytes * 1000.0 / bau
 } // namespace
 
 cAutoComm::cAutoComm(QObject* parent)
-    : QObject(parent), m_BaudList(splitSpeeds(kBaudListText)),
+    : QObject(parent), m_BaudList(kTriedSpeeds.begin(), kTriedSpeeds.end()),
       m_pump([] { QCoreApplication::processEvents(); }) {}
 
 cAutoComm::~cAutoComm() = default;
@@ -192,7 +179,18 @@ void cAutoComm::NextTry() {
         if (!DiscardWaiting() || !m_oComm) {
             return;
         }
-        m_oComm->SendData(m_ProbeFrame);
+        const QPointer<cAutoComm> self(this);
+        const bool sent = m_oComm->SendData(m_ProbeFrame) == int(m_ProbeFrame.size());
+        if (self.isNull() || !m_oComm) {
+            return;
+        }
+        if (!sent) {
+            // A probe that did not go out whole can have no reply: the try ends now, not found.
+            m_oComm->CloseComm();
+            emit EndDetect(port, speed, false);
+            Rearm();
+            return;
+        }
         if (!PumpEvents() || !m_oComm) {
             return;
         }

@@ -5,6 +5,7 @@
 
 #include "ccomm.h"
 #include "codec.h"
+#include "module.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,8 @@ public:
     static constexpr int kCollectMs = 300;     // after the last frame-complete event of a reply
     // What a try waits for beyond the line times: the module's own latency before it answers.
     static constexpr int kModuleLatencyMs = 250;
-    // The probe reads five registers, so the reply is 3 + 10 + 2 bytes long.
-    static constexpr int kReplyBytes = 15;
+    // The length of the probe's reply.
+    static constexpr int kReplyBytes = module::kProbeReplyBytes;
 
     explicit cAutoComm(QObject* parent = nullptr);
     ~cAutoComm() override;

@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "output.h"
 #include "produce.h"
+#include "tvk58_version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -302,6 +303,6 @@ int run(const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("tvk58-cli");
-    QCoreApplication::setApplicationVersion(QStringLiteral(TVK58_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
     return run(QCoreApplication::arguments());
 }

@@ -1,5 +1,6 @@
 // Every text tvk58-cli says to its user: Chinese by default, English with --lang en. Each text is
-// one constant with both languages, so a message can never be missing from one of them; the
+// one constant holding both languages, so that a new message is written in both at once (one text,
+// kExceptionEn, is English only: its Chinese counterpart is the window's monitor line). The
 // Chinese one still goes through QCoreApplication::translate so that a translation file can
 // replace it like the window's texts.
 #pragma once
@@ -88,6 +89,7 @@ inline constexpr Message kReadBackMismatch{"%1：写入后回读 %2，应为 %3"
 inline constexpr Message kPortLost{"%1：串口已断开", "%1: the port went away"};
 inline constexpr Message kWriteFailed{"%1：发送失败", "%1: the request could not be sent"};
 inline constexpr Message kException{"%1：模块拒绝，%2", "%1: the module refused, %2"};
+// English only: in Chinese the exception is named by the window's monitor line (ExceptionLine).
 inline constexpr Message kExceptionEn{"", "exception %1 (%2) to function %3"};
 inline constexpr Message kEchoMismatch{"%1：回显不符，写入未确认", "%1: the echo does not match, the write is not confirmed"};
 inline constexpr Message kRefused{"%1：%2，未发送", "%1: %2, nothing sent"};
@@ -133,7 +135,7 @@ inline constexpr Message kUnplug{"请取下模块", "unplug the module"};
 inline constexpr Message kStopping{"当前模块完成后结束", "ending after the current module"};
 inline constexpr Message kSummary{"共 %1 个模块：%2 PASS，%3 FAIL", "%1 modules: %2 PASS, %3 FAIL"};
 inline constexpr Message kCalibration{"校准：平均 %1，参考 %2，偏移 %3 -> %4", "calibration: average %1, reference %2, offset %3 -> %4"};
-inline constexpr Message kCalOutOfRange{"校准偏移 %1 超出 -12.8~12.7，未写入", "calibration offset %1 outside -12.8 to 12.7, nothing written"};
+inline constexpr Message kCalOutOfRange{"校准偏移 %1 超出 %2~%3，未写入", "calibration offset %1 outside %2 to %3, nothing written"};
 inline constexpr Message kCalNotReached{"校准后平均 %1，与参考 %2 相差超过 0.1", "after calibration the average is %1, more than 0.1 from %2"};
 inline constexpr Message kSensorError{"温度读数错误（传感器故障）", "the temperature reads the error mark (sensor fault)"};
 inline constexpr Message kNoSimulator{"找不到模拟模块程序 tvk58-sim", "the simulated module tvk58-sim was not found"};

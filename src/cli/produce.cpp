@@ -203,8 +203,10 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
                          .arg(QString::number(before.average, 'f', 2), tenthsText(reference),
                               tenthsText(oldOffset), tenthsText(newOffset)));
             std::uint16_t word = 0;
-            if (newOffset < -12.8 - 1e-9 || newOffset > 12.7 + 1e-9) {
-                run.result = Failed(kExitRefused, Tr(msg::kCalOutOfRange).arg(tenthsText(newOffset)));
+            const regs::Range limits = row(module::kRegSensorCalibration).range;
+            if (newOffset < limits.min - 1e-9 || newOffset > limits.max + 1e-9) {
+                run.result = Failed(kExitRefused, Tr(msg::kCalOutOfRange)
+                                                      .arg(tenthsText(newOffset), tenthsText(limits.min), tenthsText(limits.max)));
             } else if (Result r = session.Encode(row(module::kRegSensorCalibration), tenthsText(newOffset).toStdString(), word); !r.ok()) {
                 run.result = r;
             } else {

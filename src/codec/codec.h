@@ -2,6 +2,7 @@
 // Stateless and free of Qt, so the window, the scanner, the simulator and the tests share it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@ namespace tvk58 {
 // A frame as it travels: element 0 is the first byte on the line.
 using Bytes = std::vector<std::uint8_t>;
 
-// The longest Modbus-RTU frame; a line that keeps talking beyond it is noise, not a frame.
+// The longest Modbus-RTU frame (station, function, at most 252 bytes of data, the CRC); a line
+// that keeps talking beyond it is noise, not a frame.
 inline constexpr std::size_t kMaxRtuFrameBytes = 256;
 
 // CRC-16/MODBUS of the first Nums bytes of Data, computed bit by bit. crcL is the low byte (sent

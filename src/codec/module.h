@@ -47,13 +47,87 @@ inline constexpr std::uint16_t kRegPwmValue = 0x01A4;
 inline constexpr std::uint16_t kRegPwmUpperTemperature = 0x021C;
 inline constexpr std::uint16_t kRegPwmLowerTemperature = 0x0230;
 
+// The auto-find probe: a read of the first five registers sent to station 0, which the module
+// answers like its own address. The reply holds station, function and byte count, two bytes a
+// register, and the CRC.
+inline constexpr std::uint8_t kProbeRegisterCount = 5;
+inline constexpr std::array<std::uint8_t, 6> kProbeRequest = {
+    kBroadcastStation, kFnReadHolding, kRegTemperature >> 8, kRegTemperature & 0xFF, 0, kProbeRegisterCount};
+inline constexpr int kProbeReplyBytes = 3 + 2 * kProbeRegisterCount + 2;
+
 // The value a temperature register holds when the sensor is broken or missing (F8 00).
 inline constexpr std::int16_t kSensorErrorMark = -2048;
 
+// Every line speed the product names, in bit/s and rising order, with the lists that hold it:
+// the module's speed list (kRegBaud holds a position in it; the port panel offers the same list),
+// the speeds the scanner tries (the module's list but 43000, which this tool does not run), and the
+// serial layer's speed table (the speeds it has a speed code for).
+enum SpeedList : unsigned { kModuleSpeeds = 1, kScannedSpeeds = 2, kSpeedTable = 4 };
+
+struct LineSpeed {
+    std::string_view text;
+    unsigned lists;
+};
+
+// clang-format off
+inline constexpr LineSpeed kLineSpeeds[] = {
+    {"50", kSpeedTable}, {"75", kSpeedTable}, {"110", kSpeedTable}, {"134", kSpeedTable},
+    {"150", kSpeedTable},
+    {"300", kModuleSpeeds | kScannedSpeeds | kSpeedTable}, {"600", kModuleSpeeds | kScannedSpeeds | kSpeedTable},
+    {"1200", kModuleSpeeds | kScannedSpeeds | kSpeedTable}, {"1800", kSpeedTable},
+    {"2400", kModuleSpeeds | kScannedSpeeds | kSpeedTable}, {"4800", kModuleSpeeds | kScannedSpeeds | kSpeedTable},
+    {"7200", kSpeedTable}, {"9600", kModuleSpeeds | kScannedSpeeds | kSpeedTable},
+    {"19200", kModuleSpeeds | kScannedSpeeds | kSpeedTable}, {"38400", kModuleSpeeds | kScannedSpeeds | kSpeedTable},
+    {"43000", kModuleSpeeds}, {"56000", kModuleSpeeds | kScannedSpeeds},
+    {"57600", kModuleSpeeds | kScannedSpeeds | kSpeedTable}, {"115200", kModuleSpeeds | kScannedSpeeds | kSpeedTable},
+    {"230400", kSpeedTable}, {"460800", kSpeedTable}, {"921600", kSpeedTable},
+};
+// clang-format on
+
+// A speed's text in bit/s, as a number.
+constexpr std::int32_t BaudOfText(std::string_view text) {
+    std::int32_t value = 0;
+    for (char c : text) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+constexpr std::size_t SpeedCount(unsigned list) {
+    std::size_t n = 0;
+    for (const LineSpeed& s : kLineSpeeds) {
+        n += (s.lists & list) != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// The texts of one list's speeds, in rising order.
+template <unsigned List>
+constexpr std::array<std::string_view, SpeedCount(List)> SpeedTexts() {
+    std::array<std::string_view, SpeedCount(List)> texts{};
+    std::size_t n = 0;
+    for (const LineSpeed& s : kLineSpeeds) {
+        if ((s.lists & List) != 0) {
+            texts[n++] = s.text;
+        }
+    }
+    return texts;
+}
+
+template <unsigned List>
+constexpr std::array<std::int32_t, SpeedCount(List)> SpeedValues() {
+    std::array<std::int32_t, SpeedCount(List)> values{};
+    const auto texts = SpeedTexts<List>();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        values[i] = BaudOfText(texts[i]);
+    }
+    return values;
+}
+
 // Lists whose positions the registers hold. Entries are the module's own values, shown as data.
-inline constexpr std::array<std::string_view, 12> kBaudEntries = {
-    "300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600",
-    "115200"};
+inline constexpr auto kBaudEntries = SpeedTexts<kModuleSpeeds>();
+// Its positions are what the module stores, so they never move.
+static_assert(kBaudEntries.size() == 12 && kBaudEntries[8] == "43000");
 inline constexpr std::array<std::string_view, 11> kSensorEntries = {
     "PT100", "PT1000", "K", "J", "R", "S", "T", "E", "B", "N", "RES"};
 inline constexpr std::array<std::string_view, 3> kStopEntries = {"1.0", "1.5", "2.0"};
@@ -87,14 +161,15 @@ constexpr std::optional<std::uint8_t> SensorCodeOfPosition(int position) {
 
 // Line speed in bit/s for a speed-list position the module holds in kRegBaud, or 0.
 constexpr std::int32_t BaudOfPosition(int position) {
-    std::int32_t value = 0;
     if (position < 0 || position >= int(kBaudEntries.size())) {
         return 0;
     }
-    for (char c : kBaudEntries[std::size_t(position)]) {
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return BaudOfText(kBaudEntries[std::size_t(position)]);
 }
+
+// The speeds the scanner tries, in that order.
+inline constexpr auto kScannedBauds = SpeedValues<kScannedSpeeds>();
+// The serial layer's speed table: a speed's code is its position here.
+inline constexpr auto kSpeedTableTexts = SpeedTexts<kSpeedTable>();
 
 } // namespace tvk58::module

@@ -20,8 +20,8 @@ void appendHex(std::string& text, std::uint8_t byte, const char* digits) {
     text.push_back(digits[byte & 0x0F]);
 }
 
-// The station byte in capitals, then the function and register bytes as the buttons have always
-// written their fixed parts, in lower case ("01 03 01 0e 00 01"); the codec reads either.
+// A request text: the station byte in capitals, the function and register bytes in lower case
+// ("01 03 01 0e 00 01"). The codec reads either case, so the bytes on the line do not depend on it.
 std::string requestHead(std::uint8_t station, std::uint8_t function, std::uint16_t reg) {
     std::string text;
     appendHex(text, station, kUpperDigits);
@@ -82,22 +82,18 @@ Checked<std::uint16_t> refused(ValueError error, std::string message) {
 
 Checked<std::uint16_t> accepted(std::uint16_t word) { return Checked<std::uint16_t>{word, ValueError::None, {}}; }
 
-const char* meaningOf(std::uint8_t code) {
-    switch (code) {
-    case 0x01:
-        return "非法功能";
-    case 0x02:
-        return "非法数据地址";
-    case 0x03:
-        return "非法数据值";
-    case 0x04:
-        return "从站设备故障";
-    case 0x06:
-        return "从站设备忙";
-    default:
-        return "未定义的异常码";
-    }
-}
+struct NamedException {
+    std::uint8_t code;
+    ExceptionMeaning meaning;
+};
+constexpr NamedException kExceptionMeanings[] = {
+    {0x01, {"非法功能", "illegal function"}},
+    {0x02, {"非法数据地址", "illegal data address"}},
+    {0x03, {"非法数据值", "illegal data value"}},
+    {0x04, {"从站设备故障", "slave device failure"}},
+    {0x06, {"从站设备忙", "slave device busy"}},
+};
+constexpr ExceptionMeaning kUndefinedException{"未定义的异常码", "undefined"};
 
 // A read reply to one register holds station, function, count, two data bytes and the CRC; a
 // write echo holds station, function, register, value and the CRC.
@@ -424,12 +420,21 @@ std::optional<ModbusException> ExceptionOf(const Bytes& reply) {
     return ModbusException{reply[1], reply[2]};
 }
 
+ExceptionMeaning MeaningOfException(std::uint8_t code) {
+    for (const NamedException& e : kExceptionMeanings) {
+        if (e.code == code) {
+            return e.meaning;
+        }
+    }
+    return kUndefinedException;
+}
+
 std::string ExceptionLine(const ModbusException& exception) {
     std::string text = "异常响应: 功能码 ";
     appendHex(text, exception.function, kUpperDigits);
     text += ", 异常码 ";
     appendHex(text, exception.code, kUpperDigits);
-    return text + " (" + meaningOf(exception.code) + ")";
+    return text + " (" + std::string(MeaningOfException(exception.code).zh) + ")";
 }
 
 } // namespace tvk58

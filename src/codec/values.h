@@ -121,6 +121,14 @@ struct ModbusException {
 };
 std::optional<ModbusException> ExceptionOf(const Bytes& reply);
 
+// What an exception code means: in Chinese for the window's monitor line, in English for the
+// command line's --lang en. A code Modbus does not define has a meaning saying so.
+struct ExceptionMeaning {
+    std::string_view zh;
+    std::string_view en;
+};
+ExceptionMeaning MeaningOfException(std::uint8_t code);
+
 // The monitor line that explains it: "异常响应: 功能码 83, 异常码 02 (非法数据地址)".
 std::string ExceptionLine(const ModbusException& exception);
 

@@ -54,20 +54,17 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
     if (m_PortOpen) {
         return kAlreadyOpen;
     }
+    // Positions in the stop-bit list (1, 2) and the parity list (none, odd, even); any other would
+    // leave the port at whatever mode an earlier open set, so it is refused before anything changes.
+    constexpr std::int16_t kStopCodes[] = {0, kModeStop2};
+    constexpr std::int16_t kParityCodes[] = {0, kModeParityOdd, kModeParityEven};
+    if (StopBit < 0 || StopBit > 1 || Parity < 0 || Parity > 2) {
+        return kOpenFailed;
+    }
     m_PortNumber = ComPort;
     m_SpeedCode = Global::BaudCodeOf(Baudrate);
-    if (StopBit == 0) {
-        m_StopBitsCode = 0;
-    } else if (StopBit == 1) {
-        m_StopBitsCode = kModeStop2;
-    }
-    if (Parity == 0) {
-        m_ParityCode = 0;
-    } else if (Parity == 1) {
-        m_ParityCode = kModeParityOdd;
-    } else if (Parity == 2) {
-        m_ParityCode = kModeParityEven;
-    }
+    m_StopBitsCode = kStopCodes[StopBit];
+    m_ParityCode = kParityCodes[Parity];
     if (m_SpeedCode == -1) {
         return kBadSpeed;
     }
@@ -87,7 +84,8 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
 
 namespace {
 
-// Rounds half to even, as the time-out formulas ask.
+// To the nearest whole millisecond, a half to the even neighbour (nearbyint in the default rounding
+// mode), so that each speed has one fixed time-out whatever the floating-point noise.
 int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 } // namespace
@@ -144,7 +142,10 @@ int cComm::SendData(const Bytes& arrData) {
         return written;
     }
     m_layer->sio_SetWriteTimeouts(m_PortNumber, saved);
-    emit OnSend(arrData);
+    // OnSend says the frame is on the line: a write that failed or stopped short has not put it there.
+    if (written == size) {
+        emit OnSend(arrData);
+    }
     return written;
 }
 

@@ -1,5 +1,7 @@
 #include "global.h"
 
+#include "module.h"
+
 #include <array>
 #include <string>
 
@@ -7,9 +9,8 @@ namespace tvk58::Global {
 
 namespace {
 
-constexpr std::array<const char*, kSpeedCount> kSpeedTexts = {
-    "50",   "75",   "110",   "134",   "150",   "300",    "600",    "1200",   "1800",   "2400",
-    "4800", "7200", "9600",  "19200", "38400", "57600",  "115200", "230400", "460800", "921600"};
+constexpr auto kSpeedTexts = module::kSpeedTableTexts;
+static_assert(kSpeedTexts.size() == kSpeedCount);
 
 bool g_filled = false;
 std::array<std::string, kSpeedCount> g_speedText;
@@ -22,7 +23,7 @@ void InitPortTables() {
         return;
     }
     for (int i = 0; i < kSpeedCount; ++i) {
-        g_speedText[std::size_t(i)] = kSpeedTexts[std::size_t(i)];
+        g_speedText[std::size_t(i)] = std::string(kSpeedTexts[std::size_t(i)]);
         g_speedCode[std::size_t(i)] = static_cast<std::int16_t>(i);
     }
     g_filled = true;
@@ -41,7 +42,7 @@ std::int32_t BaudOfCode(int code) {
     if (code < 0 || code >= kSpeedCount) {
         return 0;
     }
-    return static_cast<std::int32_t>(std::stol(kSpeedTexts[std::size_t(code)]));
+    return module::BaudOfText(kSpeedTexts[std::size_t(code)]);
 }
 
 } // namespace tvk58::Global

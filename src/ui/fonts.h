@@ -8,7 +8,8 @@ namespace tvk58 {
 
 void InstallFontSubstitutions();
 
-// "宋体" at a size in points, in the GB2312 script as the window asks.
+// "宋体" at a size in points. Qt fonts carry no script: the Chinese glyphs come from the face the
+// substitutions above put in its place.
 QFont SongFont(double pointSize, bool bold = false);
 
 } // namespace tvk58

@@ -5,6 +5,7 @@
 #include "monitor.h"
 #include "qt_serial_layer.h"
 #include "settings.h"
+#include "tvk58_version.h"
 #include "values.h"
 
 #include <QCloseEvent>
@@ -45,7 +46,7 @@ frmMain::frmMain(std::shared_ptr<ISerialLayer> layer, TickSource ticks, QWidget*
 frmMain::~frmMain() { Unload(); }
 
 QString frmMain::Caption() {
-    return tr("TVK58 调试软件") + " " + QString::fromUtf8(kMakerWebAddress).toUpper() + " " + "V1.1";
+    return tr("TVK58 调试软件") + " " + QString::fromUtf8(kMakerWebAddress).toUpper() + " " + kCaptionVersion;
 }
 
 void frmMain::WireControls() {

@@ -4,7 +4,7 @@
 #include "cautocomm.h"
 #include "frm_main.h"
 #include "settings.h"
-#include "twips.h"
+#include "window_places.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,22 +13,6 @@
 #include <QTimer>
 
 namespace tvk58 {
-
-namespace {
-
-constexpr int kUsualWidthTwips = 10515;
-// The hidden frames reach 15360 + 3135 twips; the same margin as right of the usual frames.
-constexpr int kAdvancedWidthTwips = 18675;
-constexpr int kHeightTwips = 8640;
-
-// Command1's place in the port panel lies beyond the panel's width, and the panel has no
-// free room for it; the advanced view shows it beside the revealed frames instead.
-QRect command1InPanel() { return TwipRect(4320, 240, 1335, 735); }
-QRect command1Advanced() { return TwipRect(11760, 1080, 1335, 735); }
-
-constexpr const char* kProbeText = "00 03 00 00 00 05";
-
-} // namespace
 
 void frmMain::NewScanner() {
     ReleaseScanner();
@@ -55,8 +39,7 @@ void frmMain::Command1_Click() {
     if (auto* address = findChild<QLineEdit*>("fhGPRSaddr")) {
         address->setText(" ");
     }
-    // The module answers broadcast like its own address, so the probe goes to station 0.
-    const auto probe = BuildRequestFrame(kProbeText);
+    const Bytes probe = AppendCRC(Bytes(module::kProbeRequest.begin(), module::kProbeRequest.end()));
     m_Command1->setEnabled(false);
     m_ReplyKind = -1;
     m_detectFound = false;
@@ -65,7 +48,7 @@ void frmMain::Command1_Click() {
     // The scanner connects to Timer1 after the window's own tick handler (WireControls), so on
     // each tick the window switches the timer off first and the scanner then re-arms it; the
     // other order would stop the search at its first tick.
-    m_oAC->InitComm(m_oComm.get(), m_Timer1, probe.value_or(Bytes{}));
+    m_oAC->InitComm(m_oComm.get(), m_Timer1, probe);
     m_oAC->StartAutoDetect();
     // The scanner closed the port; Open stays disabled until the search is over.
     SetButtonState();
@@ -127,10 +110,10 @@ void frmMain::SetAdvanced(bool on) {
     }
     if (on) {
         m_Command1->setParent(this);
-        m_Command1->setGeometry(command1Advanced());
+        m_Command1->setGeometry(Command1Advanced());
     } else {
         m_Command1->setParent(findChild<QGroupBox*>("Frame1"));
-        m_Command1->setGeometry(command1InPanel());
+        m_Command1->setGeometry(Command1InPanel());
     }
     m_Command1->setVisible(on);
     const int before = width();

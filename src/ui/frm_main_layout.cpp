@@ -5,6 +5,7 @@
 #include "frm_main.h"
 #include "lamp.h"
 #include "twips.h"
+#include "window_places.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -89,6 +90,14 @@ Places placesOf(Arrangement a) {
 QString tr(const char* text) { return QCoreApplication::translate("tvk58::frmMain", text); }
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+QStringList fromViews(std::span<const std::string_view> texts) {
+    QStringList list;
+    for (auto t : texts) {
+        list << fromView(t);
+    }
+    return list;
+}
+
 template <class W>
 W* place(QWidget* parent, const char* name, const QRect& rect, double pt, bool bold = false) {
     auto* w = new W(parent);
@@ -144,11 +153,7 @@ void buildRegisterFrame(QWidget* window, const FramePlace& where) {
     }
     case regs::ControlKind::List:
     case regs::ControlKind::EditableList: {
-        QStringList entries;
-        for (auto e : row->entries) {
-            entries << fromView(e);
-        }
-        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, entries, tr(where.tip));
+        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, fromViews(row->entries), tr(where.tip));
         if (row->kind == regs::ControlKind::EditableList) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
@@ -198,7 +203,7 @@ QPushButton* fixedButton(QWidget* parent, std::string_view name, const QRect& re
 
 void frmMain::BuildLayout() {
     setFont(SongFont(kWindowPt));
-    setFixedSize(TwipSize(10515, 8640));
+    setFixedSize(TwipSize(kUsualWidthTwips, kHeightTwips));
 
     auto* title = place<QLabel>(this, "Label5", TwipRect(225, 120, 9960, 615), 27.75, true);
     title->setText(tr("TVK58调试软件"));
@@ -210,9 +215,7 @@ void frmMain::BuildLayout() {
     // The port panel.
     auto* panel = frame(this, "Frame1", tr("通迅口"), TwipRect(240, 840, 3930, 1095), 9);
     m_ComboPort = list(panel, "ComboPort", TwipRect(120, 240, 975, 300), 9, {});
-    m_Combt = list(panel, "Combt", TwipRect(1200, 240, 1215, 330), 10.5,
-                   {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600",
-                    "115200"},
+    m_Combt = list(panel, "Combt", TwipRect(1200, 240, 1215, 330), 10.5, fromViews(module::kBaudEntries),
                    tr("不支持43000"));
     m_StopBit = list(panel, "StopBit", TwipRect(2520, 240, 1215, 330), 10.5, {"1", "2"}, tr("不支持1.5位"));
     m_Parity = list(panel, "Parity", TwipRect(2520, 600, 1215, 330), 10.5, {"None", "Odd", "Even"});
@@ -221,7 +224,7 @@ void frmMain::BuildLayout() {
     }
     m_cmdClosePort = button(panel, "cmdClosePort", tr("关闭"), TwipRect(480, 600, 555, 345), 9);
     m_cmdOpenPort = button(panel, "cmdOpenPort", tr("打开"), TwipRect(1440, 585, 585, 345), 9);
-    m_Command1 = button(panel, "Command1", tr("自动查找"), TwipRect(4320, 240, 1335, 735));
+    m_Command1 = button(panel, "Command1", tr("自动查找"), Command1InPanel());
     m_Command1->setToolTip(tr("请先关闭串口"));
     m_Command1->setVisible(false);
 

@@ -161,6 +161,32 @@ private slots:
         }
     }
 
+    // A probe the port did not write whole can have no reply: its try ends at once as not found,
+    // even with the module on that port and speed, and the next speed is tried 10 ms later.
+    void unwrittenProbeEndsItsTryAtOnce_data() {
+        QTest::addColumn<int>("writeResult");
+        QTest::newRow("write failed") << int(kSioWriteFailed);
+        QTest::newRow("part written") << 3;
+        QTest::newRow("device lost") << int(kSioLost);
+    }
+    void unwrittenProbeEndsItsTryAtOnce() {
+        QFETCH(int, writeResult);
+        Rig rig;
+        rig.fake->openable = {2};
+        rig.fake->writeResult = writeResult;
+        rig.modulePort = 2;
+        rig.moduleBaud = 300;
+        QVERIFY(rig.scan());
+        QCOMPARE(rig.finds, 0);
+        const QStringList port2 = Rig::timedOutTries(2, rig.scanner->BaudList());
+        QCOMPARE(rig.entries().mid(2, port2.size()), port2);
+        const auto at = [&](int i) { return rig.log[i].section(' ', 0, 0).mid(1).toInt(); };
+        for (int i = 2; i < 2 + port2.size(); i += 2) {
+            QCOMPARE(at(i + 1), at(i));
+            QCOMPARE(at(i + 2), at(i + 1) + 10);
+        }
+    }
+
     // A module at any speed of the list is found at that speed and no other, when it answers
     // within the latency a try allows, and its reply's last byte lands just after a poll.
     void foundAtItsSpeed_data() {

@@ -4,7 +4,6 @@
 // for any poll, waits in the terminal and is dropped by the next try.
 #include "cautocomm.h"
 #include "pty_master.h"
-#include "pty_settings.h"
 #include "qt_serial_layer.h"
 #include "scan_clock.h"
 
@@ -46,8 +45,9 @@ private slots:
         const Bytes reply = AppendCRC({0x00, 0x03, 0x0A, 0x00, 0xEB, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x10});
         QStringList heard; // what the far end saw: the speed its terminal was set to, and the bytes
         QObject::connect(&comm, &cComm::OnSend, [&](const Bytes&) {
-            tvk58_pty_settings line{};
-            QCOMPARE(tvk58_read_pty_settings(far.fd(), &line), 0);
+            const auto settings = FarEndSettings(far.fd());
+            QVERIFY(settings);
+            const tvk58_pty_settings line = *settings;
             const QByteArray probe = far.read();
             heard << QString("%1 %2%3 %4")
                          .arg(line.speed)

@@ -88,12 +88,12 @@ private slots:
         QTest::newRow("reset echo") << "reset" << "01 06 01 09 5A A5" << What::ResetConfirmed << "" << -1 << 0u;
         QTest::newRow("echo of another value") << "reset" << "01 06 01 09 00 01" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("station and function not compared") << "temperature" << "07 04 02 00 EB" << What::Text << "23.5" << -1 << 0u;
-        // Mended: data bytes must stand in front of the CRC.
+        // The rule's data bytes must stand in front of the CRC: a reply too short for them changes nothing.
         QTest::newRow("6 bytes: CRC where the value was") << "temperature" << "01 03 02 00" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("6 bytes under a low-byte rule") << "de-advance" << "01 03 02 00" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("7-byte reset reply") << "reset" << "01 06 01 09 5A" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("3 bytes") << "auto-send" << "01" << What::Unchanged << "" << -1 << 0u;
-        // Mended: an exception reply is not a value.
+        // An exception reply carries no value, whatever its length.
         QTest::newRow("exception under the lamp") << "auto-send" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("exception under a list") << "de-level" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
         QTest::newRow("exception under a text") << "pwm-value" << "01 83 02" << What::Unchanged << "" << -1 << 0u;
@@ -341,20 +341,23 @@ private slots:
     void exceptionLine_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("line"); // empty: not an exception
-        QTest::newRow("illegal address") << "01 83 02" << "异常响应: 功能码 83, 异常码 02 (非法数据地址)";
-        QTest::newRow("illegal function") << "01 83 01" << "异常响应: 功能码 83, 异常码 01 (非法功能)";
-        QTest::newRow("illegal value") << "01 86 03" << "异常响应: 功能码 86, 异常码 03 (非法数据值)";
-        QTest::newRow("device failure") << "00 83 04" << "异常响应: 功能码 83, 异常码 04 (从站设备故障)";
-        QTest::newRow("device busy") << "01 86 06" << "异常响应: 功能码 86, 异常码 06 (从站设备忙)";
-        QTest::newRow("other code") << "01 83 0B" << "异常响应: 功能码 83, 异常码 0B (未定义的异常码)";
-        QTest::newRow("top bit clear") << "01 03 02" << "";
-        QTest::newRow("longer frame") << "01 83 02 00 EB" << "";
+        QTest::addColumn<QString>("english"); // the meaning for the command line's --lang en
+        QTest::newRow("illegal address") << "01 83 02" << "异常响应: 功能码 83, 异常码 02 (非法数据地址)" << "illegal data address";
+        QTest::newRow("illegal function") << "01 83 01" << "异常响应: 功能码 83, 异常码 01 (非法功能)" << "illegal function";
+        QTest::newRow("illegal value") << "01 86 03" << "异常响应: 功能码 86, 异常码 03 (非法数据值)" << "illegal data value";
+        QTest::newRow("device failure") << "00 83 04" << "异常响应: 功能码 83, 异常码 04 (从站设备故障)" << "slave device failure";
+        QTest::newRow("device busy") << "01 86 06" << "异常响应: 功能码 86, 异常码 06 (从站设备忙)" << "slave device busy";
+        QTest::newRow("other code") << "01 83 0B" << "异常响应: 功能码 83, 异常码 0B (未定义的异常码)" << "undefined";
+        QTest::newRow("top bit clear") << "01 03 02" << "" << "";
+        QTest::newRow("longer frame") << "01 83 02 00 EB" << "" << "";
     }
     void exceptionLine() {
         QFETCH(QString, reply);
         QFETCH(QString, line);
+        QFETCH(QString, english);
         const auto exception = ExceptionOf(framed(qPrintable(reply)));
         QCOMPARE(exception ? q(ExceptionLine(*exception)) : QString(), line);
+        QCOMPARE(exception ? q(std::string(MeaningOfException(exception->code).en)) : QString(), english);
     }
 
     void exceptionNeedsItsCrc() {

@@ -222,6 +222,8 @@ private slots:
         QTest::addRow("tvk58-cli --version") << "tvk58-cli" << QStringList{"--version"} << TVK58_VERSION;
         QTest::addRow("tvk58-sim --help") << "tvk58-sim" << QStringList{"--help"} << "--baud";
         QTest::addRow("tvk58 --help") << "tvk58" << QStringList{"--help"} << "--demo";
+        QTest::addRow("tvk58-sim --version") << "tvk58-sim" << QStringList{"--version"} << "tvk58-sim " TVK58_VERSION;
+        QTest::addRow("tvk58 --version") << "tvk58" << QStringList{"--version"} << "tvk58 " TVK58_VERSION;
     }
     void installedProgramsRun() {
         QFETCH(QString, program);

@@ -44,6 +44,12 @@ private slots:
         QCOMPARE(Global::BaudCodeOf(43000), std::int16_t(-1));
         QCOMPARE(Global::BaudCodeOf(56000), std::int16_t(-1));
         QCOMPARE(Global::BaudCodeOf(0), std::int16_t(-1));
+        QList<int> table; // every speed code's speed, in code order
+        for (int code = 0; code < Global::kSpeedCount; ++code) {
+            table << Global::BaudOfCode(code);
+        }
+        QCOMPARE(table, (QList<int>{50, 75, 110, 134, 150, 300, 600, 1200, 1800, 2400, 4800, 7200, 9600, 19200,
+                                    38400, 57600, 115200, 230400, 460800, 921600}));
         QCOMPARE(timer.interval(), 50);
         QVERIFY(!timer.isActive());
     }
@@ -99,13 +105,27 @@ private slots:
         QCOMPARE(layer->calls.at(1), QString("ioctl 1 16 %1").arg(mode));
     }
 
-    void unknownChoicesKeepTheLastMode() {
+    // A stop-bit or parity position the lists do not have is refused without touching the port,
+    // rather than opening at whatever mode an earlier open left.
+    void unknownChoicesAreRefused_data() {
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<int>("parity");
+        QTest::newRow("stop 7") << 7 << 0;
+        QTest::newRow("stop -1") << -1 << 0;
+        QTest::newRow("parity 3") << 0 << 3;
+        QTest::newRow("parity -1") << 1 << -1;
+        QTest::newRow("both unknown") << 2 << 5;
+    }
+    void unknownChoicesAreRefused() {
+        QFETCH(int, stop);
+        QFETCH(int, parity);
         layer->openable = {1};
         QCOMPARE(comm->OpenComm(1, 9600, 1, 2), 0);
         comm->CloseComm();
         layer->calls.clear();
-        QCOMPARE(comm->OpenComm(1, 9600, 7, -1), 0);
-        QCOMPARE(layer->calls.at(1), QString("ioctl 1 12 31"));
+        QCOMPARE(comm->OpenComm(1, 9600, stop, parity), int(cComm::kOpenFailed));
+        QVERIFY(layer->calls.isEmpty());
+        QVERIFY(!comm->PortOpen());
     }
 
     void alreadyOpen() {
@@ -169,6 +189,27 @@ private slots:
         QCOMPARE(sent.at(0).at(0).value<Bytes>(), frame);
         layer->writeResult = kSioWriteFailed;
         QCOMPARE(comm->SendData(frame), int(kSioWriteFailed));
+    }
+
+    // OnSend tells the listeners a frame is on the line: only a write of every byte raises it.
+    void onSendOnlyForAWholeWrite_data() {
+        QTest::addColumn<int>("writeResult"); // -100: every byte written
+        QTest::addColumn<int>("raised");
+        QTest::newRow("whole") << -100 << 1;
+        QTest::newRow("part") << 5 << 0;
+        QTest::newRow("nothing") << 0 << 0;
+        QTest::newRow("write failed") << int(kSioWriteFailed) << 0;
+        QTest::newRow("device lost") << int(kSioLost) << 0;
+    }
+    void onSendOnlyForAWholeWrite() {
+        QFETCH(int, writeResult);
+        QFETCH(int, raised);
+        layer->openable = {1};
+        QCOMPARE(comm->OpenComm(1, 9600, 0, 0), 0);
+        QSignalSpy sent(comm.get(), &cComm::OnSend);
+        layer->writeResult = writeResult;
+        comm->SendData(Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A});
+        QCOMPARE(sent.count(), raised);
     }
 
     void oneFrameOverSeveralTicks() {

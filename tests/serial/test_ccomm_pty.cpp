@@ -1,8 +1,8 @@
 // The port object on real pseudo-terminals: a libmodbus slave answers a request end to end, the
 // line settings reach the far end's terminal, and a far end that goes away closes the port.
 #include "ccomm.h"
+#include "pty_master.h"
 #include "pty_pair.h"
-#include "pty_settings.h"
 #include "qt_serial_layer.h"
 
 #include <QSignalSpy>
@@ -100,12 +100,12 @@ private slots:
         auto layer = std::make_shared<QtSerialLayer>(map);
         cComm comm(layer, [this] { return now; });
         QCOMPARE(comm.OpenComm(2, baud, stop, parity), 0);
-        tvk58_pty_settings seen{};
-        QCOMPARE(tvk58_read_pty_settings(master, &seen), 0);
-        QCOMPARE(int(seen.speed), baud);
-        QCOMPARE(bool(seen.two_stop_bits), twoStop);
-        QCOMPARE(bool(seen.parity_odd), odd);
-        QCOMPARE(seen.data_bits, 8);
+        const auto seen = FarEndSettings(master);
+        QVERIFY(seen);
+        QCOMPARE(int(seen->speed), baud);
+        QCOMPARE(bool(seen->two_stop_bits), twoStop);
+        QCOMPARE(bool(seen->parity_odd), odd);
+        QCOMPARE(seen->data_bits, 8);
         comm.CloseComm();
         ::close(master);
     }

@@ -2,8 +2,12 @@
 // device, and the master sees what the program writes and can answer.
 #pragma once
 
+#include "pty_settings.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +15,17 @@
 #include <unistd.h>
 
 namespace tvk58::test {
+
+// The line settings the program at the slave side set on its terminal, read on the master side.
+// The reader is the simulated module's own (tools/sim, tvk58_ptyinfo), which needs it to refuse a
+// wrong speed; the tests reach that one reader through here rather than keeping a second.
+inline std::optional<tvk58_pty_settings> FarEndSettings(int masterFd) {
+    tvk58_pty_settings seen{};
+    if (tvk58_read_pty_settings(masterFd, &seen) != 0) {
+        return std::nullopt;
+    }
+    return seen;
+}
 
 class PtyMaster {
 public:

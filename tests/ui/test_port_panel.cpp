@@ -61,10 +61,13 @@ private slots:
     void firstRunListsAndSelects() {
         mapPorts({1, 3});
         frmMain w;
+        QCOMPARE(w.windowTitle(), QString("TVK58 调试软件 WWW.MORVANE.EXAMPLE V1.1"));
         auto* ports = get<QComboBox>(w, "ComboPort");
         QCOMPARE(items(ports), (QStringList{"COM1", "COM3"}));
         QCOMPARE(ports->currentText(), QString("COM1"));
         QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), ptys[1]->path());
+        QCOMPARE(items(get<QComboBox>(w, "Combt")), (QStringList{"300", "600", "1200", "2400", "4800", "9600", "19200",
+                                                                 "38400", "43000", "56000", "57600", "115200"}));
         QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString("300"));
         QCOMPARE(get<QComboBox>(w, "StopBit")->currentText(), QString("1"));
         QCOMPARE(get<QComboBox>(w, "Parity")->currentText(), QString("None"));

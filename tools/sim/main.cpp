@@ -1,9 +1,11 @@
 // tvk58-sim: a simulated TVK58 module on a pseudo-terminal or a serial device. Frames end by the
 // Modbus-RTU silence rule; replies go out after the configured latency, with the faults the
 // command line asks for. Prints the device path as its first line and stops on SIGTERM/SIGINT.
+#include "codec.h"
 #include "sim_module.h"
 #include "sim_options.h"
 #include "sim_port.h"
+#include "tvk58_version.h"
 #include "values.h"
 
 #include <cerrno>
@@ -210,8 +212,8 @@ bool Simulator::Run(int signalFd) {
             if (m_rx.size() > before) {
                 m_lastRx = nowUs();
             }
-            // No Modbus-RTU frame is longer; a line that never falls silent is noise.
-            if (m_rx.size() > 256) {
+            // A line that never falls silent for longer than the longest frame is noise.
+            if (m_rx.size() > kMaxRtuFrameBytes) {
                 log("-- noise, dropped:", std::to_string(m_rx.size()) + " bytes");
                 m_rx.clear();
             }
@@ -254,6 +256,7 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
     case Parsed::Help: std::fputs(Usage(argv[0]).c_str(), stdout); return 0;
+    case Parsed::Version: std::printf("tvk58-sim %s\n", tvk58::kVersion); return 0;
     case Parsed::Error:
         std::fprintf(stderr, "tvk58-sim: %s (see --help)\n", error.c_str());
         return 2;

@@ -66,6 +66,7 @@ enum Key : int {
     kTemperature,
     kSteady,
     kIgnoreRestart,
+    kVersion,
 };
 
 } // namespace
@@ -97,7 +98,8 @@ std::string Usage(const std::string& program) {
            "  --silent           hear everything, never send anything\n"
            "  --ignore-restart   echo the restart code, keep the old line and station\n"
            "  -v, --verbose      log every request and reply as hex on standard error\n"
-           "  -h, --help         this text\n";
+           "  -h, --help         this text\n"
+           "  --version          the version\n";
 }
 
 Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -122,6 +124,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     options.module.seed = std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -173,6 +176,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kIgnoreRestart: options.module.ignoreRestart = true; break;
         case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
+        case kVersion: return Parsed::Version;
         case ':': error = std::string("missing value for ") + argv[optind - 1]; return Parsed::Error;
         default: error = std::string("unknown option ") + argv[optind - 1]; return Parsed::Error;
         }

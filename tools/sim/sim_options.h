@@ -25,7 +25,7 @@ struct Options {
     bool verbose = false;
 };
 
-enum class Parsed { Run, Help, Error };
+enum class Parsed { Run, Help, Version, Error };
 
 // Reads argv into options. On Error, error says what was wrong.
 Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error);

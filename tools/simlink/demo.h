@@ -1,5 +1,6 @@
-// The simulated module behind --demo: a child process serving a pseudo-terminal, listed in the
-// port panel like any port and stopped when the tool ends.
+// The simulated module as a child process serving a pseudo-terminal: the window's --demo lists it
+// in the port panel like any port, the command line's production mode runs its simulated units on
+// it; it stops when the program ends.
 #pragma once
 
 #include "port_map.h"
