@@ -381,8 +381,8 @@ Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planne
 
 // Why the module did not answer as itself at the new settings, or nothing when it did; the
 // restart may take it until restartWaitMs to answer again.
-std::optional<QString> notVerified(Session& session, const Line& newLine, std::uint8_t station, int restartWaitMs,
-                                   std::uint16_t id) {
+std::optional<QString> notVerified(Session& session, const Line& newLine, std::uint8_t station,
+                                   int restartWaitMs, std::uint16_t id) {
     if (Result r = session.OpenAt(newLine); !r.ok()) {
         return r.message;
     }

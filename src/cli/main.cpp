@@ -211,7 +211,8 @@ void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
     }
 }
 
-Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c, Output& out) {
+Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
+                   Output& out) {
     FindOptions options;
     options.all = parser.isSet(co.all);
     options.echo = c.echo;
@@ -279,7 +280,8 @@ Result newLineOf(const QCommandLineParser& parser, const CommandOptions& co, New
 }
 
 // Opens the line the options name and runs the command on it.
-Result dispatch(const QCommandLineParser& parser, const Options& o, const CommandOptions& co, Output& out) {
+Result dispatch(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
+                Output& out) {
     const QString& command = co.command;
     if (command.isEmpty()) {
         return Failed(kExitUsage, Tr(msg::kNoCommand));

@@ -137,7 +137,8 @@ struct Connection {
 };
 
 // The new offset that brings the average to the reference, written when the module takes it.
-Result correctOffset(Session& session, double reference, double average, double oldOffset, Output& out) {
+Result correctOffset(Session& session, double reference, double average, double oldOffset,
+                     Output& out) {
     Result result;
     const double newOffset = RoundHalfEven((oldOffset + reference - average) * 10) / 10;
     out.Line(Tr(msg::kCalibration)
@@ -156,7 +157,8 @@ Result correctOffset(Session& session, double reference, double average, double 
 
 // Measures the average, corrects the offset by the difference to the reference and measures
 // again; the temperature is the last average measured.
-Result calibrate(Session& session, double reference, int samples, double& temperature, Output& out) {
+Result calibrate(Session& session, double reference, int samples, double& temperature,
+                 Output& out) {
     FieldValue offset;
     Result result = session.Read(row(module::kRegSensorCalibration), offset);
     Temperatures before;
@@ -226,7 +228,8 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         run.result = ApplyProfile(session, *profile, false, out).result;
     }
     if (run.result.ok() && options.referenceTemperature) {
-        run.result = calibrate(session, *options.referenceTemperature, options.samples, temperature, out);
+        run.result =
+            calibrate(session, *options.referenceTemperature, options.samples, temperature, out);
     }
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;
@@ -318,7 +321,8 @@ Result loadProfile(const QString& path, std::optional<Profile>& profile) {
 }
 
 // Starts the unit's simulated module and puts its pseudo-terminal behind the run's port.
-Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session& session, int port, Output& out) {
+Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session& session, int port,
+                         Output& out) {
     QString device;
     QString error;
     if (!simulated.Start(unit, &device, &error)) {
@@ -329,6 +333,20 @@ Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session
     return {};
 }
 
+// Reopens the line at the run's settings and waits for the next module; false when the run is to
+// end.
+bool nextModule(Session& session, const Connection& at, int pollMs, std::uint16_t& id, Output& out) {
+    session.setStation(at.station);
+    session.Close();
+    session.OpenAt(at.line);
+    out.Line(Tr(msg::kWaiting));
+    if (!waitForModule(session, pollMs, id)) {
+        return false;
+    }
+    out.Line(Tr(msg::kModuleId).arg(id));
+    return true;
+}
+
 // What the run has done so far, for its summary.
 struct Tally {
     int pass = 0;
@@ -337,7 +355,8 @@ struct Tally {
 };
 
 // The unit's row into the log and the tally; a log that cannot be written ends the run.
-Result logUnit(const UnitRun& run, ProductionLog& log, const QString& logPath, Tally& tally, Output& out) {
+Result logUnit(const UnitRun& run, ProductionLog& log, const QString& logPath, Tally& tally,
+               Output& out) {
     QString error;
     if (!log.Append(run.row, &error)) {
         return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(logPath + ": " + error));
@@ -386,30 +405,27 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
     if (options.simulateUnits > 0 && line.port == 0) {
         line.port = session.layer().Map().FirstFree();
     }
-    const std::uint8_t station = session.station();
+    const Connection at{line, session.station()};
     Tally tally;
     for (int unit = 1; !stopping(); ++unit) {
         if (options.simulateUnits > 0) {
             if (unit > options.simulateUnits) {
                 break;
             }
-            if (Result r = plugSimulatedUnit(simulated, unit, options.simulateUnits, session, line.port, out); !r.ok()) {
-                return r;
+            const Result plugged =
+                plugSimulatedUnit(simulated, unit, options.simulateUnits, session, line.port, out);
+            if (!plugged.ok()) {
+                return plugged;
             }
         }
-        session.setStation(station);
-        session.Close();
-        session.OpenAt(line);
-        out.Line(Tr(msg::kWaiting));
         std::uint16_t id = 0;
-        if (!waitForModule(session, options.pollMs, id)) {
+        if (!nextModule(session, at, options.pollMs, id, out)) {
             break;
         }
-        out.Line(Tr(msg::kModuleId).arg(id));
         if (log.Passed(id) && !options.again) {
             out.Line(Tr(msg::kAlreadyDone).arg(id));
         } else {
-            const UnitRun run = runUnit(session, Connection{line, station}, id, options, profile, out);
+            const UnitRun run = runUnit(session, at, id, options, profile, out);
             if (Result r = logUnit(run, log, options.log, tally, out); !r.ok()) {
                 return r;
             }

@@ -118,7 +118,8 @@ struct Planned {
 };
 
 // The value word of every field that has a value; fields without one are skipped, and said so.
-Result planFields(Session& session, const Profile& profile, Output& out, std::vector<Planned>& planned) {
+Result planFields(Session& session, const Profile& profile, Output& out,
+                  std::vector<Planned>& planned) {
     for (const auto& field : profile.fields) {
         if (!field.value) {
             out.Note(Tr(msg::kSkipped).arg(nameOf(*field.row)));
@@ -134,8 +135,8 @@ Result planFields(Session& session, const Profile& profile, Output& out, std::ve
 }
 
 // Reads each planned field from the module; what differs is said, and is what is to be written.
-Result findChanges(Session& session, const std::vector<Planned>& planned, Output& out, std::vector<Change>& changes,
-                   std::vector<Planned>& toWrite) {
+Result findChanges(Session& session, const std::vector<Planned>& planned, Output& out,
+                   std::vector<Change>& changes, std::vector<Planned>& toWrite) {
     for (const auto& plan : planned) {
         FieldValue current;
         if (Result r = session.Read(*plan.field->row, current); !r.ok()) {
@@ -166,7 +167,8 @@ Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& 
 }
 
 // Reads every planned field back; what does not match the profile is said and kept.
-Result readBack(Session& session, const std::vector<Planned>& planned, Output& out, std::vector<Change>& mismatches) {
+Result readBack(Session& session, const std::vector<Planned>& planned, Output& out,
+                std::vector<Change>& mismatches) {
     for (const auto& plan : planned) {
         FieldValue back;
         if (Result r = session.Read(*plan.field->row, back); !r.ok()) {

@@ -1,5 +1,6 @@
-// The simulated modules of a production demonstration: tvk58-sim children, one after another, each
-// with its own ID and a steady reading a few tenths off the reference, so that a calibration passes.
+// The simulated modules of a production demonstration: tvk58-sim children, one after another,
+// each with its own ID and a steady reading a few tenths off the reference, so that a calibration
+// passes.
 #pragma once
 
 #include <QString>
