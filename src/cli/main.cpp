@@ -172,7 +172,7 @@ struct CommandOptions {
     ProduceOptionSet produce;
 };
 
-// The options every command takes; gives the command the first argument names.
+// The options every command takes; returns the command the first argument names.
 QString parseCommonOptions(QCommandLineParser& parser, const Options& o, const QStringList& args) {
     parser.setApplicationDescription(Tr(msg::kAppDescription));
     parser.addHelpOption();
