@@ -299,22 +299,15 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
     return {};
 }
 
-Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool keepOpen) {
-    if (!wanted.station && !wanted.baud && !wanted.parity && !wanted.stopBits) {
-        return Failed(kExitUsage, Tr(msg::kNothingToSet));
-    }
-    const Line oldLine = session.line();
-    Line newLine = oldLine;
-    newLine.baud = wanted.baud.value_or(oldLine.baud);
-    newLine.parity = wanted.parity.value_or(oldLine.parity);
-    newLine.stopBits = wanted.stopBits.value_or(oldLine.stopBits);
+namespace {
 
-    // Every value is checked before anything is written.
-    struct Planned {
-        const regs::RegisterRow* row;
-        std::uint16_t word;
-    };
-    std::vector<Planned> planned;
+struct PlannedWrite {
+    const regs::RegisterRow* row;
+    std::uint16_t word;
+};
+
+// The value words of the new settings, every one checked before anything is written.
+Result planLineWrites(Session& session, const NewLine& wanted, std::vector<PlannedWrite>& planned) {
     const auto plan = [&](std::uint16_t reg, const std::string& value) {
         std::uint16_t word = 0;
         Result r = session.Encode(row(reg), value, word);
@@ -347,13 +340,16 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
             return r;
         }
     }
+    return {};
+}
 
+// The module before the change: its ID and the station it holds.
+Result readModuleBefore(Session& session, std::uint16_t& id, int& station) {
     if (!session.master().IsOpen()) {
         if (Result r = session.Open(); !r.ok()) {
             return r;
         }
     }
-    std::uint16_t id = 0;
     if (Result r = session.ReadId(id); !r.ok()) {
         return r;
     }
@@ -361,15 +357,12 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
     if (Result r = session.Read(row(module::kRegStation), oldStationValue); !r.ok()) {
         return r;
     }
-    const int oldStation = oldStationValue.raw;
-    const int newStation = wanted.station.value_or(oldStation);
-    // The check after the restart goes to the new address when there is one, so that it is the
-    // address, not the broadcast, that answers.
-    const std::uint8_t verifyStation = wanted.station ? std::uint8_t(*wanted.station) : session.station();
-    out.Document()["id"] = int(id);
-    out.Document()["old"] = lineJson(oldLine, oldStation);
-    out.Document()["new"] = lineJson(newLine, newStation);
+    station = oldStationValue.raw;
+    return {};
+}
 
+// Enters the setting mode, writes the planned values and restarts the module.
+Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planned) {
     const auto& settingMode = row(module::kRegSettingMode);
     if (Result r = session.Write(settingMode, settingMode.set[0].fixedValue); !r.ok()) {
         return r;
@@ -383,32 +376,76 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
     if (Result r = session.Write(restart, restart.set[0].fixedValue, 0); !r.ok() && r.exit != kExitNoReply) {
         return r; // a module that restarts before it echoes is fine; one that refuses is not
     }
-    session.Close();
+    return {};
+}
 
-    const auto failed = [&](const QString& why) {
-        session.Close();
-        out.Note(Tr(msg::kLineOld).arg(oldStation).arg(PortName(oldLine.port), QString::number(oldLine.baud),
-                                                          ParityName(oldLine.parity) + " " + QString::number(oldLine.stopBits)));
-        out.Note(Tr(msg::kLineNew).arg(newStation).arg(PortName(newLine.port), QString::number(newLine.baud),
-                                                          ParityName(newLine.parity) + " " + QString::number(newLine.stopBits)));
-        return Failed(kExitRefused, why);
-    };
-
+// Why the module did not answer as itself at the new settings, or nothing when it did; the
+// restart may take it until restartWaitMs to answer again.
+std::optional<QString> notVerified(Session& session, const Line& newLine, std::uint8_t station,
+                                   int restartWaitMs, std::uint16_t id) {
     if (Result r = session.OpenAt(newLine); !r.ok()) {
-        return failed(r.message);
+        return r.message;
     }
-    session.setStation(verifyStation);
-    QDeadlineTimer deadline(wanted.restartWaitMs);
+    session.setStation(station);
+    QDeadlineTimer deadline(restartWaitMs);
     std::uint16_t newId = 0;
     Result verified;
     do {
         verified = session.ReadId(newId, 0); // each silent try waits out its time-out
     } while (verified.exit == kExitNoReply && !deadline.hasExpired());
     if (!verified.ok()) {
-        return failed(Tr(msg::kLineNotVerified));
+        return Tr(msg::kLineNotVerified);
     }
     if (newId != id) {
-        return failed(Tr(msg::kOtherModule).arg(newId).arg(id));
+        return Tr(msg::kOtherModule).arg(newId).arg(id);
+    }
+    return std::nullopt;
+}
+
+QString settingsNote(const Message& text, const Line& line, int station) {
+    return Tr(text).arg(station).arg(PortName(line.port), QString::number(line.baud),
+                                     ParityName(line.parity) + " " + QString::number(line.stopBits));
+}
+
+} // namespace
+
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool keepOpen) {
+    if (!wanted.station && !wanted.baud && !wanted.parity && !wanted.stopBits) {
+        return Failed(kExitUsage, Tr(msg::kNothingToSet));
+    }
+    const Line oldLine = session.line();
+    Line newLine = oldLine;
+    newLine.baud = wanted.baud.value_or(oldLine.baud);
+    newLine.parity = wanted.parity.value_or(oldLine.parity);
+    newLine.stopBits = wanted.stopBits.value_or(oldLine.stopBits);
+
+    std::vector<PlannedWrite> planned;
+    if (Result r = planLineWrites(session, wanted, planned); !r.ok()) {
+        return r;
+    }
+    std::uint16_t id = 0;
+    int oldStation = 0;
+    if (Result r = readModuleBefore(session, id, oldStation); !r.ok()) {
+        return r;
+    }
+    const int newStation = wanted.station.value_or(oldStation);
+    // The check after the restart goes to the new address when there is one, so that it is the
+    // address, not the broadcast, that answers.
+    const std::uint8_t verifyStation = wanted.station ? std::uint8_t(*wanted.station) : session.station();
+    out.Document()["id"] = int(id);
+    out.Document()["old"] = lineJson(oldLine, oldStation);
+    out.Document()["new"] = lineJson(newLine, newStation);
+
+    if (Result r = writeAndRestart(session, planned); !r.ok()) {
+        return r;
+    }
+    session.Close();
+
+    if (const auto why = notVerified(session, newLine, verifyStation, wanted.restartWaitMs, id)) {
+        session.Close();
+        out.Note(settingsNote(msg::kLineOld, oldLine, oldStation));
+        out.Note(settingsNote(msg::kLineNew, newLine, newStation));
+        return Failed(kExitRefused, *why);
     }
     out.Line(Tr(msg::kLineVerified).arg(id));
     out.Line(QStringLiteral("port=%1 baud=%2 parity=%3 stop=%4 station=%5 id=%6")

@@ -155,19 +155,14 @@ QString fieldList(const std::vector<const regs::RegisterRow*>& rows) {
     return Tr(msg::kHelpFields) + " " + names.join(", ");
 }
 
-int run(const QStringList& args) {
-    SetEnglish(englishRequested(args));
-    Options o;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(Tr(msg::kAppDescription));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.echo, o.json, o.lang});
-    parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
-    parser.parse(args);
-    const QString command = parser.positionalArguments().value(0);
+// The options a command adds to the common ones; which of them the parser knows depends on the
+// command, so that the help of each lists its own.
+struct CommandOptions {
+    explicit CommandOptions(const QString& name)
+        : command(name), all{"all", Tr(name == "find" ? msg::kOptFindAll : msg::kOptReadAll)} {}
 
-    QCommandLineOption all{"all", Tr(command == "find" ? msg::kOptFindAll : msg::kOptReadAll)};
+    QString command;
+    QCommandLineOption all;
     QCommandLineOption dryRun{"dry-run", Tr(msg::kOptDryRun)};
     QCommandLineOption latency{"latency", Tr(msg::kOptLatency), "MS", "100"};
     QCommandLineOption newStation{"new-station", Tr(msg::kOptNewStation), "N"};
@@ -176,126 +171,173 @@ int run(const QStringList& args) {
     QCommandLineOption newStop{"new-stop", Tr(msg::kOptNewStop), "S"};
     QCommandLineOption restartWait{"restart-wait", Tr(msg::kOptRestartWait), "MS", "5000"};
     ProduceOptionSet produce;
+};
 
+// The options every command takes; returns the command the first argument names.
+QString parseCommonOptions(QCommandLineParser& parser, const Options& o, const QStringList& args) {
+    parser.setApplicationDescription(Tr(msg::kAppDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.echo, o.json, o.lang});
+    parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
+    parser.parse(args);
+    return parser.positionalArguments().value(0);
+}
+
+void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
+    const QString& command = c.command;
     parser.clearPositionalArguments();
     if (command == "read") {
-        parser.addOption(all);
+        parser.addOption(c.all);
         parser.addPositionalArgument("read", fieldList(ReadableFields()), "read [FIELD...]");
     } else if (command == "write") {
         parser.addPositionalArgument("write", fieldList(SettingFields()), "write FIELD=VALUE...");
     } else if (command == "dump" || command == "restore") {
         if (command == "restore") {
-            parser.addOption(dryRun);
+            parser.addOption(c.dryRun);
         }
         parser.addPositionalArgument(command, Tr(msg::kArgFile), command + " FILE");
     } else if (command == "find") {
-        parser.addOptions({all, latency});
+        parser.addOptions({c.all, c.latency});
         parser.addPositionalArgument("find", QString(), "find");
     } else if (command == "set-line") {
-        parser.addOptions({newStation, newBaud, newParity, newStop, restartWait});
+        parser.addOptions({c.newStation, c.newBaud, c.newParity, c.newStop, c.restartWait});
         parser.addPositionalArgument("set-line", QString(), "set-line");
     } else if (command == "produce") {
-        produce.AddTo(parser);
-        parser.addOption(restartWait);
+        c.produce.AddTo(parser);
+        parser.addOption(c.restartWait);
         parser.addPositionalArgument("produce", QString(), "produce");
     } else {
         parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
     }
-    parser.process(args); // --help, --version and unknown options end here
+}
 
-    Output out(parser.isSet(o.json));
+Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
+                   Output& out) {
+    FindOptions options;
+    options.all = parser.isSet(co.all);
+    options.echo = c.echo;
+    if (Result r = wholeNumber("latency", parser.value(co.latency), 0, 60000, options.latencyMs); !r.ok()) {
+        return r;
+    }
+    if (c.portGiven) {
+        options.ports = {c.line.port};
+    } else {
+        for (const auto& [number, device] : c.layer->Map().Entries()) {
+            options.ports.push_back(number);
+        }
+    }
+    return RunFind(c.layer, options, out);
+}
+
+Result produceCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
+                      Session& session, Output& out) {
+    ProduceOptions options;
+    if (Result r = co.produce.Read(parser, options); !r.ok()) {
+        return r;
+    }
+    if (Result r = wholeNumber("restart-wait", parser.value(co.restartWait), 0, 600000, options.restartWaitMs); !r.ok()) {
+        return r;
+    }
+    if (!c.portGiven && options.simulateUnits == 0) {
+        return Failed(kExitUsage, Tr(msg::kNoPort));
+    }
+    return RunProduce(session, options, out);
+}
+
+// The line set-line asks for: only what an option names changes.
+Result newLineOf(const QCommandLineParser& parser, const CommandOptions& co, NewLine& wanted) {
+    int value = 0;
+    if (Result r = wholeNumber("restart-wait", parser.value(co.restartWait), 0, 600000, wanted.restartWaitMs); !r.ok()) {
+        return r;
+    }
+    if (parser.isSet(co.newStation)) {
+        // Only the form is checked here; the range is the station field's, refused like a write.
+        bool ok = false;
+        wanted.station = parser.value(co.newStation).toInt(&ok);
+        if (!ok) {
+            return Failed(kExitUsage, Tr(msg::kBadStation));
+        }
+    }
+    if (parser.isSet(co.newBaud)) {
+        if (Result r = parseBaud(parser.value(co.newBaud), value); !r.ok()) {
+            return r;
+        }
+        wanted.baud = value;
+    }
+    if (parser.isSet(co.newParity)) {
+        if (Result r = parseParity(parser.value(co.newParity), value); !r.ok()) {
+            return r;
+        }
+        wanted.parity = value;
+    }
+    if (parser.isSet(co.newStop)) {
+        if (Result r = parseStop(parser.value(co.newStop), value); !r.ok()) {
+            return r;
+        }
+        wanted.stopBits = value;
+    }
+    return {};
+}
+
+// Opens the line the options name and runs the command on it.
+Result dispatch(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
+                Output& out) {
+    const QString& command = co.command;
     if (command.isEmpty()) {
-        return out.Finish(Failed(kExitUsage, Tr(msg::kNoCommand)));
+        return Failed(kExitUsage, Tr(msg::kNoCommand));
     }
     const QStringList rest = parser.positionalArguments().mid(1);
     Connection c;
     if (Result r = parseConnection(parser, o, c); !r.ok()) {
-        return out.Finish(r);
+        return r;
     }
     Session session(c.layer, c.line, c.station, c.timeoutMs);
     session.master().SetEchoMode(c.echo);
 
     if (command == "find") {
-        FindOptions options;
-        options.all = parser.isSet(all);
-        options.echo = c.echo;
-        if (Result r = wholeNumber("latency", parser.value(latency), 0, 60000, options.latencyMs); !r.ok()) {
-            return out.Finish(r);
-        }
-        if (c.portGiven) {
-            options.ports = {c.line.port};
-        } else {
-            for (const auto& [number, device] : c.layer->Map().Entries()) {
-                options.ports.push_back(number);
-            }
-        }
-        return out.Finish(RunFind(c.layer, options, out));
+        return findCommand(parser, co, c, out);
     }
     if (command == "produce") {
-        ProduceOptions options;
-        if (Result r = produce.Read(parser, options); !r.ok()) {
-            return out.Finish(r);
-        }
-        if (Result r = wholeNumber("restart-wait", parser.value(restartWait), 0, 600000, options.restartWaitMs); !r.ok()) {
-            return out.Finish(r);
-        }
-        if (!c.portGiven && options.simulateUnits == 0) {
-            return out.Finish(Failed(kExitUsage, Tr(msg::kNoPort)));
-        }
-        return out.Finish(RunProduce(session, options, out));
+        return produceCommand(parser, co, c, session, out);
     }
     if (command != "read" && command != "write" && command != "dump" && command != "restore" &&
         command != "set-line") {
-        return out.Finish(Failed(kExitUsage, Tr(msg::kUnknownCommand).arg(command)));
+        return Failed(kExitUsage, Tr(msg::kUnknownCommand).arg(command));
     }
     if (!c.portGiven) {
-        return out.Finish(Failed(kExitUsage, Tr(msg::kNoPort)));
+        return Failed(kExitUsage, Tr(msg::kNoPort));
     }
     if (command == "read") {
-        return out.Finish(RunRead(session, rest, parser.isSet(all), out));
+        return RunRead(session, rest, parser.isSet(co.all), out);
     }
     if (command == "write") {
-        return out.Finish(RunWrite(session, rest, out));
+        return RunWrite(session, rest, out);
     }
     if (command == "dump" || command == "restore") {
         if (rest.size() != 1) {
-            return out.Finish(Failed(kExitUsage, Tr(msg::kOneFile)));
+            return Failed(kExitUsage, Tr(msg::kOneFile));
         }
-        return out.Finish(command == "dump" ? RunDump(session, rest[0], out)
-                                            : RunRestore(session, rest[0], parser.isSet(dryRun), out));
+        return command == "dump" ? RunDump(session, rest[0], out)
+                                 : RunRestore(session, rest[0], parser.isSet(co.dryRun), out);
     }
     NewLine wanted;
-    int value = 0;
-    if (Result r = wholeNumber("restart-wait", parser.value(restartWait), 0, 600000, wanted.restartWaitMs); !r.ok()) {
-        return out.Finish(r);
+    if (Result r = newLineOf(parser, co, wanted); !r.ok()) {
+        return r;
     }
-    if (parser.isSet(newStation)) {
-        // Only the form is checked here; the range is the station field's, refused like a write.
-        bool ok = false;
-        wanted.station = parser.value(newStation).toInt(&ok);
-        if (!ok) {
-            return out.Finish(Failed(kExitUsage, Tr(msg::kBadStation)));
-        }
-    }
-    if (parser.isSet(newBaud)) {
-        if (Result r = parseBaud(parser.value(newBaud), value); !r.ok()) {
-            return out.Finish(r);
-        }
-        wanted.baud = value;
-    }
-    if (parser.isSet(newParity)) {
-        if (Result r = parseParity(parser.value(newParity), value); !r.ok()) {
-            return out.Finish(r);
-        }
-        wanted.parity = value;
-    }
-    if (parser.isSet(newStop)) {
-        if (Result r = parseStop(parser.value(newStop), value); !r.ok()) {
-            return out.Finish(r);
-        }
-        wanted.stopBits = value;
-    }
-    return out.Finish(RunSetLine(session, wanted, out));
+    return RunSetLine(session, wanted, out);
+}
+
+int run(const QStringList& args) {
+    SetEnglish(englishRequested(args));
+    const Options o;
+    QCommandLineParser parser;
+    const CommandOptions co(parseCommonOptions(parser, o, args));
+    addCommandOptions(parser, co);
+    parser.process(args); // --help, --version and unknown options end here
+
+    Output out(parser.isSet(o.json));
+    return out.Finish(dispatch(parser, o, co, out));
 }
 
 } // namespace

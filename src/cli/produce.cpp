@@ -1,10 +1,10 @@
 #include "produce.h"
 
 #include "commands.h"
-#include "demo.h"
 #include "messages.h"
 #include "production_log.h"
 #include "profile.h"
+#include "simulated_units.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -54,45 +54,6 @@ bool stopping() { return g_stop != 0; }
 const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg); }
 
 QString tenthsText(double value) { return QString::fromStdString(DecimalText((long long)RoundHalfEven(value * 10))); }
-
-// The simulated modules of a demonstration: tvk58-sim children, one after another, each with its
-// own ID and a steady reading a few tenths off the reference, so that a calibration passes.
-class SimulatedUnits {
-public:
-    explicit SimulatedUnits(std::optional<double> reference) : m_reference(reference.value_or(23.5)) {}
-
-    bool Prepare(QString* error) {
-        m_program = FindSimulator();
-        if (m_program.isEmpty()) {
-            *error = Tr(msg::kNoSimulator);
-            return false;
-        }
-        return true;
-    }
-
-    bool Start(int unit, QString* device, QString* error) {
-        // Errors from -0.5 to +0.5, different for neighbouring units; IDs that stay distinct
-        // when they wrap (0x0111 is odd).
-        const double offBy = ((unit * 7) % 11 - 5) / 10.0;
-        const QStringList arguments = {"--seed", QString::number(unit), "--steady",
-                                       "--id", QString::number((0x3A7C + 0x0111 * unit) & 0xFFFF),
-                                       "--temperature", QString::number(m_reference + offBy, 'f', 1)};
-        m_module = std::make_unique<DemoModule>();
-        QString why;
-        if (!m_module->Start(m_program, arguments, &why)) {
-            *error = Tr(msg::kSimulatorFailed) + " " + why;
-            return false;
-        }
-        *device = m_module->DevicePath();
-        return true;
-    }
-    void Unplug() { m_module.reset(); }
-
-private:
-    double m_reference;
-    QString m_program;
-    std::unique_ptr<DemoModule> m_module;
-};
 
 // Polls quietly until a module answers with its ID; false when the run is to end.
 bool waitForModule(Session& session, int pollMs, std::uint16_t& id) {
@@ -169,12 +130,94 @@ QString readText(Session& session, std::uint16_t reg, Result& result) {
     return result.ok() ? FieldText(value) : QString();
 }
 
-// One module, from its ID to its row.
+// The line and station each module is first reached at.
 struct Connection {
     Line line;
     std::uint8_t station = 0;
 };
 
+// The new offset that brings the average to the reference, written when the module takes it.
+Result correctOffset(Session& session, double reference, double average, double oldOffset,
+                     Output& out) {
+    Result result;
+    const double newOffset = RoundHalfEven((oldOffset + reference - average) * 10) / 10;
+    out.Line(Tr(msg::kCalibration)
+                 .arg(QString::number(average, 'f', 2), tenthsText(reference),
+                      tenthsText(oldOffset), tenthsText(newOffset)));
+    std::uint16_t word = 0;
+    const regs::Range limits = row(module::kRegSensorCalibration).range;
+    if (newOffset < limits.min - 1e-9 || newOffset > limits.max + 1e-9) {
+        result = Failed(kExitRefused, Tr(msg::kCalOutOfRange)
+                                          .arg(tenthsText(newOffset), tenthsText(limits.min), tenthsText(limits.max)));
+    } else if (Result r = session.Encode(row(module::kRegSensorCalibration), tenthsText(newOffset).toStdString(), word); !r.ok()) {
+        result = r;
+    } else {
+        result = session.Write(row(module::kRegSensorCalibration), word);
+    }
+    return result;
+}
+
+// Measures the average, corrects the offset by the difference to the reference and measures
+// again; the temperature is the last average measured.
+Result calibrate(Session& session, double reference, int samples, double& temperature,
+                 Output& out) {
+    FieldValue offset;
+    Result result = session.Read(row(module::kRegSensorCalibration), offset);
+    Temperatures before;
+    if (result.ok()) {
+        before = averageTemperature(session, samples);
+        result = before.result;
+    }
+    if (result.ok()) {
+        temperature = before.average;
+        result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), out);
+    }
+    if (result.ok()) {
+        const Temperatures after = averageTemperature(session, samples);
+        result = after.result;
+        temperature = after.average;
+        // The module shows tenths, so an average a hair past 0.1 away is still within it.
+        if (result.ok() && std::abs(after.average - reference) > 0.1 + 1e-6) {
+            result = Failed(kExitRefused, Tr(msg::kCalNotReached)
+                                              .arg(QString::number(after.average, 'f', 2), tenthsText(reference)));
+        }
+    }
+    return result;
+}
+
+// The settings as the module holds them at the end, whatever happened before; a line change
+// that did not verify has closed the port, and the module may still answer where it was.
+Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRow) {
+    if (!session.master().IsOpen()) {
+        session.setStation(line.station);
+        session.OpenAt(line.line);
+    }
+    Result settings;
+    logRow.station = readText(session, module::kRegStation, settings);
+    logRow.baud = readText(session, module::kRegBaud, settings);
+    logRow.parity = readText(session, module::kRegParity, settings);
+    logRow.stop = readText(session, module::kRegStopBits, settings);
+    logRow.offsetAfter = readText(session, module::kRegSensorCalibration, settings);
+    return settings;
+}
+
+// The unit's outcome and the time it ended in its row, and the row as the JSON document has it.
+QJsonObject finishRow(LogRow& logRow, const Result& result, double temperature) {
+    logRow.temperature = std::isnan(temperature) ? QString() : QString::number(temperature, 'f', 2);
+    logRow.pass = result.ok();
+    logRow.reason = result.message;
+    const QDateTime now = QDateTime::currentDateTime();
+    logRow.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+
+    return QJsonObject{{"time", logRow.time},         {"id", int(logRow.id)},
+                       {"station", logRow.station},   {"baud", logRow.baud},
+                       {"parity", logRow.parity},     {"stop", logRow.stop},
+                       {"temperature", logRow.temperature}, {"offset-before", logRow.offsetBefore},
+                       {"offset-after", logRow.offsetAfter},
+                       {"result", logRow.pass ? "PASS" : "FAIL"}, {"reason", logRow.reason}};
+}
+
+// One module, from its ID to its row.
 UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, const ProduceOptions& options,
                 const std::optional<Profile>& profile, Output& out) {
     UnitRun run;
@@ -187,42 +230,8 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         run.result = ApplyProfile(session, *profile, false, out).result;
     }
     if (run.result.ok() && options.referenceTemperature) {
-        const double reference = *options.referenceTemperature;
-        FieldValue offset;
-        run.result = session.Read(row(module::kRegSensorCalibration), offset);
-        Temperatures before;
-        if (run.result.ok()) {
-            before = averageTemperature(session, options.samples);
-            run.result = before.result;
-        }
-        if (run.result.ok()) {
-            temperature = before.average;
-            const double oldOffset = *ReadNumber(*offset.text);
-            const double newOffset = RoundHalfEven((oldOffset + reference - before.average) * 10) / 10;
-            out.Line(Tr(msg::kCalibration)
-                         .arg(QString::number(before.average, 'f', 2), tenthsText(reference),
-                              tenthsText(oldOffset), tenthsText(newOffset)));
-            std::uint16_t word = 0;
-            const regs::Range limits = row(module::kRegSensorCalibration).range;
-            if (newOffset < limits.min - 1e-9 || newOffset > limits.max + 1e-9) {
-                run.result = Failed(kExitRefused, Tr(msg::kCalOutOfRange)
-                                                      .arg(tenthsText(newOffset), tenthsText(limits.min), tenthsText(limits.max)));
-            } else if (Result r = session.Encode(row(module::kRegSensorCalibration), tenthsText(newOffset).toStdString(), word); !r.ok()) {
-                run.result = r;
-            } else {
-                run.result = session.Write(row(module::kRegSensorCalibration), word);
-            }
-        }
-        if (run.result.ok()) {
-            const Temperatures after = averageTemperature(session, options.samples);
-            run.result = after.result;
-            temperature = after.average;
-            // The module shows tenths, so an average a hair past 0.1 away is still within it.
-            if (run.result.ok() && std::abs(after.average - reference) > 0.1 + 1e-6) {
-                run.result = Failed(kExitRefused, Tr(msg::kCalNotReached)
-                                                      .arg(QString::number(after.average, 'f', 2), tenthsText(reference)));
-            }
-        }
+        run.result =
+            calibrate(session, *options.referenceTemperature, options.samples, temperature, out);
     }
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;
@@ -231,41 +240,18 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         run.result = RunSetLine(session, wanted, out, true);
     }
     if (run.result.ok() && std::isnan(temperature)) {
-        FieldValue value;
-        run.result = session.Read(row(module::kRegTemperature), value);
-        if (run.result.ok() && (value.errorMark || !value.text)) {
-            run.result = Failed(kExitRefused, Tr(msg::kSensorError));
-        } else if (run.result.ok()) {
-            temperature = *ReadNumber(*value.text);
+        // One reading, for a unit that was not calibrated.
+        const Temperatures once = averageTemperature(session, 1);
+        run.result = once.result;
+        if (run.result.ok()) {
+            temperature = once.average;
         }
     }
-    // The settings as the module holds them at the end, whatever happened before; a line change
-    // that did not verify has closed the port, and the module may still answer where it was.
-    if (!session.master().IsOpen()) {
-        session.setStation(line.station);
-        session.OpenAt(line.line);
-    }
-    Result settings;
-    logRow.station = readText(session, module::kRegStation, settings);
-    logRow.baud = readText(session, module::kRegBaud, settings);
-    logRow.parity = readText(session, module::kRegParity, settings);
-    logRow.stop = readText(session, module::kRegStopBits, settings);
-    logRow.offsetAfter = readText(session, module::kRegSensorCalibration, settings);
+    const Result settings = readSettingsAfter(session, line, logRow);
     if (run.result.ok() && !settings.ok()) {
         run.result = settings;
     }
-    logRow.temperature = std::isnan(temperature) ? QString() : QString::number(temperature, 'f', 2);
-    logRow.pass = run.result.ok();
-    logRow.reason = run.result.message;
-    const QDateTime now = QDateTime::currentDateTime();
-    logRow.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
-
-    run.json = QJsonObject{{"time", logRow.time},         {"id", int(id)},
-                           {"station", logRow.station},   {"baud", logRow.baud},
-                           {"parity", logRow.parity},     {"stop", logRow.stop},
-                           {"temperature", logRow.temperature}, {"offset-before", logRow.offsetBefore},
-                           {"offset-after", logRow.offsetAfter},
-                           {"result", logRow.pass ? "PASS" : "FAIL"}, {"reason", logRow.reason}};
+    run.json = finishRow(logRow, run.result, temperature);
     return run;
 }
 
@@ -321,17 +307,90 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
     return whole(poll, 10, 60000, out.pollMs);
 }
 
+namespace {
+
+// The golden profile every unit is given, read before the first module; none without --profile.
+Result loadProfile(const QString& path, std::optional<Profile>& profile) {
+    if (path.isEmpty()) {
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Failed(kExitUsage, Tr(msg::kCannotRead).arg(path));
+    }
+    profile.emplace();
+    return ParseProfile(file.readAll(), *profile);
+}
+
+// Starts the unit's simulated module and puts its pseudo-terminal behind the run's port.
+Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session& session, int port,
+                         Output& out) {
+    QString device;
+    QString error;
+    if (!simulated.Start(unit, &device, &error)) {
+        return Failed(kExitUsage, error);
+    }
+    session.layer().Map().Set(port, device.toStdString());
+    out.Line(Tr(msg::kSimulatedUnit).arg(unit).arg(units).arg(device));
+    return {};
+}
+
+// Reopens the line at the run's settings and waits for the next module; false when the run is to
+// end.
+bool nextModule(Session& session, const Connection& at, int pollMs, std::uint16_t& id, Output& out) {
+    session.setStation(at.station);
+    session.Close();
+    session.OpenAt(at.line);
+    out.Line(Tr(msg::kWaiting));
+    if (!waitForModule(session, pollMs, id)) {
+        return false;
+    }
+    out.Line(Tr(msg::kModuleId).arg(id));
+    return true;
+}
+
+// What the run has done so far, for its summary.
+struct Tally {
+    int pass = 0;
+    int fail = 0;
+    QJsonArray units;
+};
+
+// The unit's row into the log and the tally; a log that cannot be written ends the run.
+Result logUnit(const UnitRun& run, ProductionLog& log, const QString& logPath, Tally& tally,
+               Output& out) {
+    QString error;
+    if (!log.Append(run.row, &error)) {
+        return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(logPath + ": " + error));
+    }
+    tally.units.append(run.json);
+    if (run.row.pass) {
+        ++tally.pass;
+        out.Line(Tr(msg::kPass).arg(run.row.id));
+    } else {
+        ++tally.fail;
+        out.Line(Tr(msg::kFail).arg(run.row.id).arg(run.row.reason));
+    }
+    return {};
+}
+
+// The end-of-run counters, on standard output and in the document; a failed unit fails the run.
+Result summary(const Tally& tally, Output& out) {
+    const int pass = tally.pass;
+    const int fail = tally.fail;
+    out.Line(Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail));
+    out.Document()["units"] = tally.units;
+    out.Document()["pass"] = pass;
+    out.Document()["fail"] = fail;
+    return fail > 0 ? Result{kExitRefused, Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail), true} : Result{};
+}
+
+} // namespace
+
 Result RunProduce(Session& session, const ProduceOptions& options, Output& out) {
     std::optional<Profile> profile;
-    if (!options.profile.isEmpty()) {
-        QFile file(options.profile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return Failed(kExitUsage, Tr(msg::kCannotRead).arg(options.profile));
-        }
-        profile.emplace();
-        if (Result r = ParseProfile(file.readAll(), *profile); !r.ok()) {
-            return r;
-        }
+    if (Result r = loadProfile(options.profile, profile); !r.ok()) {
+        return r;
     }
     ProductionLog log;
     QString error;
@@ -348,45 +407,29 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
     if (options.simulateUnits > 0 && line.port == 0) {
         line.port = session.layer().Map().FirstFree();
     }
-    const std::uint8_t station = session.station();
-    int pass = 0;
-    int fail = 0;
-    QJsonArray units;
+    const Connection at{line, session.station()};
+    Tally tally;
     for (int unit = 1; !stopping(); ++unit) {
         if (options.simulateUnits > 0) {
             if (unit > options.simulateUnits) {
                 break;
             }
-            QString device;
-            if (!simulated.Start(unit, &device, &error)) {
-                return Failed(kExitUsage, error);
+            const Result plugged =
+                plugSimulatedUnit(simulated, unit, options.simulateUnits, session, line.port, out);
+            if (!plugged.ok()) {
+                return plugged;
             }
-            session.layer().Map().Set(line.port, device.toStdString());
-            out.Line(Tr(msg::kSimulatedUnit).arg(unit).arg(options.simulateUnits).arg(device));
         }
-        session.setStation(station);
-        session.Close();
-        session.OpenAt(line);
-        out.Line(Tr(msg::kWaiting));
         std::uint16_t id = 0;
-        if (!waitForModule(session, options.pollMs, id)) {
+        if (!nextModule(session, at, options.pollMs, id, out)) {
             break;
         }
-        out.Line(Tr(msg::kModuleId).arg(id));
         if (log.Passed(id) && !options.again) {
             out.Line(Tr(msg::kAlreadyDone).arg(id));
         } else {
-            const UnitRun run = runUnit(session, Connection{line, station}, id, options, profile, out);
-            if (!log.Append(run.row, &error)) {
-                return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(options.log + ": " + error));
-            }
-            units.append(run.json);
-            if (run.row.pass) {
-                ++pass;
-                out.Line(Tr(msg::kPass).arg(id));
-            } else {
-                ++fail;
-                out.Line(Tr(msg::kFail).arg(id).arg(run.row.reason));
+            const UnitRun run = runUnit(session, at, id, options, profile, out);
+            if (Result r = logUnit(run, log, options.log, tally, out); !r.ok()) {
+                return r;
             }
         }
         if (options.simulateUnits > 0) {
@@ -401,11 +444,7 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
         out.Note(Tr(msg::kStopping));
     }
     session.Close();
-    out.Line(Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail));
-    out.Document()["units"] = units;
-    out.Document()["pass"] = pass;
-    out.Document()["fail"] = fail;
-    return fail > 0 ? Result{kExitRefused, Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail), true} : Result{};
+    return summary(tally, out);
 }
 
 } // namespace tvk58::cli

@@ -62,6 +62,36 @@ QByteArray ProfileBytes(const Profile& profile) {
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// The settings of a profile's fields, in register order whatever order the file has them in; a
+// value is text, a number, or null for one the module had no entry for.
+Result readFields(const QJsonObject& fields, std::vector<ProfileField>& out) {
+    for (const auto* row : SettingFields()) {
+        const QJsonValue value = fields.value(nameOf(*row));
+        if (value.isUndefined()) {
+            continue;
+        }
+        ProfileField field{row, std::nullopt};
+        if (value.isString()) {
+            field.value = value.toString().toStdString();
+        } else if (value.isDouble()) {
+            field.value = QString::number(value.toDouble(), 'g', 12).toStdString();
+        } else if (!value.isNull()) {
+            return Failed(kExitUsage, Tr(msg::kBadProfile).arg(nameOf(*row)));
+        }
+        out.push_back(std::move(field));
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (!SettingField(it.key().toStdString())) {
+            return Failed(kExitUsage, Tr(msg::kBadProfile).arg(Tr(msg::kUnknownField).arg(it.key())));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 Result ParseProfile(const QByteArray& bytes, Profile& out) {
     out = Profile{};
     QJsonParseError error{};
@@ -77,39 +107,19 @@ Result ParseProfile(const QByteArray& bytes, Profile& out) {
         out.id = std::uint16_t(root.value("id").toInt());
     }
     out.readAt = root.value("read-at").toString();
-    const QJsonObject fields = root.value("fields").toObject();
-    // In register order, whatever order the file has them in.
-    for (const auto* row : SettingFields()) {
-        const QJsonValue value = fields.value(nameOf(*row));
-        if (value.isUndefined()) {
-            continue;
-        }
-        ProfileField field{row, std::nullopt};
-        if (value.isString()) {
-            field.value = value.toString().toStdString();
-        } else if (value.isDouble()) {
-            field.value = QString::number(value.toDouble(), 'g', 12).toStdString();
-        } else if (!value.isNull()) {
-            return Failed(kExitUsage, Tr(msg::kBadProfile).arg(nameOf(*row)));
-        }
-        out.fields.push_back(std::move(field));
-    }
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (!SettingField(it.key().toStdString())) {
-            return Failed(kExitUsage, Tr(msg::kBadProfile).arg(Tr(msg::kUnknownField).arg(it.key())));
-        }
-    }
-    return {};
+    return readFields(root.value("fields").toObject(), out.fields);
 }
 
-Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out) {
-    Applied applied;
-    struct Planned {
-        const ProfileField* field;
-        std::uint16_t word;
-    };
-    std::vector<Planned> planned;
-    // Every value is checked before anything goes out, so a refused value leaves the module as it was.
+namespace {
+
+struct Planned {
+    const ProfileField* field;
+    std::uint16_t word;
+};
+
+// The value word of every field that has a value; fields without one are skipped, and said so.
+Result planFields(Session& session, const Profile& profile, Output& out,
+                  std::vector<Planned>& planned) {
     for (const auto& field : profile.fields) {
         if (!field.value) {
             out.Note(Tr(msg::kSkipped).arg(nameOf(*field.row)));
@@ -117,26 +127,76 @@ Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Outp
         }
         std::uint16_t word = 0;
         if (Result r = session.Encode(*field.row, *field.value, word); !r.ok()) {
-            applied.result = r;
-            return applied;
+            return r;
         }
         planned.push_back({&field, word});
     }
+    return {};
+}
 
-    std::vector<Planned> toWrite;
+// Reads each planned field from the module; what differs is said, and is what is to be written.
+Result findChanges(Session& session, const std::vector<Planned>& planned, Output& out,
+                   std::vector<Change>& changes, std::vector<Planned>& toWrite) {
     for (const auto& plan : planned) {
         FieldValue current;
         if (Result r = session.Read(*plan.field->row, current); !r.ok()) {
-            applied.result = r;
-            return applied;
+            return r;
         }
         if (current.text && SameValue(*plan.field->row, *current.text, *plan.field->value)) {
             continue;
         }
         Change change{plan.field->row, shown(current.text), QString::fromStdString(*plan.field->value)};
         out.Line(ChangeText(change));
-        applied.changes.push_back(change);
+        changes.push_back(change);
         toWrite.push_back(plan);
+    }
+    return {};
+}
+
+// Writes the fields in register order; lineChanged tells whether a line setting was among them.
+Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& lineChanged) {
+    for (const auto& plan : toWrite) {
+        if (Result r = session.Write(*plan.field->row, plan.word); !r.ok()) {
+            return r;
+        }
+        const auto reg = plan.field->row->reg;
+        lineChanged = lineChanged || reg == module::kRegStation || reg == module::kRegBaud ||
+                      reg == module::kRegParity || reg == module::kRegStopBits;
+    }
+    return {};
+}
+
+// Reads every planned field back; what does not match the profile is said and kept.
+Result readBack(Session& session, const std::vector<Planned>& planned, Output& out,
+                std::vector<Change>& mismatches) {
+    for (const auto& plan : planned) {
+        FieldValue back;
+        if (Result r = session.Read(*plan.field->row, back); !r.ok()) {
+            return r;
+        }
+        if (!back.text || !SameValue(*plan.field->row, *back.text, *plan.field->value)) {
+            Change mismatch{plan.field->row, shown(back.text), QString::fromStdString(*plan.field->value)};
+            out.Line(Tr(msg::kMismatch).arg(nameOf(*mismatch.row), mismatch.current, mismatch.wanted));
+            mismatches.push_back(mismatch);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out) {
+    Applied applied;
+    std::vector<Planned> planned;
+    // Every value is checked before anything goes out, so a refused value leaves the module as it was.
+    applied.result = planFields(session, profile, out, planned);
+    if (!applied.result.ok()) {
+        return applied;
+    }
+    std::vector<Planned> toWrite;
+    applied.result = findChanges(session, planned, out, applied.changes, toWrite);
+    if (!applied.result.ok()) {
+        return applied;
     }
     if (applied.changes.empty()) {
         out.Note(Tr(msg::kNoDifference));
@@ -144,29 +204,14 @@ Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Outp
     if (dryRun) {
         return applied;
     }
-
     bool lineChanged = false;
-    for (const auto& plan : toWrite) {
-        if (Result r = session.Write(*plan.field->row, plan.word); !r.ok()) {
-            applied.result = r;
-            return applied;
-        }
-        const auto reg = plan.field->row->reg;
-        lineChanged = lineChanged || reg == module::kRegStation || reg == module::kRegBaud ||
-                      reg == module::kRegParity || reg == module::kRegStopBits;
+    applied.result = writeFields(session, toWrite, lineChanged);
+    if (!applied.result.ok()) {
+        return applied;
     }
-
-    for (const auto& plan : planned) {
-        FieldValue back;
-        if (Result r = session.Read(*plan.field->row, back); !r.ok()) {
-            applied.result = r;
-            return applied;
-        }
-        if (!back.text || !SameValue(*plan.field->row, *back.text, *plan.field->value)) {
-            Change mismatch{plan.field->row, shown(back.text), QString::fromStdString(*plan.field->value)};
-            out.Line(Tr(msg::kMismatch).arg(nameOf(*mismatch.row), mismatch.current, mismatch.wanted));
-            applied.mismatches.push_back(mismatch);
-        }
+    applied.result = readBack(session, planned, out, applied.mismatches);
+    if (!applied.result.ok()) {
+        return applied;
     }
     if (!applied.mismatches.empty()) {
         applied.result = Failed(kExitRefused, Tr(msg::kVerifyFailed));

@@ -1,6 +1,5 @@
 #include "values.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -31,8 +30,6 @@ std::string requestHead(std::uint8_t station, std::uint8_t function, std::uint16
     }
     return text;
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // How many tenths a text encoding counts per unit of the control.
 int scaleOf(Encode encoding) { return encoding == Encode::Tenths ? 10 : 1; }
@@ -116,114 +113,6 @@ void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
     if (const auto code = module::SensorCodeOfPosition(intype)) {
         outData = *code;
     }
-}
-
-std::string DecimalText(long long tenths) {
-    const unsigned long long size = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
-                                               : static_cast<unsigned long long>(tenths);
-    std::string text = (tenths < 0 ? "-" : "") + std::to_string(size / 10);
-    if (size % 10 != 0) {
-        text += '.';
-        text += char('0' + size % 10);
-    }
-    return text;
-}
-
-std::string WholeText(long long value) { return std::to_string(value); }
-
-std::optional<double> ReadNumber(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    // The grammar is checked here, so that from_chars never sees what it would also take ("inf",
-    // "nan", hex digits after "0x") and the order of magnitude is known if it over- or underflows.
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t mantissaStart = i;
-    long long order = 0; // decimal exponent of the leading significant digit, before the exponent part
-    bool seenSignificant = false;
-    std::size_t digits = 0;
-    long long integerDigits = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
-        if (text[i] != '0' || seenSignificant) {
-            seenSignificant = true;
-            ++integerDigits;
-        }
-    }
-    order = integerDigits - 1;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        long long leadingZeros = 0;
-        for (; i < text.size() && isDigit(text[i]); ++i, ++digits) {
-            if (!seenSignificant) {
-                if (text[i] == '0') {
-                    ++leadingZeros;
-                } else {
-                    seenSignificant = true;
-                    order = -leadingZeros - 1;
-                }
-            }
-        }
-    }
-    if (digits == 0) {
-        return std::nullopt;
-    }
-    long long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            ++i;
-        }
-        const std::size_t exponentStart = i;
-        for (; i < text.size() && isDigit(text[i]); ++i) {
-            if (exponent < 100000) {
-                exponent = exponent * 10 + (text[i] - '0');
-            }
-        }
-        if (i == exponentStart) {
-            return std::nullopt;
-        }
-        exponent = negativeExponent ? -exponent : exponent;
-    }
-    if (i != text.size()) {
-        return std::nullopt;
-    }
-    if (!seenSignificant) {
-        return negative ? -0.0 : 0.0;
-    }
-    double value = 0;
-    const char* first = text.data() + mantissaStart;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range && order + exponent < 0) {
-        return negative ? -0.0 : 0.0; // too small to tell from zero
-    }
-    if (error != std::errc() || end != last || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
-}
-
-double RoundHalfEven(double x) {
-    const double down = std::floor(x);
-    const double rest = x - down;
-    if (rest > 0.5) {
-        return down + 1;
-    }
-    if (rest < 0.5) {
-        return down;
-    }
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
 
 Checked<std::uint8_t> StationByte(std::string_view slaveaddrText) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "codec.h"
+#include "number_text.h"
 #include "register_table.h"
 
 #include <cstdint>
@@ -22,19 +23,6 @@ void type_to_ListIndex(std::uint8_t intype, std::int16_t& outData);
 
 // Type code of a sensor_type position; a position outside 0 to 11 leaves outData as it was.
 void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData);
-
-// A value in tenths as the window shows it: 235 "23.5", -5 "-0.5", 100 "10", 0 "0".
-std::string DecimalText(long long tenths);
-// A whole value as the window shows it, without a point.
-std::string WholeText(long long value);
-
-// Text read as a decimal number the same way on every machine: blanks at either end are ignored,
-// a sign, a point and an exponent are allowed; empty text, letters, hex, a decimal comma, and
-// anything not finite ("1e999", "inf", "nan") are not numbers.
-std::optional<double> ReadNumber(std::string_view text);
-
-// The nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double RoundHalfEven(double x);
 
 enum class ValueError : std::uint8_t {
     None,

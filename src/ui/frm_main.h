@@ -91,6 +91,11 @@ private slots:
 
 private:
     void BuildLayout();
+    void BuildTitle();
+    void BuildPortPanel();
+    void BuildStation();
+    void BuildFixedValueButtons();
+    void BuildMonitor();
     void WireControls();
     void Load();
     void Unload();

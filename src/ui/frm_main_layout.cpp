@@ -205,14 +205,39 @@ void frmMain::BuildLayout() {
     setFont(SongFont(kWindowPt));
     setFixedSize(TwipSize(kUsualWidthTwips, kHeightTwips));
 
+    BuildTitle();
+    BuildPortPanel();
+    BuildStation();
+    BuildFixedValueButtons();
+
+    for (const FramePlace& where : kFrames) {
+        buildRegisterFrame(this, where);
+    }
+    m_bt = findChild<QComboBox*>("bt");
+
+    m_autosenden = new Lamp(this);
+    m_autosenden->setObjectName("autosenden");
+    m_autosenden->setGeometry(TwipRect(6720, 2400, 375, 375));
+
+    BuildMonitor();
+
+    m_timerPCComm = new QTimer(this);
+    m_timerPCComm->setObjectName("timerPCComm");
+    m_Timer1 = new QTimer(this);
+    m_Timer1->setObjectName("Timer1");
+    m_Timer1->setInterval(300);
+}
+
+void frmMain::BuildTitle() {
     auto* title = place<QLabel>(this, "Label5", TwipRect(225, 120, 9960, 615), 27.75, true);
     title->setText(tr("TVK58调试软件"));
     title->setAlignment(Qt::AlignCenter);
     QPalette blue = title->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     title->setPalette(blue);
+}
 
-    // The port panel.
+void frmMain::BuildPortPanel() {
     auto* panel = frame(this, "Frame1", tr("通迅口"), TwipRect(240, 840, 3930, 1095), 9);
     m_ComboPort = list(panel, "ComboPort", TwipRect(120, 240, 975, 300), 9, {});
     m_Combt = list(panel, "Combt", TwipRect(1200, 240, 1215, 330), 10.5, fromViews(module::kBaudEntries),
@@ -227,28 +252,27 @@ void frmMain::BuildLayout() {
     m_Command1 = button(panel, "Command1", tr("自动查找"), Command1InPanel());
     m_Command1->setToolTip(tr("请先关闭串口"));
     m_Command1->setVisible(false);
+}
 
+void frmMain::BuildStation() {
     auto* station = frame(this, "Frame15", tr("通迅地址"), TwipRect(4320, 1080, 1215, 810), 10.5);
     m_Slaveaddr = place<QLineEdit>(station, "Slaveaddr", TwipRect(105, 315, 975, 375), kWindowPt);
     m_Slaveaddr->setAlignment(Qt::AlignCenter);
     m_Slaveaddr->setText("0");
     m_Slaveaddr->setToolTip(tr("需要配置的设备的站地址,0为广播地址"));
+}
 
+// The buttons that write one fixed value: into and out of the setting mode, the reset of the line
+// settings, the restart.
+void frmMain::BuildFixedValueButtons() {
     fixedButton(this, "Command13", TwipRect(5640, 1080, 1095, 375), 10.5);
     fixedButton(this, "Command12", TwipRect(5640, 1560, 1095, 375), 10.5);
     fixedButton(this, "Command25", TwipRect(7320, 1080, 1335, 495), 9,
                 tr("在模块上电2秒内发送指令可进行波特率，校验，停止位，站地址复位成9600，8 N 1"));
     fixedButton(this, "Command38", TwipRect(9000, 960, 1335, 615), kWindowPt, tr("远程重启模块"));
+}
 
-    for (const FramePlace& where : kFrames) {
-        buildRegisterFrame(this, where);
-    }
-    m_bt = findChild<QComboBox*>("bt");
-
-    m_autosenden = new Lamp(this);
-    m_autosenden->setObjectName("autosenden");
-    m_autosenden->setGeometry(TwipRect(6720, 2400, 375, 375));
-
+void frmMain::BuildMonitor() {
     m_Command23 = button(this, "Command23", "CLR", TwipRect(8880, 6720, 825, 330));
 
     m_txtMonitor = place<QPlainTextEdit>(this, "txtMonitor", TwipRect(240, 6840, 10050, 1605), 9);
@@ -259,12 +283,6 @@ void frmMain::BuildLayout() {
     m_txtMonitor->setUndoRedoEnabled(false);
     // The button's lower edge reaches into the monitor: it stays on top, caption whole.
     m_Command23->raise();
-
-    m_timerPCComm = new QTimer(this);
-    m_timerPCComm->setObjectName("timerPCComm");
-    m_Timer1 = new QTimer(this);
-    m_Timer1->setObjectName("Timer1");
-    m_Timer1->setInterval(300);
 }
 
 } // namespace tvk58
