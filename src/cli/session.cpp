@@ -100,12 +100,11 @@ Result ExchangeFailure(const Exchange& exchange, const QString& what, int statio
     case Status::Exception: {
         QString named;
         if (English()) {
-            static const char* const kMeanings[] = {"", "illegal function", "illegal data address",
-                                                    "illegal data value", "slave device failure"};
             const int code = exchange.exception.code;
+            const auto meaning = MeaningOfException(exchange.exception.code).en;
             const auto hex = [](int byte) { return QString::number(byte, 16).rightJustified(2, '0').toUpper(); };
             named = Tr(msg::kExceptionEn)
-                        .arg(hex(code), QString::fromLatin1(code >= 1 && code <= 4 ? kMeanings[code] : "undefined"),
+                        .arg(hex(code), QString::fromUtf8(meaning.data(), qsizetype(meaning.size())),
                              hex(exchange.exception.function));
         } else {
             named = QString::fromStdString(ExceptionLine(exchange.exception));

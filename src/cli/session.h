@@ -37,7 +37,7 @@ struct Result {
 
 inline Result Failed(int exit, QString message) { return Result{exit, std::move(message)}; }
 
-// "COM3", or the device when the port map names it by a path given on the command line.
+// "COM3": the port number as the tool names it.
 QString PortName(int port);
 // The line as the user writes it: "9600 none 1".
 QString LineText(const Line& line);
