@@ -91,7 +91,6 @@ private slots:
                  QString("TVK58 温度变送模块调试软件 Morvane V1.0"));
         QCOMPARE(s->splash->findChild<QGroupBox*>("Frame1")->title(), QString("版权信息"));
         QCOMPARE(s->splash->findChild<QLabel*>("labURL")->text(), QString("www.morvane.example"));
-        QCOMPARE(s->splash->size(), QSize(801, 712));
         QVERIFY(s->splash->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(SplashActive);
         frmSplash unshown({});

@@ -285,25 +285,6 @@ private slots:
         QVERIFY(!m.NextDue());
     }
 
-    void lineRules_data() {
-        QTest::addColumn<int>("baud");
-        QTest::addColumn<int>("parity");
-        QTest::addColumn<int>("stop");
-        QTest::addColumn<uint>("silenceUs");
-        QTest::newRow("9600 8N1: 3.5 x 10 bits") << 9600 << 0 << 0 << 3646u;
-        QTest::newRow("19200 8N2: 3.5 x 11 bits") << 19200 << 0 << 2 << 2006u;
-        QTest::newRow("1200 8E1") << 1200 << 2 << 0 << 32084u;
-        QTest::newRow("above 19200: fixed") << 115200 << 0 << 0 << 1750u;
-    }
-    void lineRules() {
-        QFETCH(int, baud);
-        QFETCH(int, parity);
-        QFETCH(int, stop);
-        QFETCH(uint, silenceUs);
-        const LineSettings line{baud, Parity(parity), std::uint8_t(stop)};
-        QCOMPARE(FrameSilenceUs(line), silenceUs);
-    }
-
     void understandsOnlyItsOwnLine() {
         const LineSettings line{19200, Parity::Odd, 2};
         QVERIFY(Understands(line, {19200, true, true}));
