@@ -36,6 +36,7 @@ struct Rig {
     int modulePort = 0;
     std::int32_t moduleBaud = 0;
     int latencyMs = 20;
+    Bytes reply = probeReply(); // what comes back on the module's port and speed
 
     Rig() {
         timer1.setInterval(300);
@@ -59,7 +60,7 @@ struct Rig {
         QObject::connect(&comm, &cComm::OnSend, [this](const Bytes&) {
             if (scanner && scanner->ComPort() == modulePort && scanner->Baudrate() == moduleBaud) {
                 clock.at(clock.now + ProbeReplyTiming::landsAfter(moduleBaud, latencyMs),
-                         [this] { fake->incoming.push_back(probeReply()); });
+                         [this] { fake->incoming.push_back(reply); });
             }
         });
     }
@@ -225,6 +226,42 @@ private slots:
         QVERIFY(!rig.comm.PortOpen());
         QVERIFY(!rig.timer1.isActive());
         QVERIFY(!rig.fake->calls.contains("open 5"));
+    }
+
+    // Only a frame that answers the probe is a find; one found behind the adapter's echo or
+    // noise is credited as the frame alone. Noise, the echo alone or the module's automatic
+    // frame are a time-out, and the search goes on to the end.
+    void onlyAnAnswerIsAFind_data() {
+        QTest::addColumn<Bytes>("reply");
+        QTest::addColumn<bool>("found");
+        const Bytes probe = *BuildRequestFrame("00 03 00 00 00 05");
+        const auto join = [](Bytes a, const Bytes& b) {
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        };
+        QTest::newRow("noise") << Bytes{0x13, 0x37, 0xFF, 0x00, 0x55, 0xAA, 0x01, 0x03, 0x0A, 0x42} << false;
+        QTest::newRow("the echo alone") << probe << false;
+        QTest::newRow("an automatic frame") << AppendCRC({0x01, 0x03, 0x02, 0x00, 0xEB}) << false;
+        QTest::newRow("the answer behind the echo") << join(probe, probeReply()) << true;
+        QTest::newRow("the answer behind noise") << join({0x13, 0x37}, probeReply()) << true;
+    }
+    void onlyAnAnswerIsAFind() {
+        QFETCH(Bytes, reply);
+        QFETCH(bool, found);
+        Rig rig;
+        rig.fake->openable = {2};
+        rig.modulePort = 2;
+        rig.moduleBaud = 600;
+        rig.reply = reply;
+        QVERIFY(rig.scan());
+        QCOMPARE(rig.finds, found ? 1 : 0);
+        QCOMPARE(rig.entries().contains("end 2 600 ok"), found);
+        if (found) {
+            QVERIFY(rig.entries().contains("recv " + QString::fromStdString(GetHEXString(probeReply()))));
+        } else {
+            QVERIFY(rig.entries().contains("end 2 600 timeout"));
+            QVERIFY(rig.entries().contains("end 2 115200 timeout")); // the search went on
+        }
     }
 
     // A listener that sets isContinue has the search go on: with the next speed of the same port,
