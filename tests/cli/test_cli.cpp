@@ -221,6 +221,29 @@ private slots:
         QCOMPARE(runCli({"find"}, "").exit, 2);
     }
 
+    // A module slower than find's latency allowance is found at no setting but its own: the late
+    // answer to one try never confirms the next. A station written but not yet restarted into
+    // is named as such.
+    void findTrustsOnlyAConfirmedAnswer() {
+        SimProcess slow;
+        QVERIFY(slow.start({"--baud", "19200", "--latency", "150"}));
+        const CliRun run = runCli({"find", "--latency", "20", "--json"}, "1=" + slow.path());
+        for (const auto& entry : run.json()["found"].toArray()) {
+            QCOMPARE(entry.toObject()["baud"].toInt(), 19200);
+            QCOMPARE(entry.toObject()["stop"].toInt(), 1);
+        }
+
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        QCOMPARE(runOn(sim.path(), {"write", "station=7"}).exit, 0);
+        const CliRun stored = runCli({"find", "--json", "--lang", "en"}, "1=" + sim.path());
+        QCOMPARE(stored.exit, 0);
+        const QJsonObject module = stored.json()["found"].toArray()[0].toObject();
+        QCOMPARE(module["station"].toInt(), 7);
+        QCOMPARE(module["station-in-force"].toBool(), false);
+        QVERIFY2(stored.out.contains("not yet in force"), qPrintable(stored.out));
+    }
+
     void setLineMovesTheModuleAndVerifiesIt() {
         SimProcess sim;
         QVERIFY(sim.start(kQuick));
