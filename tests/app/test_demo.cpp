@@ -70,7 +70,9 @@ private slots:
         w.close();
 
         demo.reset();
-        QVERIFY(!QFileInfo::exists(device));
+        // The pseudo-terminal goes with the simulator; the kernel removes its node once the
+        // last holder has let go.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(device), 10000);
     }
 };
 

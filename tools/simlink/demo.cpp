@@ -80,8 +80,9 @@ void DemoModule::Stop() {
     }
     m_process.terminate();
     if (!m_process.waitForFinished(2000)) {
+        // A loaded machine may be slow to let it go; killed, it is gone once reaped.
         m_process.kill();
-        m_process.waitForFinished(1000);
+        m_process.waitForFinished(10000);
     }
 }
 
