@@ -8,26 +8,8 @@ namespace tvk58 {
 
 namespace {
 
-int rank(Brought::What what) {
-    switch (what) {
-    case Brought::What::Nothing:
-        return 0;
-    case Brought::What::OnlyEcho:
-        return 1;
-    case Brought::What::BadCrc:
-        return 2;
-    case Brought::What::OtherFrame:
-        return 3;
-    case Brought::What::WrongLength:
-        return 4;
-    case Brought::What::OtherStation:
-        return 5;
-    }
-    return 0;
-}
-
 void note(Brought& brought, Brought::What what, std::uint8_t station = 0) {
-    if (rank(what) > rank(brought.what)) {
+    if (what > brought.what) {
         brought.what = what;
         brought.station = station;
     }

@@ -22,15 +22,16 @@ enum class EchoMode : std::uint8_t { Auto, On, Off };
 std::optional<EchoMode> EchoModeOf(std::string_view name); // "auto", "on", "off"
 std::string_view EchoModeName(EchoMode mode);
 
-// What a reply window that ended without an answer brought, the most telling thing first.
+// What a reply window that ended without an answer brought. When it brought several things, the
+// most telling is told: the later in this list, the more it says about the line.
 struct Brought {
     enum class What : std::uint8_t {
         Nothing,      // not a byte
         OnlyEcho,     // only the adapter's copy of the request
         BadCrc,       // bytes that made no frame with a correct CRC
-        OtherStation, // a frame from another station
-        WrongLength,  // a frame of the right station and function but the wrong length
         OtherFrame,   // a frame of another function
+        WrongLength,  // a frame of the right station and function but the wrong length
+        OtherStation, // a frame from another station
     };
     What what = What::Nothing;
     std::size_t badBytes = 0;  // bytes that failed the CRC or made no frame
