@@ -12,6 +12,8 @@
 #include "values.h"
 
 #include <QComboBox>
+
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -147,6 +149,20 @@ class TestRegisters : public QObject {
         QCOMPARE(w->MonitorText(), monitor);
         QVERIFY(QMetaObject::invokeMethod(w->Timer1(), "timeout"));
         QVERIFY(!w->Timer1()->isActive());
+    }
+
+    // Polls as the 50 ms timer would, showing what came at each Timer1 tick, until the condition
+    // holds; between polls it waits for bytes on the line, never for time.
+    bool pollUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            layer->WaitReadable(kPort, 20);
+            w->oComm().Poll();
+            now += 50;
+            if (w->Timer1()->isActive()) {
+                QMetaObject::invokeMethod(w->Timer1(), "timeout");
+            }
+        }
+        return done();
     }
 
     // A read first, as an engineer starts: it tells the window that this line does not echo, so
@@ -479,11 +495,8 @@ private slots:
         for (const auto& [button, control, value] : {std::tuple{"Command8", "TC", "23.5"}, std::tuple{"Command20", "fhGPRSaddr", "1"},
                                                      std::tuple{"Command36", "random_ID", "14972"}}) {
             click(button);
-            receive(control);
-            if (shown(control) != QString(value)) {
-                receive(control); // the answer came after the echo's own silence
-            }
-            QVERIFY2(shown(control) == QString(value), qPrintable(w->MonitorText()));
+            // The answer may come after the echo's own silence, in a frame of its own.
+            QVERIFY2(pollUntil([&] { return shown(control) == QString(value); }), qPrintable(w->MonitorText()));
             QVERIFY(monitorTail(3).startsWith("适配器回波, 已滤除: "));
         }
         QCOMPARE(w->Exchange().Echoes(), std::optional<bool>(true));
@@ -493,8 +506,9 @@ private slots:
         EchoRelay deaf;
         QVERIFY(deaf.start(silent.path()));
         openWindow(deaf.path());
+        const QString echo = "适配器回波, 已滤除: ";
         click("Command20");
-        receive("fhGPRSaddr");
+        QVERIFY(pollUntil([&] { return w->MonitorText().count(echo) == 1; }));
         QCOMPARE(shown("fhGPRSaddr"), QString(" "));
         click("Command25"); // waits its turn behind the unanswered read
         now += 1000;
@@ -502,8 +516,7 @@ private slots:
         QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 只收到适配器回波\r\n"));
         now += 1000;
         QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout")); // quiet: the reset goes out
-        QVERIFY(layer->WaitReadable(kPort, 3000));
-        receive();
+        QVERIFY(pollUntil([&] { return w->MonitorText().count(echo) == 2; }));
         now += 1000;
         QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
         QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 只收到适配器回波\r\n"));
