@@ -1,11 +1,11 @@
 #include "commands.h"
 
+#include "files.h"
 #include "global.h"
 #include "messages.h"
 #include "profile.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -135,6 +135,10 @@ Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
 }
 
 Result RunDump(Session& session, const QString& file, Output& out) {
+    // Before the module is read: a target that cannot take the profile costs nothing.
+    if (Result r = CheckSaveTarget(file); !r.ok()) {
+        return r;
+    }
     if (Result r = session.Open(); !r.ok()) {
         return r;
     }
@@ -154,12 +158,12 @@ Result RunDump(Session& session, const QString& file, Output& out) {
 }
 
 Result RunRestore(Session& session, const QString& file, bool dryRun, Output& out) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        return Failed(kExitUsage, Tr(msg::kCannotRead).arg(file));
+    QByteArray bytes;
+    if (Result r = ReadRegularFile(file, kMaxProfileBytes, bytes); !r.ok()) {
+        return r;
     }
     Profile profile;
-    if (Result r = ParseProfile(input.readAll(), profile); !r.ok()) {
+    if (Result r = ParseProfile(bytes, profile); !r.ok()) {
         return r;
     }
     if (Result r = session.Open(); !r.ok()) {

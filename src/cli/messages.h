@@ -102,6 +102,9 @@ inline constexpr Message kErrorWord{"错误", "error"};
 // Profiles.
 inline constexpr Message kCannotWrite{"无法写入文件：%1", "cannot write the file: %1"};
 inline constexpr Message kCannotRead{"无法读取文件：%1", "cannot read the file: %1"};
+inline constexpr Message kNotRegularFile{"不是普通文件（设备、管道或目录）", "not a regular file (a device, a pipe or a directory)"};
+inline constexpr Message kFileTooLarge{"大于 %1 MiB", "larger than %1 MiB"};
+inline constexpr Message kDiskFull{"磁盘已满", "the disk is full"};
 inline constexpr Message kBadProfile{"配置文件无效：%1", "not a valid profile: %1"};
 inline constexpr Message kDumped{"已保存 %1 个字段到 %2", "%1 fields saved to %2"};
 inline constexpr Message kDifference{"%1：%2 -> %3", "%1: %2 -> %3"};
@@ -143,6 +146,10 @@ inline constexpr Message kSimulatorFailed{"模拟模块启动失败", "the simul
 inline constexpr Message kSimulatedUnit{"模拟模块 %1/%2：%3", "simulated module %1/%2: %3"};
 inline constexpr Message kNeedLog{"请用 --log 指定记录文件", "name the log file with --log"};
 inline constexpr Message kCannotOpenLog{"无法打开记录文件：%1", "cannot open the log: %1"};
+inline constexpr Message kLogInUse{"正被另一个生产进程（PID %1）使用", "in use by another produce run (PID %1)"};
+inline constexpr Message kLogIsLink{"是符号链接，请用 --log 给出它指向的文件", "a symbolic link: name the file it points to with --log"};
+inline constexpr Message kNotALog{"第一行不是记录表头，不是生产记录", "its first line is not the log's header: not a production log"};
+inline constexpr Message kNotLogged{"模块 ID %1 的结果（%2）未记录：%3，生产停止", "module id %1 (%2) is not logged: %3; the run stops"};
 // clang-format on
 } // namespace msg
 

@@ -1,13 +1,13 @@
 #include "produce.h"
 
 #include "commands.h"
+#include "files.h"
 #include "messages.h"
 #include "production_log.h"
 #include "profile.h"
 #include "simulated_units.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QThread>
 
@@ -314,12 +314,12 @@ Result loadProfile(const QString& path, std::optional<Profile>& profile) {
     if (path.isEmpty()) {
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Failed(kExitUsage, Tr(msg::kCannotRead).arg(path));
+    QByteArray bytes;
+    if (Result r = ReadRegularFile(path, kMaxProfileBytes, bytes); !r.ok()) {
+        return r;
     }
     profile.emplace();
-    return ParseProfile(file.readAll(), *profile);
+    return ParseProfile(bytes, *profile);
 }
 
 // Starts the unit's simulated module and puts its pseudo-terminal behind the run's port.
@@ -356,12 +356,15 @@ struct Tally {
     QJsonArray units;
 };
 
-// The unit's row into the log and the tally; a log that cannot be written ends the run.
+// The unit's row into the log and the tally; a log that cannot be written (a full disk) ends the
+// run before the next module, and the unit is said to be not logged.
 Result logUnit(const UnitRun& run, ProductionLog& log, const QString& logPath, Tally& tally,
                Output& out) {
     QString error;
     if (!log.Append(run.row, &error)) {
-        return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(logPath + ": " + error));
+        return Failed(kExitUsage, Tr(msg::kNotLogged)
+                                      .arg(run.row.id)
+                                      .arg(QLatin1String(run.row.pass ? "PASS" : "FAIL"), logPath + ": " + error));
     }
     tally.units.append(run.json);
     if (run.row.pass) {

@@ -1,5 +1,13 @@
 #include "production_log.h"
 
+#include "files.h"
+#include "messages.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tvk58::cli {
@@ -11,6 +19,8 @@ constexpr int kIdColumn = 1;
 constexpr int kResultColumn = 9;
 constexpr const char* kPass = "PASS";
 constexpr const char* kFail = "FAIL";
+// Enough for the header line however a spreadsheet may have saved it.
+constexpr qint64 kHeadBytes = 4096;
 
 } // namespace
 
@@ -57,16 +67,61 @@ QStringList ProductionLog::Fields(const QString& line) {
     return fields;
 }
 
+ProductionLog::~ProductionLog() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
 bool ProductionLog::Open(const QString& path, QString* error) {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadWrite)) {
-        *error = m_file.errorString();
+    const auto fail = [this, error](const QString& why) {
+        *error = why;
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    };
+    // O_APPEND: every write goes to the end, whatever else happens, so no row can land on an
+    // earlier one. O_NOFOLLOW: a link is refused rather than written through. O_NONBLOCK: a pipe
+    // is never waited on; it is refused below like every other file that is not a regular one.
+    m_fd = ::open(QFile::encodeName(path).constData(),
+                  O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (m_fd < 0) {
+        *error = errno == ELOOP                    ? Tr(msg::kLogIsLink)
+                 : errno == EISDIR || errno == ENXIO ? Tr(msg::kNotRegularFile)
+                                                     : FileErrorText(errno);
         return false;
     }
-    QByteArray contents = m_file.readAll();
-    if (contents.startsWith(kBom)) {
-        contents.remove(0, 3);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        return fail(FileErrorText(errno));
     }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(Tr(msg::kNotRegularFile));
+    }
+    if (!lock(error)) {
+        return fail(*error);
+    }
+    // The first line is looked at before the rest is read, so a large file that is no log is
+    // refused without reading it all.
+    QByteArray contents;
+    if (const int failure = ReadFrom(m_fd, 0, kHeadBytes, contents); failure != 0) {
+        return fail(FileErrorText(failure));
+    }
+    const QByteArray header = QByteArray(kBom) + Line(Header());
+    if (header.startsWith(contents)) {
+        // A new log, or one whose header the disk had no room for.
+        return append(header.mid(contents.size()), error) || fail(*error);
+    }
+    const QByteArray unmarked = contents.startsWith(kBom) ? contents.mid(3) : contents;
+    const qsizetype firstLineEnd = unmarked.indexOf('\n');
+    if (firstLineEnd < 0 || Fields(QString::fromUtf8(unmarked.left(firstLineEnd))) != Header()) {
+        return fail(Tr(msg::kNotALog));
+    }
+    QByteArray rest;
+    if (const int failure = ReadFrom(m_fd, contents.size(), -1, rest); failure != 0) {
+        return fail(FileErrorText(failure));
+    }
+    contents += rest;
     const QStringList lines = QString::fromUtf8(contents).split('\n', Qt::SkipEmptyParts);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = Fields(lines[i]);
@@ -76,18 +131,68 @@ bool ProductionLog::Open(const QString& path, QString* error) {
             m_passed.insert(std::uint16_t(id));
         }
     }
-    if (m_file.size() == 0) {
-        const QByteArray header = QByteArray(kBom) + Line(Header());
-        if (m_file.write(header) != header.size() || !m_file.flush()) {
-            *error = m_file.errorString();
+    // A row cut short by a power cut or a full disk is closed off, so the next one starts on its
+    // own line; it stays in the log as it was.
+    if (!contents.endsWith('\n') && !append(contents.endsWith('\r') ? "\n" : "\r\n", error)) {
+        return fail(*error);
+    }
+    return true;
+}
+
+// A record lock over the whole file, taken without waiting: a second run on the log is refused at
+// once instead of mixing its rows with this one's. A POSIX record lock rather than flock or an
+// open file description lock, because only its F_GETLK names the holder's PID (an open file
+// description lock is reported as PID -1), and the kernel drops it when the holder ends however it
+// ends, so no stale lock is ever left to clean up. It is also dropped when this process closes
+// any descriptor of the file: the log is opened here only, once.
+bool ProductionLog::lock(QString* error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(m_fd, F_SETLK, &whole) == 0) {
+            return true;
+        }
+        if (errno != EACCES && errno != EAGAIN) {
+            *error = FileErrorText(errno);
             return false;
         }
-    } else if (!contents.isEmpty() && !contents.endsWith('\n')) {
-        // A row cut short by a power cut is closed off, so the next one starts on its own line.
-        m_file.seek(m_file.size());
-        m_file.write("\r\n");
+        if (::fcntl(m_fd, F_GETLK, &whole) != 0) {
+            *error = FileErrorText(errno);
+            return false;
+        }
+        if (whole.l_type != F_UNLCK) {
+            *error = Tr(msg::kLogInUse).arg(whole.l_pid > 0 ? QString::number(whole.l_pid) : QStringLiteral("?"));
+            return false;
+        }
+        // The holder ended between the two calls: the lock may be free now.
     }
-    m_file.seek(m_file.size());
+    *error = Tr(msg::kLogInUse).arg(QStringLiteral("?"));
+    return false;
+}
+
+// bytes at the end of the log, synced. A short write is continued: on a full disk the next one
+// fails with ENOSPC (EFBIG under a file-size limit), and that is what error says.
+bool ProductionLog::append(const QByteArray& bytes, QString* error) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            *error = FileErrorText(wrote < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += wrote;
+    }
+    // Some file systems find out that the disk is full only here.
+    while (::fsync(m_fd) != 0) {
+        if (errno != EINTR) {
+            *error = FileErrorText(errno);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -95,8 +200,7 @@ bool ProductionLog::Append(const LogRow& row, QString* error) {
     const QByteArray line = Line({row.time, QString::number(row.id), row.station, row.baud, row.parity,
                                   row.stop, row.temperature, row.offsetBefore, row.offsetAfter,
                                   QLatin1String(row.pass ? kPass : kFail), row.reason});
-    if (m_file.write(line) != line.size() || !m_file.flush() || ::fsync(m_file.handle()) != 0) {
-        *error = m_file.errorString();
+    if (!append(line, error)) {
         return false;
     }
     if (row.pass) {

@@ -1,9 +1,9 @@
 // The production log: one CSV row per module, in UTF-8 with a byte-order mark and every field
 // quoted, so that a spreadsheet opens it as it is. Each row goes out in one write and is synced
-// before the next module starts, so a power cut loses at most the module in progress.
+// before the next module starts, so a power cut loses at most the module in progress. The log is
+// only ever appended to, by one run at a time, and only when it is a log.
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -28,10 +28,18 @@ struct LogRow {
 
 class ProductionLog {
 public:
+    ProductionLog() = default;
+    ~ProductionLog();
+    ProductionLog(const ProductionLog&) = delete;
+    ProductionLog& operator=(const ProductionLog&) = delete;
+
     static const QStringList& Header();
 
-    // Opens (or creates, with its header) the log and learns which IDs have passed already.
+    // Opens (or creates, with its header) the log and learns which IDs have passed already. Refuses
+    // a link, anything but a regular file, a file whose first line is not the header, and a log
+    // another run holds; a row cut short is closed off. error says why, in the user's language.
     bool Open(const QString& path, QString* error);
+    // A full disk leaves the row cut short (closed off at the next Open) and says so in error.
     bool Append(const LogRow& row, QString* error);
     bool Passed(std::uint16_t id) const { return m_passed.contains(id); }
 
@@ -41,7 +49,10 @@ public:
     static QStringList Fields(const QString& line);
 
 private:
-    QFile m_file;
+    bool lock(QString* error);
+    bool append(const QByteArray& bytes, QString* error);
+
+    int m_fd = -1;
     std::set<std::uint16_t> m_passed;
 };
 

@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace tvk58::test {
 
 struct CliRun {
@@ -19,12 +21,17 @@ struct CliRun {
     QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
 };
 
-// Runs tvk58-cli to its end. ports replaces the port map (TVK58_PORTS) when given.
-inline CliRun runCli(const QStringList& args, const QString& ports = QString(), int timeoutMs = 60000) {
+// Runs tvk58-cli to its end. ports replaces the port map (TVK58_PORTS) when given; inChild runs
+// in the child between fork and exec (a resource limit, a signal disposition).
+inline CliRun runCli(const QStringList& args, const QString& ports = QString(), int timeoutMs = 60000,
+                     const std::function<void()>& inChild = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TVK58_PORTS", ports);
     p.setProcessEnvironment(env);
+    if (inChild) {
+        p.setChildProcessModifier(inChild);
+    }
     p.start(TVK58_CLI, args);
     CliRun run;
     if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
