@@ -37,12 +37,15 @@ inline CliRun runCli(const QStringList& args, const QString& ports = QString(), 
     if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
-        run.err = "tvk58-cli did not finish: " + args.join(' ');
+        run.err = "tvk58-cli did not finish: " + args.join(' ') + ": " + p.errorString();
         return run;
     }
     run.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = QString::fromUtf8(p.readAllStandardOutput());
     run.err = QString::fromUtf8(p.readAllStandardError());
+    if (run.exit == -1) {
+        run.err += "\ntvk58-cli ended by a signal: " + p.errorString();
+    }
     return run;
 }
 
