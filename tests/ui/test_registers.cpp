@@ -151,12 +151,13 @@ class TestRegisters : public QObject {
         QVERIFY(!w->Timer1()->isActive());
     }
 
-    // Polls as the 50 ms timer would, showing what came at each Timer1 tick, until the condition
-    // holds; between polls it waits for bytes on the line, never for time.
+    // Ticks the 50 ms poll timer as it runs (the port's poll, then the window's), the clock moving
+    // 50 ms a tick, and shows what came at each Timer1 tick, until the condition holds; between
+    // ticks it waits for bytes on the line, never for time.
     bool pollUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 100 && !done(); ++i) {
             layer->WaitReadable(kPort, 20);
-            w->oComm().Poll();
+            QMetaObject::invokeMethod(w->timerPCComm(), "timeout");
             now += 50;
             if (w->Timer1()->isActive()) {
                 QMetaObject::invokeMethod(w->Timer1(), "timeout");
@@ -522,6 +523,32 @@ private slots:
         QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 只收到适配器回波\r\n"));
         QVERIFY(messages.isEmpty()); // no "复位成功" for a reset nobody answered
         QVERIFY(!w->MonitorText().contains("接收: "));
+    }
+
+    // Noise on the line before and after the answers: each read shows its own register's value,
+    // and noise is never shown as a reply.
+    void readsThroughNoise() {
+        sim = std::make_unique<SimProcess>();
+        QVERIFY(sim->start({"--steady", "--garbage", "6", "--garbage-every", "20", "--seed", "3"}));
+        openWindow(sim->path());
+        QVERIFY(w->oComm().PortOpen());
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& [button, control, value] : {std::tuple{"Command8", "TC", "23.5"}, std::tuple{"Command20", "fhGPRSaddr", "1"},
+                                                         std::tuple{"Command36", "random_ID", "14972"}}) {
+                click(button);
+                QVERIFY2(pollUntil([&] { return shown(control) == QString(value); }), qPrintable(w->MonitorText()));
+                while (w->QueuedRequests() > 0 || w->Exchange().Waiting()) {
+                    QVERIFY(pollUntil([&] { return !w->Exchange().Waiting(); }));
+                }
+            }
+        }
+        const QStringList lines = w->MonitorText().split("\r\n");
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] == "接收: ") {
+                QVERIFY2(lines[i + 1].startsWith("01 03 02 "), qPrintable(lines[i + 1]));
+            }
+        }
+        QVERIFY(!w->MonitorText().contains("应答超时"));
     }
 
     // Each frame is taken for what it is: an unasked frame of the automatic-sending layout shows
