@@ -158,42 +158,53 @@ private slots:
         QCOMPARE(openAsOrdinaryUser(pty.path()), error);
     }
 
-    // A second tvk58-cli on a device the first holds, by the other name: refused, exit 4, the
-    // first one's process named; once the first has ended the device answers the next one.
+    // tvk58-cli on a device held by the other name, by another tvk58-cli or by a port object of
+    // this process: refused, exit 4, the holding process named; once the holder has let go (or
+    // ended: the kernel drops a dead holder's lock) the module answers.
     void secondProgramIsRefused_data() {
-        QTest::addColumn<bool>("holderByLink");
+        QTest::addColumn<bool>("heldByCli");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("busy");
-        QTest::newRow("zh, holder by pts") << false << "zh" << "串口被占用（进程 %1）：COM1 %2\n";
-        QTest::newRow("en, holder by link") << true << "en" << "the port is busy (process %1): COM1 %2\n";
+        QTest::newRow("zh, tvk58-cli holds the pts") << true << "zh" << "串口被占用（进程 %1）：COM1 %2\n";
+        QTest::newRow("en, this process holds the link") << false << "en" << "the port is busy (process %1): COM1 %2\n";
     }
     void secondProgramIsRefused() {
-        QFETCH(bool, holderByLink);
+        QFETCH(bool, heldByCli);
         QFETCH(QString, lang);
         QFETCH(QString, busy);
         QTemporaryDir dir;
         const QString link = dir.filePath("tty-module");
         SimProcess sim;
         QVERIFY(sim.start({"--verbose", "--link", link}));
-        const QString holderDevice = holderByLink ? link : sim.path();
-        const QString otherDevice = holderByLink ? sim.path() : link;
+        const QString asked = heldByCli ? link : sim.path();
 
-        // The module is station 1: a read of station 7 waits out its long time-out on an open port.
-        QProcess holder;
+        QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TVK58_PORTS", "");
-        holder.setProcessEnvironment(env);
-        holder.start(TVK58_CLI, {"--device", holderDevice, "--station", "7", "--timeout", "600000", "read", "id"});
-        QVERIFY(holder.waitForStarted());
-        QVERIFY(heardRequest(sim.process()));
+        cli.setProcessEnvironment(env);
+        auto layer = layerOn(link);
+        long holder = ownPid();
+        if (heldByCli) {
+            // The module is station 1: a read of station 7 waits out its time-out on an open port.
+            cli.start(TVK58_CLI, {"--device", sim.path(), "--station", "7", "--timeout", "600000", "read", "id"});
+            QVERIFY(cli.waitForStarted());
+            QVERIFY(heardRequest(sim.process()));
+            holder = long(cli.processId());
+        } else {
+            QCOMPARE(layer->sio_open(kPort), int(kSioOk));
+        }
 
-        const CliRun refused = runOn(otherDevice, {"read", "id", "--lang", lang});
+        const CliRun refused = runOn(asked, {"read", "id", "--lang", lang});
         QCOMPARE(refused.exit, 4);
-        QCOMPARE(refused.err, busy.arg(holder.processId()).arg(otherDevice));
+        QCOMPARE(refused.err, busy.arg(holder).arg(asked));
 
-        holder.kill(); // the kernel lets go of a dead holder's lock
-        QVERIFY(holder.waitForFinished());
-        const CliRun after = runOn(otherDevice, {"read", "id"});
+        if (heldByCli) {
+            cli.kill();
+            QVERIFY(cli.waitForFinished());
+        } else {
+            layer->sio_close(kPort);
+        }
+        const CliRun after = runOn(asked, {"read", "id"});
         QCOMPARE(after.exit, 0);
         QCOMPARE(after.out, QString("id=14972\n"));
     }
