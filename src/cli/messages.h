@@ -75,6 +75,8 @@ inline constexpr Message kTooManyPorts{"串口表已满", "the port map is full"
 
 // Line and module.
 inline constexpr Message kOpenFailed{"串口打开失败：%1", "the port could not be opened: %1"};
+inline constexpr Message kPortBusyBy{"串口被占用（进程 %1）：%2", "the port is busy (process %1): %2"};
+inline constexpr Message kPortBusy{"串口被占用：%1", "the port is busy: %1"};
 inline constexpr Message kSpeedUnsupported{"PC端不支持该波特率：%1", "this PC cannot open the port at %1 bit/s"};
 inline constexpr Message kNoReply{"%1：模块无应答", "%1: no reply from the module"};
 inline constexpr Message kBadReply{"%1：无有效应答（%2）", "%1: no valid reply (%2)"};

@@ -130,8 +130,13 @@ Result Session::OpenAt(const Line& line) {
         return Failed(kExitPort, Tr(msg::kSpeedUnsupported).arg(line.baud));
     }
     const std::string device = m_layer->DeviceOf(line.port);
-    return Failed(kExitPort, Tr(msg::kOpenFailed)
-                                 .arg(PortName(line.port) + (device.empty() ? QString() : " " + QString::fromStdString(device))));
+    const QString named = PortName(line.port) + (device.empty() ? QString() : " " + QString::fromStdString(device));
+    if (m_layer->LastOpenResult(line.port) == kSioInUse) {
+        const auto holder = m_layer->HolderOf(line.port);
+        return Failed(kExitPort, holder ? Tr(msg::kPortBusyBy).arg(QString::number(*holder), named)
+                                        : Tr(msg::kPortBusy).arg(named));
+    }
+    return Failed(kExitPort, Tr(msg::kOpenFailed).arg(named));
 }
 
 Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries) {

@@ -2,12 +2,12 @@
 
 #include "global.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #ifndef _WIN32
 #include <poll.h>
@@ -18,19 +18,6 @@
 namespace tvk58 {
 
 namespace {
-
-bool isPseudoTerminal(const std::string& device) {
-#ifdef _WIN32
-    (void)device;
-    return false;
-#else
-    char resolved[PATH_MAX];
-    if (!::realpath(device.c_str(), resolved)) {
-        return false;
-    }
-    return std::string_view(resolved).starts_with("/dev/pts/");
-#endif
-}
 
 // What QSerialPort may hold of received bytes for the poll: more than any frame and than the port
 // object's receive buffer. Beyond it the device's own buffer fills and drops, as a real line's
@@ -54,10 +41,15 @@ QtSerialLayer::QtSerialLayer(PortMap map, QObject* parent) : QObject(parent), m_
 
 QtSerialLayer::~QtSerialLayer() {
     for (auto& [number, port] : m_ports) {
-        if (port.serial) {
-            port.serial->close();
-        }
+        closeDevice(port);
     }
+}
+
+void QtSerialLayer::closeDevice(Port& p) {
+    if (p.serial && p.serial->isOpen()) {
+        p.serial->close(); // which also clears the terminal's exclusive flag
+    }
+    p.lock.Release();
 }
 
 QtSerialLayer::Port* QtSerialLayer::openPort(int port) {
@@ -75,15 +67,32 @@ std::string QtSerialLayer::DescriptionOf(int port) const {
     return note.empty() ? m_map.Device(port) : note + " " + m_map.Device(port);
 }
 
+int QtSerialLayer::LastOpenResult(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? kSioOk : it->second.lastOpen;
+}
+
+std::optional<long> QtSerialLayer::HolderOf(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? std::nullopt : it->second.holder;
+}
+
 int QtSerialLayer::sio_open(int port) {
+    Port& p = m_ports[port];
+    p.holder.reset();
+    p.lastOpen = openDevice(port, p);
+    return p.lastOpen;
+}
+
+int QtSerialLayer::openDevice(int port, Port& p) {
     const std::string device = m_map.Device(port);
     if (device.empty()) {
         return kSioBadPort;
     }
-    if (openPort(port)) {
+    if (p.serial && p.serial->isOpen()) {
+        p.holder = static_cast<long>(QCoreApplication::applicationPid());
         return kSioInUse;
     }
-    Port& p = m_ports[port];
     if (!p.serial) {
         p.serial = std::make_unique<QSerialPort>();
         // The first read or resource error means the device is gone; QSerialPort would otherwise
@@ -101,7 +110,16 @@ int QtSerialLayer::sio_open(int port) {
     serial.setReadBufferSize(kReadBufferBytes);
     p.lost = false;
     p.writeTimeoutMs = 1000;
+    // Qt's own lock is keyed on the name given, so a symlink and /dev/pts/N would both get in;
+    // this one is keyed on the device itself. A device that does not exist has nothing to lock,
+    // and the open below says so.
+    const std::string real = DeviceLock::RealPath(device);
+    if (!real.empty() && p.lock.Acquire(real) == DeviceLock::State::Busy) {
+        p.holder = p.lock.Holder();
+        return kSioInUse;
+    }
     if (!serial.open(QIODevice::ReadWrite)) {
+        p.lock.Release();
         const auto error = serial.error();
         serial.clearError();
         if (error == QSerialPort::DeviceNotFoundError) {
@@ -115,9 +133,16 @@ int QtSerialLayer::sio_open(int port) {
             }
             return kSioNoPermission;
         }
+        // Refused with the device there and allowed: another program holds it (Qt's lock, or the
+        // terminal's exclusive flag), one that wrote no lock of ours to name it.
         return error == QSerialPort::PermissionError ? kSioInUse : kSioOpenFailed;
     }
-    p.pseudoTerminal = isPseudoTerminal(device);
+#ifndef _WIN32
+    // Also shuts out programs that know nothing of the lock, unless they run with CAP_SYS_ADMIN.
+    // QSerialPort 6.4 sets the flag as well; set here so that the exclusion does not rest on it.
+    ::ioctl(static_cast<int>(serial.handle()), TIOCEXCL);
+#endif
+    p.pseudoTerminal = std::string_view(real).starts_with("/dev/pts/");
     return kSioOk;
 }
 
@@ -127,9 +152,7 @@ void QtSerialLayer::markLost(int port) {
         return;
     }
     it->second.lost = true;
-    if (it->second.serial->isOpen()) {
-        it->second.serial->close();
-    }
+    closeDevice(it->second);
 }
 
 int QtSerialLayer::sio_close(int port) {
@@ -139,7 +162,7 @@ int QtSerialLayer::sio_close(int port) {
     }
     // The QSerialPort stays for the next open of the same number: closing may have been asked
     // from inside one of its own signals, where deleting it is not safe.
-    it->second.serial->close();
+    closeDevice(it->second);
     it->second.lost = false;
     return kSioOk;
 }

@@ -1,7 +1,9 @@
 // The serial layer on QSerialPort. Pseudo-terminals cannot carry DTR, RTS or parity; on them
 // those refused calls count as applied, so the simulated module can be reached at any setting.
+// An open device is held exclusively: by a lock on its real path and by TIOCEXCL.
 #pragma once
 
+#include "device_lock.h"
 #include "port_map.h"
 #include "sio.h"
 
@@ -33,6 +35,8 @@ public:
     int sio_GetWriteTimeouts(int port, int& totalMs) override;
     std::string DeviceOf(int port) const override;
     std::string DescriptionOf(int port) const override;
+    int LastOpenResult(int port) const override;
+    std::optional<long> HolderOf(int port) const override;
 
     PortMap& Map() { return m_map; }
 
@@ -44,8 +48,13 @@ private:
         bool pseudoTerminal = false;
         bool lost = false;
         int writeTimeoutMs = 1000;
+        DeviceLock lock;
+        int lastOpen = kSioOk;
+        std::optional<long> holder;
     };
 
+    int openDevice(int port, Port& p);
+    void closeDevice(Port& p);
     Port* openPort(int port);
     void markLost(int port);
     bool refusedOnPty(const Port& p, bool applied) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tvk58 {
@@ -62,6 +63,17 @@ public:
     virtual std::string DeviceOf(int port) const = 0;
     // What the port list's tool tip shows: the device, after a note on it when there is one.
     virtual std::string DescriptionOf(int port) const { return DeviceOf(port); }
+
+    // What the last sio_open of a port returned, for callers that only pass on success or failure.
+    virtual int LastOpenResult(int port) const {
+        (void)port;
+        return kSioOk;
+    }
+    // The process holding a device that the last sio_open refused as in use, when the lock names it.
+    virtual std::optional<long> HolderOf(int port) const {
+        (void)port;
+        return std::nullopt;
+    }
 };
 
 } // namespace tvk58

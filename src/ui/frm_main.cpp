@@ -151,13 +151,23 @@ void frmMain::cmdOpenPort_Click() {
         return;
     }
     const std::int32_t port = m_ComboPort->currentText().mid(3).toInt();
-    m_oComm->OpenComm(port, m_Combt->currentText().toInt(), m_StopBit->currentIndex(), m_Parity->currentIndex());
+    const std::int32_t opened =
+        m_oComm->OpenComm(port, m_Combt->currentText().toInt(), m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
     SaveSetting("Config", "ComPort", QString::number(m_ComboPort->currentIndex()));
     SaveSetting("Config", "Baudrate", QString::number(m_Combt->currentIndex()));
     ClearExchange();
     if (m_oComm->PortOpen()) {
         SetLineSettingsEnabled(false);
+    }
+    if (opened == cComm::kOpenFailed && m_layer->LastOpenResult(port) == kSioInUse) {
+        // Another program (or another window) has the device, maybe under another name.
+        QString text = tr("串口被占用!") + "\r\n" + m_ComboPort->currentText() + " " +
+                       QString::fromStdString(m_oComm->DevicePath(port));
+        if (const auto holder = m_layer->HolderOf(port)) {
+            text += " " + tr("进程 %1").arg(*holder);
+        }
+        ShowMessage(this, text, QMessageBox::Information);
     }
 }
 

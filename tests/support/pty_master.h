@@ -5,7 +5,9 @@
 #include "pty_settings.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -71,6 +73,22 @@ public:
 private:
     int m_fd = -1;
     QString m_path;
+};
+
+// The same pseudo-terminal by a second name, a symlink in a temporary directory: one device that
+// two programs may reach by two paths.
+class LinkedPty : public PtyMaster {
+public:
+    LinkedPty() : m_link(m_dir.filePath("tty-module")) {
+        m_linked = PtyMaster::ok() && m_dir.isValid() && QFile::link(path(), m_link);
+    }
+    bool ok() const { return m_linked; }
+    QString link() const { return m_link; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_link;
+    bool m_linked = false;
 };
 
 } // namespace tvk58::test

@@ -4,6 +4,7 @@
 #include "message_box.h"
 #include "panel_state.h"
 #include "pty_master.h"
+#include "qt_serial_layer.h"
 #include "settings.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace tvk58;
+using tvk58::test::LinkedPty;
 using tvk58::test::PtyMaster;
 using tvk58::test::panelState;
 
@@ -181,6 +183,44 @@ private slots:
         QVERIFY(w->close());
         delete w;
         QVERIFY(other.open(QIODevice::ReadWrite));
+    }
+
+    // The device behind COM1 (a symlink) is taken after the window listed it: by a port object
+    // by the other name, whose lock names this process, or by a program that only Qt's lock on
+    // the same name keeps out and that names no one.
+    void busyPortShowsTheHolder_data() {
+        QTest::addColumn<bool>("ourLock");
+        QTest::newRow("port object by the pts path") << true;
+        QTest::newRow("plain QSerialPort by the same name") << false;
+    }
+    void busyPortShowsTheHolder() {
+        QFETCH(bool, ourLock);
+        LinkedPty pty;
+        QVERIFY(pty.ok());
+        const QString link = pty.link();
+        qputenv("TVK58_PORTS", ("1=" + link).toLocal8Bit());
+        frmMain w;
+        get<QComboBox>(w, "Combt")->setCurrentIndex(5);
+
+        PortMap map;
+        map.Set(1, pty.path().toStdString());
+        QtSerialLayer other(map);
+        QSerialPort plain(link);
+        QVERIFY(ourLock ? other.sio_open(1) == kSioOk : plain.open(QIODevice::ReadWrite));
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(!w.oComm().PortOpen());
+        QCOMPARE(panelState(w), QString("1101111"));
+        QCOMPARE(messages.size(), 1);
+        const QString holder = ourLock ? QString(" 进程 %1").arg(QCoreApplication::applicationPid()) : QString();
+        QCOMPARE(messages[0].text, "串口被占用!\r\nCOM1 " + link + holder);
+        QCOMPARE(messages[0].icon, QMessageBox::Information);
+        QCOMPARE(messages[0].title, ApplicationTitle());
+
+        other.sio_close(1);
+        plain.close();
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(w.oComm().PortOpen());
+        QCOMPARE(messages.size(), 1);
     }
 
     void noPortShowsTheBoxOnce() {
