@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <cmath>
 
 namespace tvk58::cli {
 
@@ -32,10 +31,11 @@ int listPosition(const regs::RegisterRow& row, std::string_view value) {
             return int(p);
         }
     }
-    if (row.reg == module::kRegAutoSendProtocol) {
+    if (row.reg == module::kRegAutoSendProtocol && number && *number >= 1 && *number <= double(row.entries.size()) &&
+        OnSteps(regs::Encode::ProtocolPosition, value)) {
         // The entries are "协议1" and "协议2"; scripts write the number.
         for (std::size_t p = 0; p < row.entries.size(); ++p) {
-            if (std::string(row.entries[p]) == "协议" + std::string(value)) {
+            if (std::string(row.entries[p]) == "协议" + WholeText((long long)*number)) {
                 return int(p);
             }
         }
@@ -137,7 +137,7 @@ Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_vie
         if (position < 0) {
             return noSuchEntry();
         }
-        return EncodeValue(row, button, "", position);
+        return EncodeValue(row, button, "", position, Fractions::Refused);
     }
     case regs::Encode::Fixed: {
         const regs::SetButton* chosen = fixedButton(row, value);
@@ -151,13 +151,13 @@ Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_vie
             // The register reads back unsigned (65535) but is written signed (-1): a value as
             // read is taken as the same word, so what was read can be written again.
             const auto number = ReadNumber(value);
-            if (number && *number >= 32768 && *number <= 65535 && std::floor(*number) == *number) {
-                return EncodeValue(row, button, std::to_string(long(*number) - 65536));
+            if (number && *number >= 32768 && *number <= 65535 && OnSteps(button.encoding, value)) {
+                return EncodeValue(row, button, std::to_string(long(*number) - 65536), -1, Fractions::Refused);
             }
         }
-        return EncodeValue(row, button, value);
+        return EncodeValue(row, button, value, -1, Fractions::Refused);
     default:
-        return EncodeValue(row, button, value);
+        return EncodeValue(row, button, value, -1, Fractions::Refused);
     }
 }
 

@@ -38,7 +38,10 @@ FieldValue DecodeField(const regs::RegisterRow& row, const Bytes& reply);
 
 // The value word a FIELD=VALUE writes. Lists take an entry's text (case ignored), a number equal
 // to a numeric entry ("2" for "2.0") or, for the protocol, its number; auto-send takes on/off, 1/0
-// or the buttons' captions. A refusal carries the window's message.
+// or the buttons' captions. A number between the field's steps (station=0.5, pwm-value=1.5,
+// sensor-calibration=-12.85) is refused, not rounded as the window's boxes round it: a script's
+// value is either written as it stands or not at all. A refusal carries the window's message with
+// the step.
 Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_view value);
 
 // Whether two texts name the same value of a field ("2" and "2.0", "odd" and "ODD").

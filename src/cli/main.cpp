@@ -61,7 +61,7 @@ Result wholeNumber(const QString& option, const QString& text, int min, int max,
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < min || value > max) {
-        return Failed(kExitUsage, Tr(msg::kBadNumber).arg("--" + option, text));
+        return Failed(kExitUsage, Tr(msg::kBadWholeNumber).arg("--" + option).arg(min).arg(max).arg(text));
     }
     out = value;
     return {};
@@ -280,9 +280,35 @@ Result newLineOf(const QCommandLineParser& parser, const CommandOptions& co, New
     return {};
 }
 
+// Options that say two things: a script that names two ports, or one option twice with two
+// values, means neither, and taking the last one would quietly use another line. A language
+// other than the two there are is refused in both.
+Result contradictions(const QCommandLineParser& parser, const Options& o) {
+    QStringList names = parser.optionNames();
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        QStringList values = parser.values(name);
+        values.removeDuplicates();
+        if (values.size() > 1) {
+            return Failed(kExitUsage, Tr(msg::kOptionTwice).arg("--" + name, values.join(", ")));
+        }
+    }
+    const QString lang = parser.value(o.lang);
+    if (lang != "zh" && lang != "en") {
+        return Failed(kExitUsage, TrBoth(msg::kBadLang).arg(lang));
+    }
+    if (parser.isSet(o.port) && parser.isSet(o.device)) {
+        return Failed(kExitUsage, Tr(msg::kPortAndDevice));
+    }
+    return {};
+}
+
 // Opens the line the options name and runs the command on it.
 Result dispatch(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
                 Output& out) {
+    if (Result r = contradictions(parser, o); !r.ok()) {
+        return r;
+    }
     const QString& command = co.command;
     if (command.isEmpty()) {
         return Failed(kExitUsage, Tr(msg::kNoCommand));

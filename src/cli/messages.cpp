@@ -18,4 +18,8 @@ QString Tr(const Message& message) {
     return QCoreApplication::translate("tvk58-cli", message.zh);
 }
 
+QString TrBoth(const Message& message) {
+    return QCoreApplication::translate("tvk58-cli", message.zh) + " / " + QString::fromUtf8(message.en);
+}
+
 } // namespace tvk58::cli

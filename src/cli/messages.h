@@ -17,6 +17,8 @@ struct Message {
 void SetEnglish(bool english);
 bool English();
 QString Tr(const Message& message);
+// Both languages on one line, for when the language asked for is itself what is wrong.
+QString TrBoth(const Message& message);
 
 namespace msg {
 // clang-format off
@@ -59,10 +61,14 @@ inline constexpr Message kUnknownCommand{"未知命令：%1", "unknown command: 
 inline constexpr Message kNoCommand{"请给出命令，见 --help", "give a command, see --help"};
 inline constexpr Message kBadPort{"串口号无效：%1", "not a port number: %1"};
 inline constexpr Message kNoPort{"请用 --port 或 --device 指定串口", "name the port with --port or --device"};
-inline constexpr Message kBadBaud{"波特率无效：%1", "not a line speed: %1"};
+inline constexpr Message kBadBaud{"波特率应为正整数：%1", "the line speed must be a positive whole number: %1"};
 inline constexpr Message kBadParity{"校验应为 none、odd 或 even：%1", "parity must be none, odd or even: %1"};
 inline constexpr Message kBadStop{"停止位应为 1 或 2：%1", "stop bits must be 1 or 2: %1"};
-inline constexpr Message kBadNumber{"%1 应为整数：%2", "%1 must be a whole number: %2"};
+inline constexpr Message kBadNumber{"%1 应为数值：%2", "%1 must be a number: %2"};
+inline constexpr Message kBadWholeNumber{"%1 应为 %2~%3 的整数：%4", "%1 must be a whole number from %2 to %3: %4"};
+inline constexpr Message kPortAndDevice{"--port 与 --device 只能给出一个", "give --port or --device, not both"};
+inline constexpr Message kOptionTwice{"%1 给出了不同的值：%2", "%1 is given with different values: %2"};
+inline constexpr Message kBadLang{"--lang 应为 zh 或 en：%1", "--lang must be zh or en: %1"};
 inline constexpr Message kBadStation{"站地址应为0~255的整数", "the station address must be a whole number from 0 to 255"};
 inline constexpr Message kBadEcho{"--echo 应为 auto、on 或 off：%1", "--echo must be auto, on or off: %1"};
 inline constexpr Message kUnknownField{"未知字段：%1", "unknown field: %1"};
@@ -95,7 +101,8 @@ inline constexpr Message kException{"%1：模块拒绝，%2", "%1: the module re
 inline constexpr Message kExceptionEn{"", "exception %1 (%2) to function %3"};
 inline constexpr Message kEchoMismatch{"%1：回显不符，写入未确认", "%1: the echo does not match, the write is not confirmed"};
 inline constexpr Message kRefused{"%1：%2，未发送", "%1: %2, nothing sent"};
-inline constexpr Message kRefusedRange{"取值范围 %1 ~ %2", "accepts %1 to %2"};
+inline constexpr Message kRefusedRangeWhole{"取值范围 %1 ~ %2，步长 1", "accepts whole numbers from %1 to %2"};
+inline constexpr Message kRefusedRangeTenths{"取值范围 %1 ~ %2，步长 0.1", "accepts %1 to %2 in steps of 0.1"};
 inline constexpr Message kRefusedNumber{"不是数字", "not a number"};
 inline constexpr Message kRefusedEntry{"可选：%1", "choose one of: %1"};
 inline constexpr Message kNoEntry{"无此项", "no such entry"};
@@ -108,6 +115,8 @@ inline constexpr Message kNotRegularFile{"不是普通文件（设备、管道�
 inline constexpr Message kFileTooLarge{"大于 %1 MiB", "larger than %1 MiB"};
 inline constexpr Message kDiskFull{"磁盘已满", "the disk is full"};
 inline constexpr Message kBadProfile{"配置文件无效：%1", "not a valid profile: %1"};
+inline constexpr Message kBadProfileVersion{"配置文件版本应为 %1：%2", "the profile version must be %1: %2"};
+inline constexpr Message kMissing{"缺少", "missing"};
 inline constexpr Message kDumped{"已保存 %1 个字段到 %2", "%1 fields saved to %2"};
 inline constexpr Message kDifference{"%1：%2 -> %3", "%1: %2 -> %3"};
 inline constexpr Message kNoDifference{"模块与配置文件一致", "the module matches the profile"};

@@ -274,7 +274,11 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
         value = parser.value(option).toInt(&ok);
         return ok && value >= min && value <= max
                    ? Result{}
-                   : Failed(kExitUsage, Tr(msg::kBadNumber).arg("--" + option.names().first(), parser.value(option)));
+                   : Failed(kExitUsage, Tr(msg::kBadWholeNumber)
+                                            .arg("--" + option.names().first())
+                                            .arg(min)
+                                            .arg(max)
+                                            .arg(parser.value(option)));
     };
     out.profile = parser.value(profile);
     out.log = parser.value(log);

@@ -3,6 +3,7 @@
 #include "messages.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -90,6 +91,33 @@ Result readFields(const QJsonObject& fields, std::vector<ProfileField>& out) {
     return {};
 }
 
+// A later version may mean something else by the same names, so only this one is read.
+Result checkVersion(const QJsonValue& version) {
+    if (version.isDouble() && version.toDouble() == kVersion) {
+        return {};
+    }
+    // As the file has it: "banana" quoted, 99 bare.
+    const QString given =
+        version.isUndefined()
+            ? Tr(msg::kMissing)
+            : QString::fromUtf8(QJsonDocument(QJsonArray{version}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return Failed(kExitUsage, Tr(msg::kBadProfileVersion).arg(kVersion).arg(given));
+}
+
+// Every value as the field's own write would take it, so that one refused value is found before
+// any module is touched, not after some fields of the first one are written.
+Result checkValues(const std::vector<ProfileField>& fields) {
+    for (const auto& field : fields) {
+        std::uint16_t word = 0;
+        if (field.value) {
+            if (Result r = EncodeSetting(*field.row, *field.value, word); !r.ok()) {
+                return r;
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 Result ParseProfile(const QByteArray& bytes, Profile& out) {
@@ -103,11 +131,17 @@ Result ParseProfile(const QByteArray& bytes, Profile& out) {
     if (root.value("format").toString() != QLatin1String(kFormat) || !root.value("fields").isObject()) {
         return Failed(kExitUsage, Tr(msg::kBadProfile).arg(QStringLiteral("format")));
     }
+    if (Result r = checkVersion(root.value("version")); !r.ok()) {
+        return r;
+    }
     if (root.value("id").isDouble()) {
         out.id = std::uint16_t(root.value("id").toInt());
     }
     out.readAt = root.value("read-at").toString();
-    return readFields(root.value("fields").toObject(), out.fields);
+    if (Result r = readFields(root.value("fields").toObject(), out.fields); !r.ok()) {
+        return r;
+    }
+    return checkValues(out.fields);
 }
 
 namespace {

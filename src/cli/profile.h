@@ -30,7 +30,8 @@ struct Profile {
 Result ReadProfile(Session& session, Profile& out);
 
 QByteArray ProfileBytes(const Profile& profile);
-// Refuses (exit 1) a document that is not a profile or names a field that is not a setting.
+// Refuses (exit 1) a document that is not a profile, of another version than 1, or naming a field
+// that is not a setting; and (exit 3, the field named) a value its field does not take.
 Result ParseProfile(const QByteArray& bytes, Profile& out);
 
 struct Change {

@@ -52,7 +52,8 @@ QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& 
         return QString::fromStdString(refused.message);
     }
     const RangeTexts range = AcceptedRange(row, row.set[0]);
-    QString text = Tr(msg::kRefusedRange).arg(QString::fromStdString(range.min), QString::fromStdString(range.max));
+    const Message& ranged = row.set[0].encoding == regs::Encode::Tenths ? msg::kRefusedRangeTenths : msg::kRefusedRangeWhole;
+    QString text = Tr(ranged).arg(QString::fromStdString(range.min), QString::fromStdString(range.max));
     if (refused.error == ValueError::NotANumber) {
         text = Tr(msg::kRefusedNumber) + ", " + text;
     }
@@ -191,6 +192,10 @@ Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retr
 }
 
 Result Session::Encode(const regs::RegisterRow& row, std::string_view value, std::uint16_t& word) const {
+    return EncodeSetting(row, value, word);
+}
+
+Result EncodeSetting(const regs::RegisterRow& row, std::string_view value, std::uint16_t& word) {
     const auto checked = EncodeField(row, value);
     if (!checked) {
         return Failed(kExitRefused, Tr(msg::kRefused).arg(fieldName(row), RefusalText(row, checked)));

@@ -45,6 +45,8 @@ QString ParityName(int parity);
 
 // Why a refused value was refused, in the user's language: the window's message in Chinese.
 QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& refused);
+// The value word of FIELD=VALUE, or the refusal (exit 3) naming the field and the range and step.
+Result EncodeSetting(const regs::RegisterRow& row, std::string_view value, std::uint16_t& word);
 
 class Session {
 public:

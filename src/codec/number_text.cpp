@@ -138,6 +138,29 @@ std::optional<double> ReadNumber(std::string_view text) {
     return valueOf(text, mantissa, *exponent);
 }
 
+std::optional<long long> DecimalPlaces(std::string_view text) {
+    if (!ReadNumber(text)) {
+        return std::nullopt;
+    }
+    text = withoutBlanks(text);
+    const Mantissa mantissa = readMantissa(text);
+    if (!mantissa.significant) {
+        return 0;
+    }
+    std::size_t i = mantissa.end;
+    const long long exponent = readExponent(text, i).value_or(0);
+    // The digits as one whole number M with f of them after the point: the value is
+    // M x 10^(exponent - f), and M's trailing zeros take back as many places.
+    const std::string_view digits = text.substr(mantissa.start, mantissa.end - mantissa.start);
+    const std::size_t point = digits.find('.');
+    long long places = point == std::string_view::npos ? 0 : (long long)(digits.size() - point - 1);
+    for (std::size_t k = digits.size(); k-- > 0 && (digits[k] == '0' || digits[k] == '.');) {
+        places -= digits[k] == '0' ? 1 : 0;
+    }
+    places -= exponent;
+    return places > 0 ? places : 0;
+}
+
 double RoundHalfEven(double x) {
     const double down = std::floor(x);
     const double rest = x - down;

@@ -18,6 +18,11 @@ std::string WholeText(long long value);
 // anything not finite ("1e999", "inf", "nan") are not numbers.
 std::optional<double> ReadNumber(std::string_view text);
 
+// The fewest decimals that write the number a text stands for, counted on the text itself so that
+// no binary fraction blurs it: "12.70" 1, "0.05" 2, "1.5e1" 0, "250e-2" 1, "-0" 0. Nothing for a
+// text that ReadNumber does not read.
+std::optional<long long> DecimalPlaces(std::string_view text);
+
 // The nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double x);
 

@@ -67,10 +67,11 @@ std::uint16_t wholeWord(std::int32_t n) {
     return std::uint16_t(high << 8 | low);
 }
 
-std::string rangeMessage(const regs::RegisterRow& row, Encode encoding) {
+std::string rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withStep) {
     const RangeTexts range = AcceptedRange(row, regs::SetButton{row.set[0].button, encoding});
     const char* kind = encoding == Encode::Tenths ? "的数值" : "的整数";
-    return std::string(row.frameCaption) + ": 请输入" + range.min + "~" + range.max + "之间" + kind;
+    std::string text = std::string(row.frameCaption) + ": 请输入" + range.min + "~" + range.max + "之间" + kind;
+    return withStep ? text + std::string(StepText(encoding)) : text;
 }
 
 Checked<std::uint16_t> refused(ValueError error, std::string message) {
@@ -117,11 +118,25 @@ void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
 
 Checked<std::uint8_t> StationByte(std::string_view slaveaddrText) {
     const auto x = ReadNumber(slaveaddrText);
-    const double n = x ? RoundHalfEven(*x) : -1;
-    if (!x || n < 0 || n > 255) {
-        return {std::nullopt, x ? ValueError::OutOfRange : ValueError::NotANumber, std::string(kStationMessage)};
+    if (!x) {
+        return {std::nullopt, ValueError::NotANumber, std::string(kStationMessage)};
     }
-    return {std::uint8_t(n), ValueError::None, {}};
+    if (!OnSteps(Encode::WholeNumber, slaveaddrText)) {
+        return {std::nullopt, ValueError::BetweenSteps, std::string(kStationMessage) + std::string(kWholeStepText)};
+    }
+    if (*x < 0 || *x > 255) {
+        return {std::nullopt, ValueError::OutOfRange, std::string(kStationMessage)};
+    }
+    return {std::uint8_t(*x), ValueError::None, {}};
+}
+
+bool OnSteps(Encode encoding, std::string_view text) {
+    const auto places = DecimalPlaces(text);
+    return places && *places <= (encoding == Encode::Tenths ? 1 : 0);
+}
+
+std::string_view StepText(Encode encoding) {
+    return encoding == Encode::Tenths ? kTenthsStepText : kWholeStepText;
 }
 
 std::string ReadText(std::uint8_t station, const regs::RegisterRow& row) {
@@ -159,7 +174,7 @@ std::optional<std::uint16_t> EncodeNumber(regs::Encode encoding, double x) {
 }
 
 Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::SetButton& button,
-                                   std::string_view text, int position) {
+                                   std::string_view text, int position, Fractions fractions) {
     switch (button.encoding) {
     case Encode::None:
         return refused(ValueError::NotWritable, {});
@@ -188,18 +203,20 @@ Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Set
     case Encode::Tenths:
     case Encode::WholeNumber:
     case Encode::SignedWord: {
+        const bool strict = fractions == Fractions::Refused || row.reg == module::kRegStation;
+        const bool stepNamed = fractions == Fractions::Refused;
         const auto x = ReadNumber(text);
         if (!x) {
-            return refused(ValueError::NotANumber, rangeMessage(row, button.encoding));
+            return refused(ValueError::NotANumber, rangeMessage(row, button.encoding, stepNamed));
+        }
+        if (strict && !OnSteps(button.encoding, text)) {
+            return refused(ValueError::BetweenSteps, rangeMessage(row, button.encoding, true));
         }
         const double n = RoundHalfEven(*x * scaleOf(button.encoding));
         const Carried takes = acceptedBy(row, button.encoding);
-        if (n < takes.min || n > takes.max) {
-            return refused(ValueError::OutOfRange, rangeMessage(row, button.encoding));
-        }
         const auto word = EncodeNumber(button.encoding, *x);
-        if (!word) {
-            return refused(ValueError::OutOfRange, rangeMessage(row, button.encoding));
+        if (n < takes.min || n > takes.max || !word) {
+            return refused(ValueError::OutOfRange, rangeMessage(row, button.encoding, stepNamed));
         }
         return accepted(*word);
     }

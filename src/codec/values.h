@@ -28,6 +28,7 @@ enum class ValueError : std::uint8_t {
     None,
     NotANumber,  // the text does not read as a number
     OutOfRange,  // a number the register (or the station byte) cannot take
+    BetweenSteps, // a fraction where whole numbers are taken, or hundredths where tenths are
     NoSelection, // a list with nothing selected
     NotWritable, // the set button has no encoding (a programmer error)
 };
@@ -45,9 +46,14 @@ struct Checked {
 
 inline constexpr std::string_view kStationMessage = "站地址应为0~255的整数";
 inline constexpr std::string_view kNoSelectionMessage = "请先选择\r\n";
+// Appended to a refusal for a value between the steps a box takes, so that 2.5 is not refused in
+// the same words as 300.
+inline constexpr std::string_view kWholeStepText = "，步长 1";
+inline constexpr std::string_view kTenthsStepText = "，步长 0.1";
 
 // The station byte from the text of Slaveaddr. A number outside 0 to 255 is refused rather than
-// wrapped: 300 would otherwise address station 2C, another module on a shared bus.
+// wrapped: 300 would otherwise address station 2C, another module on a shared bus. A fraction is
+// refused too: rounded, 0.5 would become the broadcast address and 2.5 another module.
 Checked<std::uint8_t> StationByte(std::string_view slaveaddrText);
 
 // "SS 03 RH RL 00 01": a read of the row's one register.
@@ -55,12 +61,26 @@ std::string ReadText(std::uint8_t station, const regs::RegisterRow& row);
 // "SS 06 RH RL VH VL": a write of the value word to the row's register.
 std::string WriteText(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word);
 
+// What a text encoding does with a value between its steps (2.5 for a whole number, 0.25 for
+// tenths). The window rounds it, half to the even neighbour, as its boxes always have; a script
+// gets a refusal instead, since nobody reads what the module was given. The station register
+// refuses it either way: a rounded station is another module's, or the broadcast address.
+enum class Fractions : std::uint8_t { Rounded, Refused };
+
 // The value word a set button of the row writes. A text encoding looks only at text, a list
 // encoding only at position (-1: nothing selected), a fixed value at neither. A refusal carries
 // the message box text: "请先选择\r\n" for a missing selection, otherwise the frame's caption and
-// the range the register takes.
+// the range the register takes, followed by the step (kWholeStepText, kTenthsStepText) when the
+// value was between steps or fractions are refused.
 Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::SetButton& button,
-                                   std::string_view text, int position = -1);
+                                   std::string_view text, int position = -1,
+                                   Fractions fractions = Fractions::Rounded);
+
+// Whether a number's text is on the steps of a text encoding: whole for whole numbers and signed
+// words, at most one decimal for tenths.
+bool OnSteps(regs::Encode encoding, std::string_view text);
+// The step a text encoding takes, as a refusal names it: kTenthsStepText or kWholeStepText.
+std::string_view StepText(regs::Encode encoding);
 
 // The value word of a number under a text encoding (or a protocol position), before any register's
 // range: nullopt when the encoding cannot carry it (tenths outside -3276.8 to 3276.7, a signed word

@@ -76,6 +76,9 @@ private slots:
         QTest::newRow("not a number") << QStringList{"de-advance=ten"} << 3;
         QTest::newRow("no such speed") << QStringList{"baud=12345"} << 3;
         QTest::newRow("no such sensor") << QStringList{"sensor=X"} << 3;
+        QTest::newRow("station 0.5 is not the broadcast") << QStringList{"station=0.5"} << 3;
+        QTest::newRow("a PWM value between steps") << QStringList{"pwm-value=1.5"} << 3;
+        QTest::newRow("hundredths of a calibration") << QStringList{"sensor-calibration=-12.85"} << 3;
         // One refused value stops all: the good one before it is not sent either.
         QTest::newRow("good then refused") << QStringList{"sensor=J", "pwm-prescaler=256"} << 3;
         QTest::newRow("a measurement") << QStringList{"temperature=20"} << 1;
@@ -94,6 +97,105 @@ private slots:
             QCOMPARE(hasCjk(run.err), lang == QLatin1String("zh"));
             QCOMPARE(line.read(20), QByteArray());
         }
+    }
+
+    // A value between its field's steps is refused with the range and the step, not rounded to a
+    // neighbour; the module keeps what it had. A whole number written with a point is whole.
+    void valuesBetweenStepsAreRefused_data() {
+        QTest::addColumn<QString>("assignment");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("readBack"); // field=value after the write
+        QTest::addColumn<QString>("english");  // in the refusal
+        const QString station = "accepts whole numbers from 0 to 255";
+        const QString tenths = "accepts -12.8 to 12.7 in steps of 0.1";
+        // clang-format off
+        QTest::newRow("station 0.5") << "station=0.5" << 3 << "station=1" << station;
+        QTest::newRow("station 254.6") << "station=254.6" << 3 << "station=1" << station;
+        QTest::newRow("station a tenth by exponent") << "station=1e-1" << 3 << "station=1" << station;
+        QTest::newRow("PWM value 1.5") << "pwm-value=1.5" << 3 << "pwm-value=0" << "accepts whole numbers from -32768 to 32767";
+        QTest::newRow("DE advance 10.5") << "de-advance=10.5" << 3 << "de-advance=10" << "accepts whole numbers from 1 to 255";
+        QTest::newRow("calibration -12.85") << "sensor-calibration=-12.85" << 3 << "sensor-calibration=0" << tenths;
+        QTest::newRow("interval 0.15") << "auto-send-interval=0.15" << 3 << "auto-send-interval=1" << "accepts 0.1 to 25.5 in steps of 0.1";
+        QTest::newRow("upper limit 100.05") << "pwm-upper-temperature=100.05" << 3 << "pwm-upper-temperature=100" << "in steps of 0.1";
+        QTest::newRow("protocol 1.5") << "auto-send-protocol=1.5" << 3 << "auto-send-protocol=协议1" << "choose one of";
+        QTest::newRow("calibration -12.80") << "sensor-calibration=-12.80" << 0 << "sensor-calibration=-12.8" << "";
+        QTest::newRow("PWM value 7.0") << "pwm-value=7.0" << 0 << "pwm-value=7" << "";
+        QTest::newRow("protocol 2.0") << "auto-send-protocol=2.0" << 0 << "auto-send-protocol=协议2" << "";
+        // clang-format on
+    }
+    void valuesBetweenStepsAreRefused() {
+        QFETCH(QString, assignment);
+        QFETCH(int, exit);
+        QFETCH(QString, readBack);
+        QFETCH(QString, english);
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        const CliRun zh = runOn(sim.path(), {"write", assignment});
+        QCOMPARE(zh.exit, exit);
+        const CliRun en = runOn(sim.path(), {"write", assignment, "--lang", "en"});
+        QCOMPARE(en.exit, exit);
+        if (exit != 0) {
+            QVERIFY2(zh.err.contains("未发送"), qPrintable(zh.err));
+            QVERIFY2(en.err.contains(english) && en.err.contains("nothing sent"), qPrintable(en.err));
+            QVERIFY(!hasCjk(en.err) || english.contains("choose"));
+        }
+        const QString field = readBack.section('=', 0, 0);
+        QCOMPARE(runOn(sim.path(), {"read", field}).out, readBack + "\n");
+    }
+
+    // Options that say two things, or one the program has no meaning for, are usage errors in
+    // the language asked for; nothing goes on the line.
+    void contradictingOptionsAreUsageErrors_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("english");
+        // clang-format off
+        QTest::newRow("--port and --device") << QStringList{"--port", "COM5"} << "give --port or --device, not both";
+        QTest::newRow("--baud twice") << QStringList{"--baud", "9600", "--baud", "19200"} << "--baud is given with different values: 9600, 19200";
+        QTest::newRow("--station twice") << QStringList{"--station", "1", "--station", "2"} << "--station is given with different values";
+        QTest::newRow("--timeout twice") << QStringList{"--timeout", "100", "--timeout=200"} << "--timeout is given with different values";
+        QTest::newRow("--device twice") << QStringList{"--device", "/dev/null"} << "--device is given with different values";
+        QTest::newRow("--station 0.5") << QStringList{"--station", "0.5"} << "a whole number from 0 to 255";
+        QTest::newRow("--station 254.6") << QStringList{"--station", "254.6"} << "a whole number from 0 to 255";
+        QTest::newRow("--timeout 500.5") << QStringList{"--timeout", "500.5"} << "--timeout must be a whole number from 1 to 600000: 500.5";
+        QTest::newRow("--baud 9600.5") << QStringList{"--baud", "9600.5"} << "positive whole number: 9600.5";
+        // clang-format on
+    }
+    void contradictingOptionsAreUsageErrors() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, english);
+        PtyMaster line;
+        QVERIFY(line.ok());
+        const QString ports = "5=" + line.path();
+        for (const QString lang : {"zh", "en"}) {
+            const CliRun run = runCli(QStringList{"--device", line.path()} + options +
+                                          QStringList{"read", "id", "--lang", lang}, ports);
+            QCOMPARE(run.exit, 1);
+            QCOMPARE(hasCjk(run.err), lang == QLatin1String("zh"));
+            if (lang == QLatin1String("en")) {
+                QVERIFY2(run.err.contains(english), qPrintable(run.err));
+            }
+            QCOMPARE(line.read(20), QByteArray());
+        }
+    }
+
+    void sameOptionTwiceAlikeIsOne() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        const CliRun run = runOn(sim.path(), {"--baud", "9600", "--baud", "9600", "read", "station", "--lang", "en", "--lang", "en"});
+        QCOMPARE(run.exit, 0);
+        QCOMPARE(run.out, QString("station=1\n"));
+    }
+
+    // The language asked for is what is wrong, so the refusal is in both.
+    void anUnknownLanguageIsRefusedInBoth() {
+        PtyMaster line;
+        QVERIFY(line.ok());
+        for (const QStringList& lang : {QStringList{"--lang", "xx"}, QStringList{"--lang=fr"}, QStringList{"--lang", "EN"}}) {
+            const CliRun run = runOn(line.path(), QStringList{"read", "id"} + lang);
+            QCOMPARE(run.exit, 1);
+            QVERIFY2(run.err.contains("--lang 应为 zh 或 en") && run.err.contains("--lang must be zh or en"), qPrintable(run.err));
+        }
+        QCOMPARE(line.read(20), QByteArray());
     }
 
     // Through an adapter that echoes, a write to a module that hears nothing is no success, and
@@ -195,6 +297,49 @@ private slots:
         PtyMaster line;
         QCOMPARE(runOn(line.path(), {"restore", file.fileName()}).exit, 1);
         QCOMPARE(line.read(20), QByteArray());
+    }
+
+    // Every value and the version are checked when the profile is read: a refused one touches no
+    // field of the module, not even those before it in register order.
+    void profilesAreCheckedBeforeTheModuleIsTouched_data() {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("english");
+        const auto profile = [](const QByteArray& version, const QByteArray& fields) {
+            return R"({"format":"tvk58-profile",)" + version + R"("fields":{)" + fields + "}}";
+        };
+        const QByteArray v1 = R"("version":1,)";
+        // clang-format off
+        QTest::newRow("station 0.5") << profile(v1, R"("sensor":"J","station":0.5)") << 3 << "station: accepts whole numbers from 0 to 255, nothing sent";
+        QTest::newRow("station \"254.6\"") << profile(v1, R"("sensor":"J","station":"254.6")") << 3 << "station: accepts whole numbers";
+        QTest::newRow("calibration -12.85") << profile(v1, R"("station":7,"sensor-calibration":-12.85)") << 3 << "sensor-calibration: accepts -12.8 to 12.7 in steps of 0.1";
+        QTest::newRow("PWM value 1.5, the last field") << profile(v1, R"("station":7,"sensor":"J","pwm-value":1.5)") << 3 << "pwm-value: accepts whole numbers";
+        QTest::newRow("version 99") << profile(R"("version":99,)", R"("sensor":"J")") << 1 << "the profile version must be 1: 99";
+        QTest::newRow("version banana") << profile(R"("version":"banana",)", R"("sensor":"J")") << 1 << "the profile version must be 1: \"banana\"";
+        QTest::newRow("version 1.5") << profile(R"("version":1.5,)", R"("sensor":"J")") << 1 << "the profile version must be 1: 1.5";
+        QTest::newRow("no version") << profile("", R"("sensor":"J")") << 1 << "the profile version must be 1: missing";
+        // clang-format on
+    }
+    void profilesAreCheckedBeforeTheModuleIsTouched() {
+        QFETCH(QByteArray, profile);
+        QFETCH(int, exit);
+        QFETCH(QString, english);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("p.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(profile);
+        file.close();
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        const CliRun zh = runOn(sim.path(), {"restore", file.fileName()});
+        QCOMPARE(zh.exit, exit);
+        QVERIFY(hasCjk(zh.err));
+        const CliRun en = runOn(sim.path(), {"restore", file.fileName(), "--dry-run", "--lang", "en"});
+        QCOMPARE(en.exit, exit);
+        QVERIFY2(en.err.contains(english), qPrintable(en.err));
+        QVERIFY(en.out.isEmpty()); // not even the difference: the module was never read
+        QCOMPARE(runOn(sim.path(), {"read", "station", "sensor", "pwm-value", "sensor-calibration"}).out,
+                 QString("station=1\nsensor=K\npwm-value=0\nsensor-calibration=0\n"));
     }
 
     void findsAModuleAtAnotherSpeedOnTheEighthPort() {

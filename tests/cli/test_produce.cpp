@@ -208,6 +208,27 @@ private slots:
         QCOMPARE(rows[0][kOffsetAfter], QString("-0.3"));
     }
 
+    // A golden profile with a value no module takes ends the run before the first unit, rather than
+    // failing every unit that comes along.
+    void aRefusedProfileValueStopsTheRunBeforeTheFirstUnit() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--latency", "1"}));
+        const QString profile = m_dir.filePath("fraction.json");
+        QFile file(profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format": "tvk58-profile", "version": 1, "fields": {"sensor": "J", "station": 0.5}})");
+        file.close();
+        const QString log = m_dir.filePath("never.csv");
+        const CliRun run = runCli({"produce", "--device", sim.path(), "--profile", profile, "--log", log,
+                                   "--poll", "50", "--lang", "en"},
+                                  QString(), 20000);
+        QCOMPARE(run.exit, 3);
+        QVERIFY2(run.err.contains("station: accepts whole numbers from 0 to 255"), qPrintable(run.err));
+        QVERIFY2(!run.out.contains("module id"), qPrintable(run.out));
+        QVERIFY(!QFile::exists(log));
+        QCOMPARE(runOn(sim.path(), {"read", "sensor", "station"}).out, QString("sensor=K\nstation=1\n"));
+    }
+
     void simulatedUnitsRunOnTheirOwn() {
         const QString log = m_dir.filePath("demo.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50", "--json",

@@ -307,26 +307,111 @@ private slots:
     void stationByte_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("station"); // -1: refused
-        QTest::newRow("broadcast") << "0" << 0x00;
-        QTest::newRow("1") << "1" << 0x01;
-        QTest::newRow("255") << "255" << 0xFF;
-        QTest::newRow("2.5 to even") << "2.5" << 0x02;
-        QTest::newRow("3.5 to even") << "3.5" << 0x04;
-        QTest::newRow("255.4") << "255.4" << 0xFF;
-        QTest::newRow("blanks") << " 7 " << 0x07;
-        QTest::newRow("300 is not wrapped") << "300" << -1;
-        QTest::newRow("255.5 rounds to 256") << "255.5" << -1;
-        QTest::newRow("-1 is not wrapped") << "-1" << -1;
-        QTest::newRow("empty") << "" << -1;
-        QTest::newRow("letters") << "abc" << -1;
-        QTest::newRow("1e999") << "1e999" << -1;
+        QTest::addColumn<QString>("message");
+        const QString range = "站地址应为0~255的整数";
+        const QString step = range + "，步长 1";
+        // clang-format off
+        QTest::newRow("broadcast") << "0" << 0x00 << "";
+        QTest::newRow("1") << "1" << 0x01 << "";
+        QTest::newRow("255") << "255" << 0xFF << "";
+        QTest::newRow("blanks") << " 7 " << 0x07 << "";
+        QTest::newRow("a whole number with a point") << "5.0" << 0x05 << "";
+        QTest::newRow("a whole number with an exponent") << "0.5e1" << 0x05 << "";
+        // Rounded, a fraction would address another module, or all of them.
+        QTest::newRow("0.5 is not the broadcast") << "0.5" << -1 << step;
+        QTest::newRow("2.5 is not 2") << "2.5" << -1 << step;
+        QTest::newRow("254.6 is not 255") << "254.6" << -1 << step;
+        QTest::newRow("255.5") << "255.5" << -1 << step;
+        QTest::newRow("a tenth by exponent") << "1e-1" << -1 << step;
+        QTest::newRow("300 is not wrapped") << "300" << -1 << range;
+        QTest::newRow("-1 is not wrapped") << "-1" << -1 << range;
+        QTest::newRow("empty") << "" << -1 << range;
+        QTest::newRow("letters") << "abc" << -1 << range;
+        QTest::newRow("1e999") << "1e999" << -1 << range;
+        // clang-format on
     }
     void stationByte() {
         QFETCH(QString, text);
         QFETCH(int, station);
+        QFETCH(QString, message);
         const auto got = StationByte(text.toStdString());
         QCOMPARE(got ? int(*got.value) : -1, station);
-        QCOMPARE(q(got.message), station < 0 ? QString("站地址应为0~255的整数") : QString());
+        QCOMPARE(q(got.message), message);
+    }
+
+    // A value between a box's steps: the window rounds it as it always has, except for the station,
+    // which names a module; a script's value is refused, with the range and the step.
+    void fractions_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused"); // Fractions::Refused, as the command line encodes
+        QTest::addColumn<int>("word");     // -1: refused
+        QTest::addColumn<ValueError>("error");
+        QTest::addColumn<QString>("message");
+        const auto none = ValueError::None;
+        const auto between = ValueError::BetweenSteps;
+        const QString station = "站地址设置: 请输入0~255之间的整数，步长 1";
+        const QString deat = "DE驱动提前时间（us): 请输入1~255之间的整数，步长 1";
+        const QString pwm = "PWM值设置: 请输入-32768~32767之间的整数，步长 1";
+        const QString tadjust = "传感器温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值，步长 0.1";
+        // clang-format off
+        QTest::newRow("window: station 0.5") << "Command21" << "0.5" << false << -1 << between << station;
+        QTest::newRow("window: station 254.6") << "Command21" << "254.6" << false << -1 << between << station;
+        QTest::newRow("window: station 5.0") << "Command21" << "5.0" << false << 0x0005 << none << "";
+        QTest::newRow("window: DEAT 1.5 to even") << "Command14" << "1.5" << false << 0x0002 << none << "";
+        QTest::newRow("window: PWM_DATA 1.5 to even") << "Command39" << "1.5" << false << 0x0002 << none << "";
+        QTest::newRow("window: tadjust -12.85 to even") << "Command9" << "-12.85" << false << 0xFF80 << none << "";
+        QTest::newRow("script: station 0.5") << "Command21" << "0.5" << true << -1 << between << station;
+        QTest::newRow("script: station 1e2") << "Command21" << "1e2" << true << 0x0064 << none << "";
+        QTest::newRow("script: DEAT 1.5") << "Command14" << "1.5" << true << -1 << between << deat;
+        QTest::newRow("script: DEAT 254.6") << "Command14" << "254.6" << true << -1 << between << deat;
+        QTest::newRow("script: PWM_DATA 1.5") << "Command39" << "1.5" << true << -1 << between << pwm;
+        QTest::newRow("script: PWM_DATA -1.0") << "Command39" << "-1.0" << true << 0xFFFF << none << "";
+        QTest::newRow("script: tadjust -12.85") << "Command9" << "-12.85" << true << -1 << between << tadjust;
+        QTest::newRow("script: tadjust 0.15 by exponent") << "Command9" << "1.5e-1" << true << -1 << between << tadjust;
+        QTest::newRow("script: tadjust -12.80") << "Command9" << "-12.80" << true << 0xFF80 << none << "";
+        QTest::newRow("script: SNEDTIME 2.50") << "Command27" << "2.50" << true << 0x0019 << none << "";
+        QTest::newRow("script: out of range names the step") << "Command9" << "12.8" << true << -1 << ValueError::OutOfRange << tadjust;
+        QTest::newRow("script: no number names the step") << "Command14" << "abc" << true << -1 << ValueError::NotANumber << deat;
+        // clang-format on
+    }
+    void fractions() {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QFETCH(int, word);
+        QFETCH(ValueError, error);
+        QFETCH(QString, message);
+        const Setter s = setter(button);
+        const auto got = EncodeValue(*s.row, *s.button, text.toStdString(), -1,
+                                     refused ? Fractions::Refused : Fractions::Rounded);
+        QCOMPARE(got ? int(*got.value) : -1, word);
+        QCOMPARE(got.error, error);
+        QCOMPARE(q(got.message), message);
+    }
+
+    void decimalPlaces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("places"); // -1: no number
+        QTest::newRow("whole") << "12" << 0;
+        QTest::newRow("trailing zeros of the fraction") << "12.70" << 1;
+        QTest::newRow("trailing zeros of the whole part") << "100" << 0;
+        QTest::newRow("hundredths") << "0.05" << 2;
+        QTest::newRow("exponent takes places") << "1.5e1" << 0;
+        QTest::newRow("exponent gives places") << "250e-2" << 1;
+        QTest::newRow("zeros and exponent") << "100e-3" << 1;
+        QTest::newRow("point at the end") << "-5." << 0;
+        QTest::newRow("minus zero") << "-0.00" << 0;
+        QTest::newRow("blanks") << " 2.50 " << 1;
+        QTest::newRow("too small to tell from zero is still a fraction") << "1e-999" << 999;
+        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("decimal comma") << "1,5" << -1;
+    }
+    void decimalPlaces() {
+        QFETCH(QString, text);
+        QFETCH(int, places);
+        const auto got = DecimalPlaces(text.toStdString());
+        QCOMPARE(got ? int(*got) : -1, places);
     }
 
     // Request texts as the codec frames them.

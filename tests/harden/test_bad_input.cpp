@@ -250,6 +250,57 @@ class TestBadInput : public QObject {
         QCOMPARE(w->MonitorText(), monitor);
         QCOMPARE(get<QLineEdit>("Slaveaddr")->text(), text);
     }
+
+    // A fraction where a box names a station is refused, in the words of the box's refusal with
+    // the step after them: rounded, it would be another module's address, 0.5 the broadcast.
+    // Other boxes round it, half to the even neighbour, as they always have.
+    void fractionsInTheWindow_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message"); // empty: sent
+        QTest::addColumn<QByteArray>("sent"); // without its CRC
+        const QString slaveaddr = "站地址应为0~255的整数，步长 1";
+        const QString station = "站地址设置: 请输入0~255之间的整数，步长 1";
+        // clang-format off
+        QTest::newRow("Slaveaddr 0.5, read") << "Slaveaddr" << "0.5" << "Command8" << slaveaddr << QByteArray();
+        QTest::newRow("Slaveaddr 2.5, set") << "Slaveaddr" << "2.5" << "Command9" << slaveaddr << QByteArray();
+        QTest::newRow("Slaveaddr 254.6, restart") << "Slaveaddr" << "254.6" << "Command38" << slaveaddr << QByteArray();
+        QTest::newRow("Slaveaddr a tenth by exponent") << "Slaveaddr" << "1e-1" << "Command8" << slaveaddr << QByteArray();
+        QTest::newRow("Slaveaddr 5.0 is 5") << "Slaveaddr" << "5.0" << "Command8" << "" << QByteArray("05 03 00 00 00 01");
+        QTest::newRow("fhGPRSaddr 0.5") << "fhGPRSaddr" << "0.5" << "Command21" << station << QByteArray();
+        QTest::newRow("fhGPRSaddr 254.6") << "fhGPRSaddr" << "254.6" << "Command21" << station << QByteArray();
+        QTest::newRow("fhGPRSaddr 7.0 is 7") << "fhGPRSaddr" << "7.0" << "Command21" << "" << QByteArray("01 06 00 01 00 07");
+        QTest::newRow("DEAT 1.5 to even") << "DEAT" << "1.5" << "Command14" << "" << QByteArray("01 06 01 0C 00 02");
+        QTest::newRow("PWM_DATA 1.5 to even") << "PWM_DATA" << "1.5" << "Command39" << "" << QByteArray("01 06 01 A4 00 02");
+        QTest::newRow("tadjust -12.85 to even") << "tadjust" << "-12.85" << "Command9" << "" << QByteArray("01 06 00 04 FF 80");
+        // clang-format on
+    }
+    void fractionsInTheWindow() {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, sent);
+        openOnLine();
+        QVERIFY(w->oComm().PortOpen());
+        get<QLineEdit>("Slaveaddr")->setText("1");
+        get<QLineEdit>("tadjust")->setText("1"); // a value the set button takes
+        get<QLineEdit>(control)->setText(text);
+        const QString monitor = w->MonitorText();
+        const QByteArray line = click(button);
+        if (message.isEmpty()) {
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(bytesOf(line), AppendCRC(*GetByteArrForHexString(sent.toStdString())));
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, message);
+        QCOMPARE(messages[0].icon, QMessageBox::Information);
+        QCOMPARE(line, QByteArray());
+        QCOMPARE(w->MonitorText(), monitor);
+        QCOMPARE(get<QLineEdit>(control)->text(), text);
+    }
 };
 
 QTEST_MAIN(TestBadInput)

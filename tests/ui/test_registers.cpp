@@ -605,7 +605,14 @@ private slots:
         click("Command9"); // tadjust still empty: refused, nothing more on the line
         QCOMPARE(module.read(0), QByteArray());
         get<QLineEdit>("tadjust")->setText("-1.5");
-        get<QLineEdit>("Slaveaddr")->setText("2.5"); // a half goes to the even neighbour
+        // A fractional station is no neighbour's: rounded, it would be another module's address.
+        get<QLineEdit>("Slaveaddr")->setText("2.5");
+        messages.clear();
+        click("Command9");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("站地址应为0~255的整数，步长 1"));
+        QCOMPARE(module.read(0), QByteArray());
+        get<QLineEdit>("Slaveaddr")->setText("2");
         click("Command9");
         QCOMPARE(hexOf(module.read()), framedHex("02 06 00 04 FF F1"));
     }
@@ -632,6 +639,8 @@ private slots:
         QTest::newRow("ntcjust empty") << "1" << "ntcjust" << "" << "Command43" << "冷端温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值" << info;
         QTest::newRow("station field blank") << "1" << "fhGPRSaddr" << " " << "Command21" << "站地址设置: 请输入0~255之间的整数" << info;
         QTest::newRow("station field 300") << "1" << "fhGPRSaddr" << "300" << "Command21" << "站地址设置: 请输入0~255之间的整数" << info;
+        QTest::newRow("station field 0.5") << "1" << "fhGPRSaddr" << "0.5" << "Command21" << "站地址设置: 请输入0~255之间的整数，步长 1" << info;
+        QTest::newRow("station 0.5, read") << "0.5" << "TC" << "5" << "Command8" << station + "，步长 1" << info;
         QTest::newRow("interval 1e999") << "1" << "SNEDTIME" << "1e999" << "Command27" << "自动发送时间间隔（0.1S）: 请输入0.1~25.5之间的数值" << info;
         QTest::newRow("DEAT 0") << "1" << "DEAT" << "0" << "Command14" << "DE驱动提前时间（us): 请输入1~255之间的整数" << info;
         QTest::newRow("PWM_DATA 65535") << "1" << "PWM_DATA" << "65535" << "Command39" << "PWM值设置: 请输入-32768~32767之间的整数" << info;
