@@ -94,7 +94,17 @@ void frmMain::Load() {
     std::vector<std::int32_t> ports;
     const std::int32_t count = m_oComm->GetComPortList(ports);
     if (count == 0) {
-        ShowMessage(this, tr("未发现串口!"), QMessageBox::Information, tr("警告"));
+        // Devices that exist but would not open are named with the reason, so that a user
+        // without the right group or a port held by another program is not told there is none.
+        QString reasons;
+        for (int n = 1; n <= 100; ++n) {
+            const int result = m_layer->LastOpenResult(n);
+            if (result != kSioOk && result != kSioBadPort) {
+                reasons += "\r\nCOM" + QString::number(n) + " " + QString::fromStdString(m_oComm->DevicePath(n)) +
+                           ": " + OpenFailureReason(n);
+            }
+        }
+        ShowMessage(this, tr("未发现串口!") + reasons, QMessageBox::Information, tr("警告"));
     } else {
         m_ComboPort->clear();
         for (std::int32_t i = 0; i < count; ++i) {
@@ -160,6 +170,11 @@ void frmMain::cmdOpenPort_Click() {
     if (m_oComm->PortOpen()) {
         SetLineSettingsEnabled(false);
     }
+    if (!m_oComm->PortOpen() && m_AllowMonitor) {
+        ShowMonitor(tr("打开失败: %1 %2, %3")
+                        .arg(m_ComboPort->currentText(), QString::fromStdString(m_oComm->DevicePath(port)),
+                             opened == cComm::kBadSpeed ? tr("PC端不支持该波特率") : OpenFailureReason(port)));
+    }
     if (opened == cComm::kOpenFailed && m_layer->LastOpenResult(port) == kSioInUse) {
         // Another program (or another window) has the device, maybe under another name.
         QString text = tr("串口被占用!") + "\r\n" + m_ComboPort->currentText() + " " +
@@ -168,6 +183,25 @@ void frmMain::cmdOpenPort_Click() {
             text += " " + tr("进程 %1").arg(*holder);
         }
         ShowMessage(this, text, QMessageBox::Information);
+    }
+}
+
+QString frmMain::OpenFailureReason(std::int32_t port) const {
+    switch (m_layer->LastOpenResult(port)) {
+    case kSioInUse:
+        if (const auto holder = m_layer->HolderOf(port)) {
+            return tr("已被其他程序占用 (进程 %1)").arg(*holder);
+        }
+        return tr("已被其他程序占用");
+    case kSioNoPermission:
+        return tr("无权限: 请将用户加入 dialout 组, 然后重新登录");
+    case kSioBadPort:
+        return tr("设备不存在");
+    case kSioOk: // it opened, but refused its line settings
+    case kSioBadParameter:
+        return tr("设备不接受该设置");
+    default:
+        return tr("无法打开");
     }
 }
 

@@ -101,6 +101,8 @@ private:
     void Unload();
     void SetButtonState();
     void SetLineSettingsEnabled(bool enabled);
+    // Why the last open of a port failed, for the monitor and the box at load.
+    QString OpenFailureReason(std::int32_t port) const;
     void NewScanner();
     void ReleaseScanner();
     bool Scanning() const;

@@ -28,9 +28,13 @@ public:
 
     int sio_open(int port) override {
         calls << QString("open %1").arg(port);
-        if (!openable.contains(port)) {
-            return kSioBadPort;
+        if (const auto refused = openRefusal.find(port); refused != openRefusal.end()) {
+            return lastOpen[port] = refused->second;
         }
+        if (!openable.contains(port)) {
+            return lastOpen[port] = kSioBadPort;
+        }
+        lastOpen[port] = kSioOk;
         open.insert(port);
         return kSioOk;
     }
@@ -88,6 +92,14 @@ public:
         return kSioOk;
     }
     std::string DeviceOf(int port) const override { return "/dev/fake" + std::to_string(port); }
+    int LastOpenResult(int port) const override {
+        const auto last = lastOpen.find(port);
+        return last == lastOpen.end() ? kSioOk : last->second;
+    }
+    // Ports whose device exists but refuses to open, with the layer's reason.
+    std::map<int, int> openRefusal;
+    std::map<int, int> lastOpen;
+
     // Bytes are there when the test has handed some in; the wait itself takes no time.
     bool WaitReadable(int port, int) override { return open.contains(port) && !incoming.empty(); }
 

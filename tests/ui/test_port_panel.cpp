@@ -1,5 +1,6 @@
 // The port panel on real pseudo-terminals mapped through TVK58_PORTS: what load lists and
 // restores, open and close with their panel states, the remembered choice, and the rule on bt.
+#include "fake_layer.h"
 #include "frm_main.h"
 #include "message_box.h"
 #include "panel_state.h"
@@ -215,12 +216,43 @@ private slots:
         QCOMPARE(messages[0].text, "串口被占用!\r\nCOM1 " + link + holder);
         QCOMPARE(messages[0].icon, QMessageBox::Information);
         QCOMPARE(messages[0].title, ApplicationTitle());
+        const QString why = ourLock ? QString("已被其他程序占用 (进程 %1)").arg(QCoreApplication::applicationPid())
+                                    : QString("已被其他程序占用");
+        QVERIFY2(w.MonitorText().endsWith("打开失败: COM1 " + link + ", " + why + "\r\n"), qPrintable(w.MonitorText()));
 
         other.sio_close(1);
         plain.close();
         QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(w.oComm().PortOpen());
         QCOMPARE(messages.size(), 1);
+    }
+
+    // Devices that exist but do not open are named in the box at load with the reason; a port that
+    // opens but refuses its settings, or a speed this PC cannot set, is said in the monitor.
+    void reasonsForPortsThatDoNotOpen() {
+        auto layer = std::make_shared<test::FakeLayer>();
+        layer->openRefusal = {{2, kSioNoPermission}, {5, kSioInUse}};
+        {
+            frmMain w(layer);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text, QString("未发现串口!\r\nCOM2 /dev/fake2: 无权限: 请将用户加入 dialout 组, 然后重新登录"
+                                               "\r\nCOM5 /dev/fake5: 已被其他程序占用"));
+            QCOMPARE(messages[0].title, QString("警告"));
+        }
+        messages.clear();
+        layer->openRefusal.clear();
+        layer->openable = {1};
+        layer->refuseSettings = true;
+        frmMain w(layer);
+        get<QComboBox>(w, "Combt")->setCurrentIndex(5);
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(!w.oComm().PortOpen());
+        QVERIFY(w.MonitorText().endsWith("打开失败: COM1 /dev/fake1, 设备不接受该设置\r\n"));
+        layer->refuseSettings = false;
+        get<QComboBox>(w, "Combt")->setCurrentIndex(get<QComboBox>(w, "Combt")->findText("56000"));
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(w.MonitorText().endsWith("打开失败: COM1 /dev/fake1, PC端不支持该波特率\r\n"));
+        QVERIFY(messages.isEmpty());
     }
 
     void noPortShowsTheBoxOnce() {
