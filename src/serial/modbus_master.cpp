@@ -128,29 +128,33 @@ int Master::LineTimeMs(const Line& line, int requestBytes, int replyBytes) {
     return int(std::ceil(double(requestBytes + replyBytes) * BitsPerChar(line) * 1000.0 / line.baud));
 }
 
+static_assert(std::size_t(LineEvent::Kind::TimedOut) == 6, "the tables below follow the kinds in order");
+
+std::string_view VerdictName(LineEvent::Kind kind) {
+    static constexpr std::string_view kNames[] = {"echo", "answer", "exception", "outside", "late", "noise", "timeout"};
+    const auto at = std::size_t(kind);
+    return at < std::size(kNames) ? kNames[at] : "?";
+}
+
 void Master::count(const std::vector<LineEvent>& events) {
     for (const auto& e : events) {
-        switch (e.kind) {
-        case LineEvent::Kind::Echo:
-            ++m_seen.echoes;
-            break;
-        case LineEvent::Kind::Late:
-            ++m_seen.late;
-            break;
-        case LineEvent::Kind::Outside:
-            ++m_seen.outside;
-            break;
-        case LineEvent::Kind::TimedOut:
-            ++m_seen.timeouts;
-            break;
-        default:
-            break;
+        int* counters[] = {&m_seen.echoes, &m_seen.answers, &m_seen.exceptions, &m_seen.outside,
+                           &m_seen.late,   &m_seen.junk,    &m_seen.timeouts};
+        const auto at = std::size_t(e.kind);
+        if (at < std::size(counters)) {
+            ++*counters[at];
+        }
+        if (m_trace && e.kind != LineEvent::Kind::TimedOut) {
+            m_trace("rx", e.bytes, VerdictName(e.kind));
+        } else if (m_trace) {
+            m_trace("--", {}, VerdictName(e.kind));
         }
     }
 }
 
 bool Master::readInto(std::vector<LineEvent>& events, bool final) {
     std::array<std::uint8_t, 1024> chunk{};
+    const std::size_t before = events.size();
     for (int i = 0; i < 64; ++i) {
         const int n = m_layer->sio_read(m_line.port, chunk.data(), int(chunk.size()));
         if (n == kSioLost) {
@@ -160,6 +164,7 @@ bool Master::readInto(std::vector<LineEvent>& events, bool final) {
         if (n <= 0) {
             break;
         }
+        m_seen.bytesReceived += n;
         auto more = m_exchange.Feed(Bytes(chunk.begin(), chunk.begin() + std::min(n, int(chunk.size()))), m_ticks());
         events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
@@ -167,7 +172,7 @@ bool Master::readInto(std::vector<LineEvent>& events, bool final) {
         auto more = m_exchange.Feed({}, m_ticks(), true);
         events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
-    count(events);
+    count(std::vector<LineEvent>(events.begin() + std::ptrdiff_t(before), events.end()));
     return true;
 }
 
@@ -206,6 +211,11 @@ Exchange Master::once(const Bytes& request, int timeoutMs) {
     if (written != int(request.size())) {
         result.status = Status::WriteFailed;
         return result;
+    }
+    ++m_seen.requests;
+    m_seen.bytesSent += written;
+    if (m_trace) {
+        m_trace("tx", request, "request");
     }
     // Once an answer has begun, it may take its own line time beyond the time-out to finish:
     // USB adapters hand a frame over in pieces with pauses longer than the silence.

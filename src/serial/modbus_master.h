@@ -12,6 +12,7 @@
 #include "values.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -104,14 +105,25 @@ public:
     // Time on the line for a request of requestBytes and its reply of replyBytes, rounded up.
     static int LineTimeMs(const Line& line, int requestBytes, int replyBytes);
 
-    // What the line did beyond answers since the port opened.
+    // What the line did since the port opened.
     struct Counters {
-        int echoes = 0;
-        int late = 0;
-        int outside = 0;
+        int requests = 0;
+        int answers = 0;
+        int exceptions = 0;
         int timeouts = 0;
+        int junk = 0;     // runs of bytes that made no frame (noise, a failed CRC)
+        int echoes = 0;   // the adapter's copies stripped
+        int late = 0;     // late answers dropped in the quiet wait
+        int outside = 0;  // frames that answered no request
+        long long bytesSent = 0;
+        long long bytesReceived = 0;
     };
     const Counters& Seen() const { return m_seen; }
+
+    // Told of every frame written ("tx") and every piece of the line as the exchange named it
+    // ("rx" with the verdict), for a script's trace.
+    using Trace = std::function<void(std::string_view direction, const Bytes& bytes, std::string_view verdict)>;
+    void SetTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
     Exchange once(const Bytes& request, int timeoutMs);
@@ -127,6 +139,10 @@ private:
     Line m_line;
     LineExchange m_exchange;
     Counters m_seen;
+    Trace m_trace;
 };
+
+// The exchange's name for what a piece of the line was: "answer", "echo", "late", ...
+std::string_view VerdictName(LineEvent::Kind kind);
 
 } // namespace tvk58::rtu
