@@ -4,6 +4,7 @@
 #include "global.h"
 #include "messages.h"
 #include "profile.h"
+#include "write_ledger.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -169,7 +170,8 @@ Result RunRestore(Session& session, const QString& file, bool dryRun, Output& ou
     if (Result r = session.Open(); !r.ok()) {
         return r;
     }
-    const Applied applied = ApplyProfile(session, profile, dryRun, out);
+    WriteLedger ledger(out);
+    const Applied applied = ApplyProfile(session, profile, dryRun, out, ledger);
     const auto changesJson = [](const std::vector<Change>& changes) {
         QJsonArray array;
         for (const auto& change : changes) {
@@ -308,6 +310,7 @@ namespace {
 struct PlannedWrite {
     const regs::RegisterRow* row;
     std::uint16_t word;
+    QString value; // as the summary of an interrupted run names it
 };
 
 // The value words of the new settings, every one checked before anything is written.
@@ -316,7 +319,7 @@ Result planLineWrites(Session& session, const NewLine& wanted, std::vector<Plann
         std::uint16_t word = 0;
         Result r = session.Encode(row(reg), value, word);
         if (r.ok()) {
-            planned.push_back({&row(reg), word});
+            planned.push_back({&row(reg), word, QString::fromStdString(value)});
         }
         return r;
     };
@@ -365,28 +368,103 @@ Result readModuleBefore(Session& session, std::uint16_t& id, int& station) {
     return {};
 }
 
-// Enters the setting mode, writes the planned values and restarts the module.
-Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planned) {
+// The connection options that reach the module at a line and station.
+QString reachOptions(const Line& line, int station) {
+    return QStringLiteral("--baud %1 --parity %2 --stop %3 --station %4")
+        .arg(line.baud)
+        .arg(ParityName(line.parity))
+        .arg(line.stopBits)
+        .arg(station);
+}
+
+// The module is still at its old line and station, for the summary of a run cut short.
+void atOldSettings(WriteLedger& ledger, const Line& line, int station, QStringList before = {}) {
+    before << Tr(msg::kAtOldSettings).arg(reachOptions(line, station));
+    ledger.SetWhere(before, lineJson(line, station));
+}
+
+// The module before and after the change.
+struct LineChange {
+    Line oldLine;
+    int oldStation = 0;
+    Line newLine;
+    int newStation = 0;
+};
+
+// A stop before the restart: the setting mode is left again, so that the module goes on at its old
+// settings; what was written stays stored and takes effect at its next restart.
+Result leaveSettingMode(Session& session, WriteLedger& ledger, const LineChange& change, bool valuesWritten) {
     const auto& settingMode = row(module::kRegSettingMode);
+    const std::uint16_t leave = settingMode.set[1].fixedValue;
+    const int item = ledger.Plan(nameOf(settingMode), QString::number(leave));
+    ledger.Sending(item);
+    QStringList where;
+    if (Result r = session.Write(settingMode, leave); r.ok()) {
+        ledger.Confirmed(item);
+        where << Tr(msg::kSettingModeLeft);
+    } else {
+        where << Tr(msg::kSettingModeNotLeft).arg(r.message);
+    }
+    if (valuesWritten) {
+        where << Tr(msg::kTakeEffectAtRestart);
+    }
+    atOldSettings(ledger, change.oldLine, change.oldStation, where);
+    return ledger.Stopped();
+}
+
+// Enters the setting mode, writes the planned values and restarts the module. A stop asked for
+// by Ctrl+C comes between two writes, the one in progress answered; before the restart it
+// leaves the setting mode again.
+Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planned, WriteLedger& ledger,
+                       const LineChange& change) {
+    const auto& settingMode = row(module::kRegSettingMode);
+    const auto& restart = row(module::kRegRestart);
+    const int enter = ledger.Plan(nameOf(settingMode), QString::number(settingMode.set[0].fixedValue));
+    std::vector<int> items;
+    for (const auto& p : planned) {
+        items.push_back(ledger.Plan(nameOf(*p.row), p.value));
+    }
+    const int restartItem = ledger.Plan(nameOf(restart));
+    if (!ledger.Send(enter)) {
+        return ledger.Stopped();
+    }
+    atOldSettings(ledger, change.oldLine, change.oldStation, {Tr(msg::kMayBeInSettingMode)});
     if (Result r = session.Write(settingMode, settingMode.set[0].fixedValue); !r.ok()) {
         return r;
     }
-    for (const auto& p : planned) {
-        if (Result r = session.Write(*p.row, p.word); !r.ok()) {
+    ledger.Confirmed(enter);
+    QStringList inSettingMode{Tr(msg::kInSettingMode)};
+    atOldSettings(ledger, change.oldLine, change.oldStation, inSettingMode);
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        if (!ledger.Send(items[i])) {
+            return leaveSettingMode(session, ledger, change, i > 0);
+        }
+        if (Result r = session.Write(*planned[i].row, planned[i].word); !r.ok()) {
             return r;
         }
+        ledger.Confirmed(items[i]);
+        if (i == 0) {
+            inSettingMode << Tr(msg::kTakeEffectAtRestart);
+            atOldSettings(ledger, change.oldLine, change.oldStation, inSettingMode);
+        }
     }
-    const auto& restart = row(module::kRegRestart);
+    if (!ledger.Send(restartItem)) {
+        return leaveSettingMode(session, ledger, change, !planned.empty());
+    }
+    // From the moment the restart code is on its way the module is taken to be at the new line.
+    ledger.SetWhere({Tr(msg::kAtNewSettings).arg(reachOptions(change.newLine, change.newStation))},
+                    lineJson(change.newLine, change.newStation));
     if (Result r = session.Write(restart, restart.set[0].fixedValue, 0); !r.ok() && r.exit != kExitNoReply) {
         return r; // a module that restarts before it echoes is fine; one that refuses is not
     }
+    ledger.Confirmed(restartItem);
     return {};
 }
 
 // Why the module did not answer as itself at the new settings, or nothing when it did; the
 // restart may take it until restartWaitMs to answer again.
 std::optional<QString> notVerified(Session& session, const Line& newLine, std::uint8_t station,
-                                   int restartWaitMs, std::uint16_t id) {
+                                   int restartWaitMs, std::uint16_t id, const WriteLedger& ledger) {
     if (Result r = session.OpenAt(newLine); !r.ok()) {
         return r.message;
     }
@@ -396,7 +474,7 @@ std::optional<QString> notVerified(Session& session, const Line& newLine, std::u
     Result verified;
     do {
         verified = session.ReadId(newId, 0); // each silent try waits out its time-out
-    } while (verified.exit == kExitNoReply && !deadline.hasExpired());
+    } while (verified.exit == kExitNoReply && !deadline.hasExpired() && ledger.GoOn());
     if (!verified.ok()) {
         return Tr(msg::kLineNotVerified);
     }
@@ -413,7 +491,7 @@ QString settingsNote(const Message& text, const Line& line, int station) {
 
 } // namespace
 
-Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool keepOpen) {
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineAs as) {
     if (!wanted.station && !wanted.baud && !wanted.parity && !wanted.stopBits) {
         return Failed(kExitUsage, Tr(msg::kNothingToSet));
     }
@@ -427,11 +505,14 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
     if (Result r = planLineWrites(session, wanted, planned); !r.ok()) {
         return r;
     }
+    WriteLedger ledger(out, as == SetLineAs::Command ? WriteLedger::OnSignal::Stop : WriteLedger::OnSignal::Finish);
+    atOldSettings(ledger, oldLine, session.station());
     std::uint16_t id = 0;
     int oldStation = 0;
     if (Result r = readModuleBefore(session, id, oldStation); !r.ok()) {
         return r;
     }
+    atOldSettings(ledger, oldLine, oldStation);
     const int newStation = wanted.station.value_or(oldStation);
     // The check after the restart goes to the new address when there is one, so that it is the
     // address, not the broadcast, that answers.
@@ -440,13 +521,20 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
     out.Document()["old"] = lineJson(oldLine, oldStation);
     out.Document()["new"] = lineJson(newLine, newStation);
 
-    if (Result r = writeAndRestart(session, planned); !r.ok()) {
+    if (Result r = writeAndRestart(session, planned, ledger, {oldLine, oldStation, newLine, newStation}); !r.ok()) {
         return r;
     }
     session.Close();
+    if (!ledger.GoOn()) {
+        return ledger.Stopped();
+    }
 
-    if (const auto why = notVerified(session, newLine, verifyStation, wanted.restartWaitMs, id)) {
+    const auto why = notVerified(session, newLine, verifyStation, wanted.restartWaitMs, id, ledger);
+    if (why) {
         session.Close();
+        if (!ledger.GoOn()) {
+            return ledger.Stopped(); // the wait for the module was cut short, not failed
+        }
         out.Note(settingsNote(msg::kLineOld, oldLine, oldStation));
         out.Note(settingsNote(msg::kLineNew, newLine, newStation));
         return Failed(kExitRefused, *why);
@@ -459,7 +547,7 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool kee
                  .arg(newLine.stopBits)
                  .arg(newStation)
                  .arg(id));
-    if (!keepOpen) {
+    if (as == SetLineAs::Command) {
         session.Close();
     }
     return {};

@@ -35,9 +35,12 @@ struct NewLine {
     std::optional<int> stopBits; // 1 or 2
     int restartWaitMs = 5000;    // how long the module may take to answer again after its restart
 };
+// set-line as a command of its own stops between two exchanges at Ctrl+C, says what it wrote and
+// where the module is (exit 130), and closes the port at the end; as a step of production it
+// finishes whatever comes (the run stops after the module) and stays open at the new settings.
+enum class SetLineAs { Command, ProductionStep };
 // Enters the setting mode, writes the new values, restarts the module and reads its ID back at the
-// new settings. On success the port stays open there when keepOpen asks for it; on failure it is
-// closed, and the old and new settings are reported.
-Result RunSetLine(Session& session, const NewLine& wanted, Output& out, bool keepOpen = false);
+// new settings. On failure the port is closed, and the old and new settings are reported.
+Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineAs as = SetLineAs::Command);
 
 } // namespace tvk58::cli

@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "output.h"
 #include "produce.h"
+#include "stop_signal.h"
 #include "tvk58_version.h"
 
 #include <QCommandLineParser>
@@ -362,6 +363,14 @@ int run(const QStringList& args) {
     addCommandOptions(parser, co);
     parser.process(args); // --help, --version and unknown options end here
 
+    // The commands that change a module stop at a safe point at the first Ctrl+C (SIGTERM,
+    // SIGHUP) and say what they leave behind; the guard lives until the output is out, since the
+    // port's closing and the JSON document come after the command. The others only read or
+    // search, and end at once.
+    std::optional<SignalGuard> guard;
+    if (co.command == "restore" || co.command == "set-line" || co.command == "produce") {
+        guard.emplace();
+    }
     Output out(parser.isSet(o.json));
     return out.Finish(dispatch(parser, o, co, out));
 }

@@ -139,6 +139,22 @@ inline constexpr Message kLineNotVerified{"模块未按新参数应答，串口�
 inline constexpr Message kOtherModule{"新参数下应答的模块 ID %1 不是原模块 %2", "the module answering at the new settings has id %1, not %2"};
 inline constexpr Message kNewSpeedUnsupported{"PC端不支持该波特率，无法校验：%1", "this PC cannot open the port at %1 bit/s to verify"};
 
+// Ctrl+C during restore and set-line.
+inline constexpr Message kStopAsked{"收到中断信号：当前通信完成后停止（再按 Ctrl+C 立即结束）", "interrupt: stopping once the exchange in progress is done (Ctrl+C again ends at once)"};
+inline constexpr Message kInterrupted{"已中断", "interrupted"};
+inline constexpr Message kEndedAtOnce{"再次中断，已立即结束", "interrupted again: ended at once"};
+inline constexpr Message kNothingWritten{"未写入任何值", "nothing was written"};
+inline constexpr Message kWrittenList{"已写入（%1）：%2", "written (%1): %2"};
+inline constexpr Message kUnconfirmedList{"已发送，未收到确认（%1）：%2", "sent, not confirmed (%1): %2"};
+inline constexpr Message kNotWrittenList{"未写入（%1）：%2", "not written (%1): %2"};
+inline constexpr Message kAtOldSettings{"模块仍为原参数，可用 %1 访问", "the module is at the old settings; reach it with %1"};
+inline constexpr Message kAtNewSettings{"重启命令已发送，模块现为新参数，可用 %1 访问", "the restart was sent: the module is at the new settings; reach it with %1"};
+inline constexpr Message kInSettingMode{"模块处于设置模式", "the module is in the setting mode"};
+inline constexpr Message kSettingModeLeft{"已退出设置模式", "the setting mode was left"};
+inline constexpr Message kMayBeInSettingMode{"模块可能处于设置模式", "the module may be in the setting mode"};
+inline constexpr Message kSettingModeNotLeft{"未能退出设置模式，模块可能仍处于设置模式：%1", "the setting mode could not be left, the module may still be in it: %1"};
+inline constexpr Message kTakeEffectAtRestart{"已写入的参数在模块下次重启后生效", "the values written take effect when the module next restarts"};
+
 // Production.
 inline constexpr Message kWaiting{"等待模块……", "waiting for a module ..."};
 inline constexpr Message kModuleId{"模块 ID %1", "module id %1"};

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "stop_signal.h"
+
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -7,8 +9,9 @@
 namespace tvk58::cli {
 
 namespace {
-void put(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
+QByteArray lineOf(const QString& text) { return text.toUtf8() + '\n'; }
+
+void put(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -16,7 +19,7 @@ void put(std::FILE* stream, const QString& text) {
 
 void Output::Line(const QString& text) {
     if (!m_json) {
-        put(stdout, text);
+        put(stdout, lineOf(text));
     }
 }
 
@@ -24,16 +27,20 @@ void Output::Note(const QString& text) {
     if (m_json) {
         m_messages.append(text);
     } else {
-        put(stderr, text);
+        put(stderr, lineOf(text));
     }
 }
 
-int Output::Finish(const Result& result) {
+Output::Printed Output::Render(const Result& result, const QStringList& notes) const {
+    Printed printed;
     if (!m_json) {
-        if (!result.ok() && !result.said && !result.message.isEmpty()) {
-            put(stderr, result.message);
+        for (const QString& note : notes) {
+            printed.err += lineOf(note);
         }
-        return result.exit;
+        if (!result.ok() && !result.said && !result.message.isEmpty()) {
+            printed.err += lineOf(result.message);
+        }
+        return printed;
     }
     QJsonObject document = m_document;
     document["ok"] = result.ok();
@@ -41,10 +48,23 @@ int Output::Finish(const Result& result) {
     if (!result.ok()) {
         document["error"] = result.message;
     }
-    if (!m_messages.isEmpty()) {
-        document["messages"] = m_messages;
+    QJsonArray messages = m_messages;
+    for (const QString& note : notes) {
+        messages.append(note);
     }
-    put(stdout, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+    if (!messages.isEmpty()) {
+        document["messages"] = messages;
+    }
+    printed.out = lineOf(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+    return printed;
+}
+
+int Output::Finish(const Result& result) {
+    const QuietSignals quiet;
+    const Printed printed = Render(result);
+    put(stdout, printed.out);
+    put(stderr, printed.err);
+    PublishLastWords({}); // said: a signal from here on only ends the program
     return result.exit;
 }
 

@@ -6,8 +6,10 @@
 #include "session.h"
 
 #include <QJsonArray>
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace tvk58::cli {
 
@@ -24,6 +26,14 @@ public:
 
     // Prints the failure (or the document) and gives the exit code.
     int Finish(const Result& result);
+
+    struct Printed {
+        QByteArray out;
+        QByteArray err;
+    };
+    // What Finish would print for the result if these notes came first, printing nothing: the
+    // text a second Ctrl+C writes when it ends the program before Finish.
+    Printed Render(const Result& result, const QStringList& notes = {}) const;
 
 private:
     bool m_json;

@@ -6,50 +6,17 @@
 #include "production_log.h"
 #include "profile.h"
 #include "simulated_units.h"
+#include "stop_signal.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QThread>
 
 #include <cmath>
-#include <csignal>
 
 namespace tvk58::cli {
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void onSignal(int signal) {
-    g_stop = 1;
-    // A second Ctrl+C ends the program at once.
-    std::signal(signal, SIG_DFL);
-}
-
-// Ctrl+C and SIGTERM end the run after the current module, for as long as this lives.
-class StopOnSignal {
-public:
-    StopOnSignal() {
-        g_stop = 0;
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &m_int);
-        ::sigaction(SIGTERM, &action, &m_term);
-    }
-    ~StopOnSignal() {
-        ::sigaction(SIGINT, &m_int, nullptr);
-        ::sigaction(SIGTERM, &m_term, nullptr);
-    }
-    StopOnSignal(const StopOnSignal&) = delete;
-    StopOnSignal& operator=(const StopOnSignal&) = delete;
-
-private:
-    struct sigaction m_int {};
-    struct sigaction m_term {};
-};
-
-bool stopping() { return g_stop != 0; }
 
 const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg); }
 
@@ -57,7 +24,7 @@ QString tenthsText(double value) { return QString::fromStdString(DecimalText((lo
 
 // Polls quietly until a module answers with its ID; false when the run is to end.
 bool waitForModule(Session& session, int pollMs, std::uint16_t& id) {
-    while (!stopping()) {
+    while (!StopRequested()) {
         if (session.master().IsOpen() || session.Open().ok()) {
             const Result r = session.ReadId(id, 0);
             if (r.ok()) {
@@ -75,7 +42,7 @@ bool waitForModule(Session& session, int pollMs, std::uint16_t& id) {
 // Polls until the module stops answering (twice in a row) or another one answers.
 void waitForUnplug(Session& session, int pollMs, std::uint16_t id) {
     int misses = 0;
-    while (!stopping() && misses < 2) {
+    while (!StopRequested() && misses < 2) {
         std::uint16_t now = 0;
         if (!session.master().IsOpen() && !session.Open().ok()) {
             return;
@@ -227,7 +194,8 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
     double temperature = std::nan("");
 
     if (run.result.ok() && profile) {
-        run.result = ApplyProfile(session, *profile, false, out).result;
+        WriteLedger ledger(out, WriteLedger::OnSignal::Finish);
+        run.result = ApplyProfile(session, *profile, false, out, ledger).result;
     }
     if (run.result.ok() && options.referenceTemperature) {
         run.result =
@@ -237,7 +205,7 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         NewLine wanted;
         wanted.station = *options.stationAfter;
         wanted.restartWaitMs = options.restartWaitMs;
-        run.result = RunSetLine(session, wanted, out, true);
+        run.result = RunSetLine(session, wanted, out, SetLineAs::ProductionStep);
     }
     if (run.result.ok() && std::isnan(temperature)) {
         // One reading, for a unit that was not calibrated.
@@ -409,14 +377,13 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
         return Failed(kExitUsage, error);
     }
 
-    StopOnSignal stopOnSignal;
     Line line = session.line();
     if (options.simulateUnits > 0 && line.port == 0) {
         line.port = session.layer().Map().FirstFree();
     }
     const Connection at{line, session.station()};
     Tally tally;
-    for (int unit = 1; !stopping(); ++unit) {
+    for (int unit = 1; !StopRequested(); ++unit) {
         if (options.simulateUnits > 0) {
             if (unit > options.simulateUnits) {
                 break;
@@ -442,12 +409,12 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
         if (options.simulateUnits > 0) {
             simulated.Unplug();
             session.Close();
-        } else if (!stopping()) {
+        } else if (!StopRequested()) {
             out.Line(Tr(msg::kUnplug));
             waitForUnplug(session, options.pollMs, id);
         }
     }
-    if (stopping()) {
+    if (StopRequested()) {
         out.Note(Tr(msg::kStopping));
     }
     session.Close();

@@ -188,11 +188,22 @@ Result findChanges(Session& session, const std::vector<Planned>& planned, Output
 }
 
 // Writes the fields in register order; lineChanged tells whether a line setting was among them.
-Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& lineChanged) {
+// A stop asked for by Ctrl+C comes between two writes: the one in progress gets its answer first.
+Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& lineChanged,
+                   WriteLedger& ledger) {
+    std::vector<int> items;
     for (const auto& plan : toWrite) {
+        items.push_back(ledger.Plan(nameOf(*plan.field->row), QString::fromStdString(*plan.field->value)));
+    }
+    for (std::size_t i = 0; i < toWrite.size(); ++i) {
+        const Planned& plan = toWrite[i];
+        if (!ledger.Send(items[i])) {
+            return ledger.Stopped();
+        }
         if (Result r = session.Write(*plan.field->row, plan.word); !r.ok()) {
             return r;
         }
+        ledger.Confirmed(items[i]);
         const auto reg = plan.field->row->reg;
         lineChanged = lineChanged || reg == module::kRegStation || reg == module::kRegBaud ||
                       reg == module::kRegParity || reg == module::kRegStopBits;
@@ -219,7 +230,8 @@ Result readBack(Session& session, const std::vector<Planned>& planned, Output& o
 
 } // namespace
 
-Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out) {
+Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out,
+                     WriteLedger& ledger) {
     Applied applied;
     std::vector<Planned> planned;
     // Every value is checked before anything goes out, so a refused value leaves the module as it was.
@@ -239,7 +251,7 @@ Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Outp
         return applied;
     }
     bool lineChanged = false;
-    applied.result = writeFields(session, toWrite, lineChanged);
+    applied.result = writeFields(session, toWrite, lineChanged, ledger);
     if (!applied.result.ok()) {
         return applied;
     }

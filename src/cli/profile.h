@@ -5,6 +5,7 @@
 
 #include "output.h"
 #include "session.h"
+#include "write_ledger.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,8 +48,10 @@ struct Applied {
 };
 
 // Reads the module, reports the difference, writes what differs (in register order), reads every
-// field of the profile back and fails (exit 3) unless each then matches.
-Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out);
+// field of the profile back and fails (exit 3) unless each then matches. The ledger keeps the
+// writes; when it stops at Ctrl+C, the result is its summary (exit 130) and nothing is read back.
+Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Output& out,
+                     WriteLedger& ledger);
 
 QString ChangeText(const Change& change);
 
