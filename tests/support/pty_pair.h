@@ -8,17 +8,25 @@
 
 namespace tvk58::test {
 
-// Reads lines from a process until one contains marker; false on time-out or exit.
+// Reads lines from a process until the count-th one that contains marker; false on time-out or
+// exit. The lines read are added to seen when it is given.
 inline bool waitForLine(QProcess& p, QProcess::ProcessChannel channel, const QByteArray& marker,
-                        int timeoutMs = 10000) {
+                        int timeoutMs = 10000, int count = 1, QByteArray* seenOut = nullptr) {
     p.setReadChannel(channel);
     QByteArray seen;
     QDeadlineTimer deadline(timeoutMs);
+    int found = 0;
+    const auto keep = [&] {
+        if (seenOut) {
+            *seenOut += seen;
+        }
+    };
     while (!deadline.hasExpired()) {
         while (p.canReadLine()) {
             const QByteArray line = p.readLine();
             seen += line;
-            if (line.contains(marker)) {
+            if (line.contains(marker) && ++found == count) {
+                keep();
                 return true;
             }
         }
@@ -27,6 +35,7 @@ inline bool waitForLine(QProcess& p, QProcess::ProcessChannel channel, const QBy
         }
         p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
+    keep();
     qWarning("no \"%s\" from %s; it said: %s", marker.constData(), qPrintable(p.program()),
              seen.constData());
     return false;
