@@ -393,7 +393,8 @@ struct LineChange {
 
 // A stop before the restart: the setting mode is left again, so that the module goes on at its old
 // settings; what was written stays stored and takes effect at its next restart.
-Result leaveSettingMode(Session& session, WriteLedger& ledger, const LineChange& change, bool valuesWritten) {
+Result leaveSettingMode(Session& session, WriteLedger& ledger, const LineChange& change,
+                        bool valuesWritten) {
     const auto& settingMode = row(module::kRegSettingMode);
     const std::uint16_t leave = settingMode.set[1].fixedValue;
     const int item = ledger.Plan(nameOf(settingMode), QString::number(leave));
@@ -415,11 +416,12 @@ Result leaveSettingMode(Session& session, WriteLedger& ledger, const LineChange&
 // Enters the setting mode, writes the planned values and restarts the module. A stop asked for
 // by Ctrl+C comes between two writes, the one in progress answered; before the restart it
 // leaves the setting mode again.
-Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planned, WriteLedger& ledger,
-                       const LineChange& change) {
+Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planned,
+                       WriteLedger& ledger, const LineChange& change) {
     const auto& settingMode = row(module::kRegSettingMode);
     const auto& restart = row(module::kRegRestart);
-    const int enter = ledger.Plan(nameOf(settingMode), QString::number(settingMode.set[0].fixedValue));
+    const std::uint16_t enterWord = settingMode.set[0].fixedValue;
+    const int enter = ledger.Plan(nameOf(settingMode), QString::number(enterWord));
     std::vector<int> items;
     for (const auto& p : planned) {
         items.push_back(ledger.Plan(nameOf(*p.row), p.value));
@@ -429,7 +431,7 @@ Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planne
         return ledger.Stopped();
     }
     atOldSettings(ledger, change.oldLine, change.oldStation, {Tr(msg::kMayBeInSettingMode)});
-    if (Result r = session.Write(settingMode, settingMode.set[0].fixedValue); !r.ok()) {
+    if (Result r = session.Write(settingMode, enterWord); !r.ok()) {
         return r;
     }
     ledger.Confirmed(enter);
@@ -505,7 +507,8 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
     if (Result r = planLineWrites(session, wanted, planned); !r.ok()) {
         return r;
     }
-    WriteLedger ledger(out, as == SetLineAs::Command ? WriteLedger::OnSignal::Stop : WriteLedger::OnSignal::Finish);
+    WriteLedger ledger(out, as == SetLineAs::Command ? WriteLedger::OnSignal::Stop
+                                                     : WriteLedger::OnSignal::Finish);
     atOldSettings(ledger, oldLine, session.station());
     std::uint16_t id = 0;
     int oldStation = 0;
@@ -521,7 +524,8 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
     out.Document()["old"] = lineJson(oldLine, oldStation);
     out.Document()["new"] = lineJson(newLine, newStation);
 
-    if (Result r = writeAndRestart(session, planned, ledger, {oldLine, oldStation, newLine, newStation}); !r.ok()) {
+    const LineChange change{oldLine, oldStation, newLine, newStation};
+    if (Result r = writeAndRestart(session, planned, ledger, change); !r.ok()) {
         return r;
     }
     session.Close();

@@ -193,7 +193,8 @@ Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& 
                    WriteLedger& ledger) {
     std::vector<int> items;
     for (const auto& plan : toWrite) {
-        items.push_back(ledger.Plan(nameOf(*plan.field->row), QString::fromStdString(*plan.field->value)));
+        const QString value = QString::fromStdString(*plan.field->value);
+        items.push_back(ledger.Plan(nameOf(*plan.field->row), value));
     }
     for (std::size_t i = 0; i < toWrite.size(); ++i) {
         const Planned& plan = toWrite[i];

@@ -93,11 +93,14 @@ SignalGuard::~SignalGuard() {
     }
 }
 
-bool StopRequested() { return g_signals != 0; }
+bool StopRequested() {
+    return g_signals != 0;
+}
 
 void PublishLastWords(LastWords words) {
     const int idle = 1 - g_current.load(std::memory_order_relaxed);
-    g_words[idle] = Words{words.ack.toStdString(), words.out.toStdString(), words.err.toStdString()};
+    g_words[idle] =
+        Words{words.ack.toStdString(), words.out.toStdString(), words.err.toStdString()};
     g_current.store(idle, std::memory_order_release);
 }
 
@@ -106,6 +109,8 @@ QuietSignals::QuietSignals() {
     ::sigprocmask(SIG_BLOCK, &set, &m_old);
 }
 
-QuietSignals::~QuietSignals() { ::sigprocmask(SIG_SETMASK, &m_old, nullptr); }
+QuietSignals::~QuietSignals() {
+    ::sigprocmask(SIG_SETMASK, &m_old, nullptr);
+}
 
 } // namespace tvk58::cli

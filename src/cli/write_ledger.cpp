@@ -7,7 +7,8 @@
 
 namespace tvk58::cli {
 
-WriteLedger::WriteLedger(Output& out, OnSignal onSignal) : m_out(out), m_stoppable(onSignal == OnSignal::Stop) {
+WriteLedger::WriteLedger(Output& out, OnSignal onSignal)
+    : m_out(out), m_stoppable(onSignal == OnSignal::Stop) {
     publish();
 }
 
@@ -17,7 +18,9 @@ int WriteLedger::Plan(const QString& field, const QString& value) {
     return int(m_items.size()) - 1;
 }
 
-bool WriteLedger::GoOn() const { return !m_stoppable || !StopRequested(); }
+bool WriteLedger::GoOn() const {
+    return !m_stoppable || !StopRequested();
+}
 
 bool WriteLedger::Send(int item) {
     if (!GoOn()) {
@@ -46,14 +49,16 @@ void WriteLedger::SetWhere(QStringList lines, QJsonObject at) {
 QStringList WriteLedger::notes() const {
     QStringList lists[3];
     for (const auto& item : m_items) {
-        lists[int(item.state)] << (item.value.isEmpty() ? item.field : item.field + "=" + item.value);
+        lists[int(item.state)] << (item.value.isEmpty() ? item.field
+                                                        : item.field + "=" + item.value);
     }
     const QStringList& notSent = lists[int(State::NotSent)];
     const QStringList& sent = lists[int(State::Sent)];
     const QStringList& written = lists[int(State::Written)];
     QStringList notes;
-    notes << (written.isEmpty() ? Tr(msg::kNothingWritten)
-                                : Tr(msg::kWrittenList).arg(written.size()).arg(written.join(", ")));
+    notes << (written.isEmpty()
+                  ? Tr(msg::kNothingWritten)
+                  : Tr(msg::kWrittenList).arg(written.size()).arg(written.join(", ")));
     if (!sent.isEmpty()) {
         notes << Tr(msg::kUnconfirmedList).arg(sent.size()).arg(sent.join(", "));
     }
@@ -90,8 +95,10 @@ void WriteLedger::publish() const {
     }
     Output now = m_out;
     fill(now.Document());
-    const Output::Printed printed = now.Render(Failed(kExitInterrupted, Tr(msg::kEndedAtOnce)), notes());
-    PublishLastWords({m_out.json() ? QByteArray() : (Tr(msg::kStopAsked) + '\n').toUtf8(), printed.out, printed.err});
+    const Output::Printed printed =
+        now.Render(Failed(kExitInterrupted, Tr(msg::kEndedAtOnce)), notes());
+    PublishLastWords({m_out.json() ? QByteArray() : (Tr(msg::kStopAsked) + '\n').toUtf8(),
+                      printed.out, printed.err});
 }
 
 Result WriteLedger::Stopped() {

@@ -57,10 +57,17 @@ private:
 
 // Eleven settings that differ from the simulated module's own, none of them a line setting.
 const QMap<QString, QString> kProfileFields = {
-    {"sensor-calibration", "1.5"}, {"cold-junction-calibration", "0.5"}, {"sensor", "PT100"},
-    {"auto-send-interval", "2.5"}, {"de-level", "PWM远程控制"},           {"de-advance", "20"},
-    {"de-delay", "30"},            {"pwm-prescaler", "36"},                {"pwm-value", "7"},
-    {"pwm-upper-temperature", "90"}, {"pwm-lower-temperature", "5"},
+    {"sensor-calibration", "1.5"},
+    {"cold-junction-calibration", "0.5"},
+    {"sensor", "PT100"},
+    {"auto-send-interval", "2.5"},
+    {"de-level", "PWM远程控制"},
+    {"de-advance", "20"},
+    {"de-delay", "30"},
+    {"pwm-prescaler", "36"},
+    {"pwm-value", "7"},
+    {"pwm-upper-temperature", "90"},
+    {"pwm-lower-temperature", "5"},
 };
 
 // "field=value" lines of a text read, as a map.
@@ -104,20 +111,22 @@ class TestInterrupt : public QObject {
         const QString path = m_dir.filePath("profile.json");
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(QJsonObject{{"format", "tvk58-profile"}, {"version", 1}, {"fields", fields}}).toJson());
+        file.write(QJsonDocument(
+                       QJsonObject{{"format", "tvk58-profile"}, {"version", 1}, {"fields", fields}})
+                       .toJson());
         return path;
     }
 
     // Each field of the profile holds its new value when changed names it, its old one otherwise.
-    static void verifyOnlyChanged(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
-                                  const QStringList& changed) {
+    static void verifyOnlyChanged(const QMap<QString, QString>& before,
+                                  const QMap<QString, QString>& after, const QStringList& changed) {
         for (auto it = kProfileFields.begin(); it != kProfileFields.end(); ++it) {
             const bool written = changed.contains(it.key() + "=" + it.value());
             QCOMPARE(after.value(it.key()), written ? it.value() : before.value(it.key()));
         }
     }
 
-private slots:
+  private slots:
     void restoreStopsAfterTheWriteInProgress_data() {
         QTest::addColumn<bool>("json");
         QTest::newRow("text") << false;
@@ -155,7 +164,8 @@ private slots:
         } else {
             written = listed(run.err, "written");
             notWritten = listed(run.err, "not written");
-            QVERIFY2(run.err.contains("interrupt: stopping once the exchange in progress is done"), qPrintable(run.err));
+            QVERIFY2(run.err.contains("interrupt: stopping once the exchange in progress is done"),
+                     qPrintable(run.err));
             QVERIFY2(run.err.trimmed().endsWith("interrupted"), qPrintable(run.err));
         }
         // The third write was answered before the run stopped; nothing went out after it.
@@ -178,7 +188,8 @@ private slots:
         const CliRun run = cli.finish();
         QCOMPARE(run.exit, 130);
         QVERIFY2(run.err.contains("interrupted again: ended at once"), qPrintable(run.err));
-        // The program did not wait for the third write's answer: it is named as sent, not confirmed.
+        // The program did not wait for the third write's answer: it is named as sent, not
+        // confirmed.
         const QStringList written = listed(run.err, "written");
         const QStringList unconfirmed = listed(run.err, "sent, not confirmed");
         QCOMPARE(written.size(), 2);
@@ -196,7 +207,8 @@ private slots:
             << QByteArray("wrote 0x0001 to 0x010A") << QString("the setting mode was left")
             << QString("--baud 9600 --parity none --stop 1 --station 1");
         QTest::newRow("after the restart was sent")
-            << QByteArray("-- restarting") << QString("the restart was sent: the module is at the new settings")
+            << QByteArray("-- restarting")
+            << QString("the restart was sent: the module is at the new settings")
             << QString("--baud 19200 --parity none --stop 1 --station 7");
     }
 
@@ -206,14 +218,17 @@ private slots:
         QFETCH(QString, reach);
         SimProcess sim;
         QVERIFY(sim.start(kSlowLogged));
-        Running cli(QStringList{"--device", sim.path(), "set-line", "--new-station", "7", "--new-baud", "19200"} +
+        Running cli(QStringList{"--device", sim.path(), "set-line", "--new-station", "7",
+                                "--new-baud", "19200"} +
                     kPatient);
         QVERIFY(waitForLine(sim.process(), QProcess::StandardError, logged, 30000));
         cli.signal(SIGINT);
         const CliRun run = cli.finish();
         QCOMPARE(run.exit, 130);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
-        const auto named = QRegularExpression("reach it with (.*)$", QRegularExpression::MultilineOption).match(run.err);
+        const auto named =
+            QRegularExpression("reach it with (.*)$", QRegularExpression::MultilineOption)
+                .match(run.err);
         QVERIFY2(named.hasMatch(), qPrintable(run.err));
         QCOMPARE(named.captured(1), reach);
 
