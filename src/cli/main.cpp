@@ -29,6 +29,8 @@ struct Options {
     QCommandLineOption timeout{"timeout", Tr(msg::kOptTimeout), "MS", "500"};
     QCommandLineOption echo{"echo", Tr(msg::kOptEcho), "auto|on|off", "auto"};
     QCommandLineOption json{"json", Tr(msg::kOptJson)};
+    QCommandLineOption trace{"trace", Tr(msg::kOptTrace)};
+    QCommandLineOption stats{"stats", Tr(msg::kOptStats)};
     QCommandLineOption lang{"lang", Tr(msg::kOptLang), "zh|en", "zh"};
 };
 
@@ -180,7 +182,7 @@ QString parseCommonOptions(QCommandLineParser& parser, const Options& o, const Q
     parser.setApplicationDescription(Tr(msg::kAppDescription));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.echo, o.json, o.lang});
+    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.echo, o.json, o.trace, o.stats, o.lang});
     parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
     parser.parse(args);
     return parser.positionalArguments().value(0);
@@ -305,6 +307,9 @@ Result contradictions(const QCommandLineParser& parser, const Options& o) {
     return {};
 }
 
+Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
+                  Session& session, const QStringList& rest, Output& out);
+
 // Opens the line the options name and runs the command on it.
 Result dispatch(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
                 Output& out) {
@@ -322,7 +327,20 @@ Result dispatch(const QCommandLineParser& parser, const Options& o, const Comman
     }
     Session session(c.layer, c.line, c.station, c.timeoutMs);
     session.master().SetEchoMode(c.echo);
+    if (parser.isSet(o.trace)) {
+        session.master().SetTrace(TraceLine);
+    }
+    Result result = runCommand(parser, co, c, session, rest, out);
+    if (parser.isSet(o.stats)) {
+        ReportStats(session.master().Seen(), out);
+    }
+    return result;
+}
 
+// The command itself, on the session's line.
+Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
+                  Session& session, const QStringList& rest, Output& out) {
+    const QString& command = co.command;
     if (command == "find") {
         return findCommand(parser, co, c, out);
     }

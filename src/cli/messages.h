@@ -34,6 +34,8 @@ inline constexpr Message kOptStop{"停止位：1 或 2（默认 1）", "stop bit
 inline constexpr Message kOptStation{"站地址 0~255（默认 0，广播地址）", "station address 0 to 255 (default 0, the broadcast address)"};
 inline constexpr Message kOptTimeout{"应答超时，毫秒（默认 500）", "reply time-out in ms (default 500)"};
 inline constexpr Message kOptEcho{"适配器回波：auto（由第一次读取判断）、on 或 off（默认 auto）", "adapter echo: auto (found out by the first read), on or off (default auto)"};
+inline constexpr Message kOptTrace{"在标准错误上逐帧显示收发及其判定（毫秒时间）", "print every frame sent and received, with its verdict and a millisecond time, on standard error"};
+inline constexpr Message kOptStats{"结束时显示通讯统计", "print the line's counters at the end"};
 inline constexpr Message kOptJson{"以一个 JSON 文档输出", "print one JSON document"};
 inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messages: zh or en"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};

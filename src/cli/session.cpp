@@ -1,6 +1,11 @@
 #include "session.h"
 
 #include "messages.h"
+#include "output.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 #include <QJsonValue>
 #include <QStringList>
@@ -209,6 +214,35 @@ Result Session::ReadId(std::uint16_t& id, int retries) {
     Result result = Read(*regs::FindRegister(module::kRegId), value, retries);
     id = value.raw;
     return result;
+}
+
+void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view verdict) {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    const std::string hex = GetHEXString(bytes);
+    std::fprintf(stderr, "[%9.3f] %.*s %s%s%.*s\n", double(clock.nsecsElapsed()) / 1e9, int(direction.size()),
+                 direction.data(), hex.c_str(), hex.empty() ? "" : " ", int(verdict.size()), verdict.data());
+    std::fflush(stderr);
+}
+
+void ReportStats(const Master::Counters& seen, Output& out) {
+    const std::pair<const char*, long long> counts[] = {
+        {"requests", seen.requests},   {"answers", seen.answers},         {"exceptions", seen.exceptions},
+        {"timeouts", seen.timeouts},   {"noise", seen.junk},              {"echoes", seen.echoes},
+        {"late", seen.late},           {"outside", seen.outside},         {"bytes-sent", seen.bytesSent},
+        {"bytes-received", seen.bytesReceived}};
+    QJsonObject stats;
+    QStringList text;
+    for (const auto& [name, count] : counts) {
+        stats[QString::fromLatin1(name)] = double(count);
+        text << QStringLiteral("%1=%2").arg(QString::fromLatin1(name)).arg(count);
+    }
+    out.Document()["stats"] = stats;
+    if (!out.json()) {
+        out.Note("stats: " + text.join(' '));
+    }
 }
 
 QJsonObject FieldJson(const FieldValue& value) {

@@ -96,6 +96,14 @@ private:
 // that other makers' modules do not answer it.
 Result ExchangeFailure(const Exchange& exchange, const QString& what, int station = -1);
 
+class Output;
+
+// --trace: one line on standard error for every frame and what it was taken for, with the
+// milliseconds since the program started: "[    0.012] tx 01 03 00 00 00 02 C4 0B request".
+void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view verdict);
+// --stats: what the line did, as a line on standard error or as the document's "stats".
+void ReportStats(const Master::Counters& seen, Output& out);
+
 // A field's value for JSON: a number when it shows one, "error" for the error mark, null when the
 // list has no entry; the raw word beside it.
 QJsonObject FieldJson(const FieldValue& value);

@@ -98,7 +98,6 @@ int Master::Open(const Line& line) {
     m_line = line;
     // A new port, or the same at other settings: what was learned of the line no longer holds.
     m_exchange.Reset();
-    m_seen = {};
     const int stopPosition = line.stopBits == 2 ? 1 : 0;
     return m_comm->OpenComm(line.port, line.baud, stopPosition, line.parity);
 }

@@ -105,7 +105,7 @@ public:
     // Time on the line for a request of requestBytes and its reply of replyBytes, rounded up.
     static int LineTimeMs(const Line& line, int requestBytes, int replyBytes);
 
-    // What the line did since the port opened.
+    // What the line did since the master was made, across every open.
     struct Counters {
         int requests = 0;
         int answers = 0;

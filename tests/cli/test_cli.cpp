@@ -220,6 +220,30 @@ private slots:
         QCOMPARE(fast.exit, 3); // this PC could not reach the module at that speed afterwards
     }
 
+    // --trace shows every frame with what it was taken for, --stats what the line did, in text
+    // and in the document.
+    void traceAndStats() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick));
+        EchoRelay relay;
+        QVERIFY(relay.start(sim.path()));
+        const CliRun text = runOn(relay.path(), {"read", "station", "--trace", "--stats"});
+        QCOMPARE(text.exit, 0);
+        QCOMPARE(text.out, QString("station=1\n"));
+        const QString request = QString::fromStdString(GetHEXString(AppendCRC({0x00, 0x03, 0x00, 0x00, 0x00, 0x02})));
+        const QRegularExpression tx("^\\[ *\\d+\\.\\d{3}\\] tx " + request + " request$", QRegularExpression::MultilineOption);
+        QVERIFY2(tx.match(text.err).hasMatch(), qPrintable(text.err));
+        QVERIFY(text.err.contains("] rx " + request + " echo\n"));
+        QVERIFY(text.err.contains(" answer\n"));
+        QVERIFY2(text.err.contains("stats: requests=1 answers=1 exceptions=0 timeouts=0 noise=0 echoes=1 late=0 outside=0 "
+                                   "bytes-sent=8 bytes-received=17"),
+                 qPrintable(text.err));
+        const CliRun json = runOn(relay.path(), {"read", "station", "--stats", "--json"});
+        QCOMPARE(json.exit, 0);
+        QCOMPARE(json.json()["stats"].toObject()["echoes"].toInt(), 1);
+        QCOMPARE(json.json()["stats"].toObject()["requests"].toInt(), 1);
+    }
+
     void writesAreCheckedByTheirEcho() {
         SimProcess sim;
         QVERIFY(sim.start(kQuick));
