@@ -254,6 +254,50 @@ Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply) {
     return DecodeReply(row.decode, row.entries.size(), reply);
 }
 
+namespace {
+
+// The text a number rule shows for the value bytes, or nullopt for a rule that shows no text.
+std::optional<std::string> textOf(Decode rule, std::uint8_t high, std::uint8_t low) {
+    float decoded = 0;
+    byte_to_Integer(decoded, high, low);
+    const auto value = std::int32_t(decoded);
+    switch (rule) {
+    case Decode::SignedTenthsErrorMark:
+        return value == module::kSensorErrorMark ? std::string(kErrorMark) : DecimalText(value);
+    case Decode::SignedTenths:
+        return DecimalText(value);
+    case Decode::UnsignedWord:
+        return WholeText(high * 256 + low);
+    case Decode::LowByte:
+        return WholeText(low);
+    case Decode::LowByteTenths:
+        return DecimalText(low);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The entry a list rule selects; a position the list does not have changes nothing, a sensor
+// code the module does not define leaves the list without a selection.
+Shown selectionOf(Decode rule, std::size_t listEntries, std::uint8_t low) {
+    Shown shown;
+    std::int16_t position = low;
+    if (rule == Decode::SensorType) {
+        type_to_ListIndex(low, position);
+        if (position < 0) {
+            shown.what = Shown::What::SelectNothing;
+            return shown;
+        }
+    }
+    if (std::size_t(position) < listEntries) {
+        shown.what = Shown::What::Select;
+        shown.position = position;
+    }
+    return shown;
+}
+
+} // namespace
+
 Shown DecodeReply(regs::Decode rule, std::size_t listEntries, const Bytes& reply) {
     Shown shown;
     const std::size_t needed = rule == Decode::ResetConfirmation ? kWriteEchoSize : kReadReplySize;
@@ -264,57 +308,16 @@ Shown DecodeReply(regs::Decode rule, std::size_t listEntries, const Bytes& reply
     }
     const std::uint8_t high = reply[3];
     const std::uint8_t low = reply[4];
-    float decoded = 0;
-    byte_to_Integer(decoded, high, low);
-    const auto value = std::int32_t(decoded);
-    switch (rule) {
-    case Decode::SignedTenthsErrorMark:
-    case Decode::SignedTenths:
+    if (auto text = textOf(rule, high, low)) {
         shown.what = Shown::What::Text;
-        shown.text = rule == Decode::SignedTenthsErrorMark && value == module::kSensorErrorMark
-                         ? std::string(kErrorMark)
-                         : DecimalText(value);
-        break;
-    case Decode::UnsignedWord:
-        shown.what = Shown::What::Text;
-        shown.text = WholeText(high * 256 + low);
-        break;
-    case Decode::LowByte:
-        shown.what = Shown::What::Text;
-        shown.text = WholeText(low);
-        break;
-    case Decode::LowByteTenths:
-        shown.what = Shown::What::Text;
-        shown.text = DecimalText(low);
-        break;
-    case Decode::ListPosition:
-        if (low < listEntries) {
-            shown.what = Shown::What::Select;
-            shown.position = low;
-        }
-        break;
-    case Decode::SensorType: {
-        std::int16_t position = -1;
-        type_to_ListIndex(low, position);
-        if (position < 0) {
-            shown.what = Shown::What::SelectNothing;
-        } else if (std::size_t(position) < listEntries) {
-            shown.what = Shown::What::Select;
-            shown.position = position;
-        }
-        break;
-    }
-    case Decode::LampColour:
+        shown.text = std::move(*text);
+    } else if (rule == Decode::ListPosition || rule == Decode::SensorType) {
+        shown = selectionOf(rule, listEntries, low);
+    } else if (rule == Decode::LampColour) {
         shown.what = Shown::What::LampColour;
         shown.colour = std::uint32_t(low) * 255u;
-        break;
-    case Decode::ResetConfirmation:
-        if ((std::uint16_t(reply[4] << 8 | reply[5])) == module::kResetCode) {
-            shown.what = Shown::What::ResetConfirmed;
-        }
-        break;
-    case Decode::None:
-        break;
+    } else if (rule == Decode::ResetConfirmation && std::uint16_t(reply[4] << 8 | reply[5]) == module::kResetCode) {
+        shown.what = Shown::What::ResetConfirmed;
     }
     return shown;
 }

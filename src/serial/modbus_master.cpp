@@ -193,33 +193,44 @@ bool Master::waitQuiet() {
     return true;
 }
 
-Exchange Master::once(const Bytes& request, int timeoutMs) {
-    Exchange result;
+Status Master::send(const Bytes& request) {
     std::vector<LineEvent> events;
     // What is on the line before the request goes out cannot be its answer.
     if (!waitQuiet() || !readInto(events, true)) {
-        result.status = Status::PortLost;
-        return result;
+        return Status::PortLost;
     }
     const int written = m_comm->SendData(request);
     if (written == kSioLost || !m_comm->PortOpen()) {
         m_comm->CloseComm();
-        result.status = Status::PortLost;
-        return result;
+        return Status::PortLost;
     }
     if (written != int(request.size())) {
-        result.status = Status::WriteFailed;
-        return result;
+        return Status::WriteFailed;
     }
     ++m_seen.requests;
     m_seen.bytesSent += written;
     if (m_trace) {
         m_trace("tx", request, "request");
     }
+    return Status::Ok;
+}
+
+Exchange Master::once(const Bytes& request, int timeoutMs) {
+    Exchange result;
+    result.status = send(request);
+    if (result.status != Status::Ok) {
+        return result;
+    }
     // Once an answer has begun, it may take its own line time beyond the time-out to finish:
     // USB adapters hand a frame over in pieces with pauses longer than the silence.
     const int grace = LineTimeMs(m_line, 0, int(kMaxRtuFrameBytes)) + SilenceMs(m_line);
     m_exchange.Begin(request, m_ticks(), timeoutMs, grace);
+    return awaitAnswer();
+}
+
+Exchange Master::awaitAnswer() {
+    Exchange result;
+    std::vector<LineEvent> events;
     for (;;) {
         events.clear();
         if (!readInto(events, false)) {

@@ -127,6 +127,10 @@ public:
 
 private:
     Exchange once(const Bytes& request, int timeoutMs);
+    // Writes the request once the line is free: Ok, or why it did not leave.
+    Status send(const Bytes& request);
+    // Reads what the line brings until the exchange has an answer or the reply window ends.
+    Exchange awaitAnswer();
     bool waitQuiet();
     void drain();
     // Reads what is there into the exchange; false when the device went away.
