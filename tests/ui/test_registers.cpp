@@ -156,7 +156,9 @@ class TestRegisters : public QObject {
     // ticks it waits for bytes on the line, never for time.
     bool pollUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 100 && !done(); ++i) {
-            layer->WaitReadable(kPort, 20);
+            // While an answer is awaited the peer gets real time for it at every tick, so that a
+            // loaded machine cannot make the clock's reply window end before the peer has spoken.
+            layer->WaitReadable(kPort, w->Exchange().Waiting() ? 200 : 5);
             QMetaObject::invokeMethod(w->timerPCComm(), "timeout");
             now += 50;
             if (w->Timer1()->isActive()) {
