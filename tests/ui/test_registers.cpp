@@ -348,7 +348,9 @@ private slots:
             // click goes out.
             now += std::uint32_t(w->ReplyWindowMs());
             QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
-            QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 未收到任何数据\r\n"));
+            // The third time-out in a row brings the hint under it.
+            QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 未收到任何数据\r\n") ||
+                    monitorTail(2).startsWith("应答超时(1000 ms): 未收到任何数据\r\n提示: "));
             now += std::uint32_t(w->ReplyWindowMs());
             QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
             click("Command25");
