@@ -104,27 +104,36 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     setAccessibleName(tr("通讯诊断"));
     resize(820, 560);
 
-    auto* counts = new QGroupBox(tr("计数"), this);
-    counts->setObjectName("fraCounters");
-    auto* countForm = new QFormLayout(counts);
-    addCounter(countForm, "requests", tr("请求"));
-    addCounter(countForm, "answers", tr("应答"));
-    addCounter(countForm, "timeOuts", tr("应答超时"));
-    addCounter(countForm, "crcFailures", tr("校验错误"));
-    addCounter(countForm, "exceptions", tr("异常响应"));
-    addCounter(countForm, "echoes", tr("适配器回波, 已滤除"));
-    addCounter(countForm, "lateDropped", tr("迟到应答, 已丢弃"));
-    addCounter(countForm, "outside", tr("请求之外的帧"));
-    addCounter(countForm, "bytesSent", tr("发送字节"));
-    addCounter(countForm, "bytesReceived", tr("接收字节"));
-
-    auto* times = new QGroupBox(tr("响应时间"), this);
-    times->setObjectName("fraResponseTimes");
-    auto* timeForm = new QFormLayout(times);
-    addCounter(timeForm, "lastResponse", tr("最近"));
-    addCounter(timeForm, "minResponse", tr("最小"));
-    addCounter(timeForm, "meanResponse", tr("平均"));
-    addCounter(timeForm, "maxResponse", tr("最大"));
+    struct Value {
+        const char* name;
+        QString text;
+    };
+    // A frame of named values, each a label and the value beside it.
+    auto frame = [this](const char* name, const QString& title, std::initializer_list<Value> values) {
+        auto* box = new QGroupBox(title, this);
+        box->setObjectName(QString::fromLatin1(name));
+        auto* form = new QFormLayout(box);
+        for (const Value& v : values) {
+            addCounter(form, v.name, v.text);
+        }
+        return box;
+    };
+    QGroupBox* counts = frame("fraCounters", tr("计数"),
+                              {{"requests", tr("请求")},
+                               {"answers", tr("应答")},
+                               {"timeOuts", tr("应答超时")},
+                               {"crcFailures", tr("校验错误")},
+                               {"exceptions", tr("异常响应")},
+                               {"echoes", tr("适配器回波, 已滤除")},
+                               {"lateDropped", tr("迟到应答, 已丢弃")},
+                               {"outside", tr("请求之外的帧")},
+                               {"bytesSent", tr("发送字节")},
+                               {"bytesReceived", tr("接收字节")}});
+    QGroupBox* times = frame("fraResponseTimes", tr("响应时间"),
+                             {{"lastResponse", tr("最近")},
+                              {"minResponse", tr("最小")},
+                              {"meanResponse", tr("平均")},
+                              {"maxResponse", tr("最大")}});
 
     m_table = new DiagnosticsEvents(m_model, this);
     m_events = new QTableView(this);
