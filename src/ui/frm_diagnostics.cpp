@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -145,6 +146,7 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     m_events->setWordWrap(false);
     // Fixed row heights: 10,000 rows are never measured one by one.
     m_events->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_events->verticalHeader()->setDefaultSectionSize(m_events->fontMetrics().height() + 6);
     m_events->verticalHeader()->hide();
     m_events->horizontalHeader()->setStretchLastSection(true);
     m_events->setColumnWidth(kTime, 100);
@@ -192,6 +194,8 @@ QLabel* frmDiagnostics::addCounter(QFormLayout* form, const char* name, const QS
 void frmDiagnostics::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Refresh();
+    // Opened on the newest events, once the view knows its size.
+    QTimer::singleShot(0, m_events, &QTableView::scrollToBottom);
 }
 
 void frmDiagnostics::Refresh() {
