@@ -1,8 +1,10 @@
 #!/bin/bash
 # Screenshots of the tool under Xvfb against the simulated module: the splash, the main window as
 # it starts, and the main window after opening COM1 at 9600 and reading every visible value.
-# Then the adapter pulled while open: the far end of a pseudo-terminal pair killed.
-# Writes docs/splash.png, docs/main.png, docs/main-read.png and docs/unplugged.png.
+# Then the diagnostics window (F12) after three reads of a station nobody answers and one of the
+# module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
+# Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png and
+# docs/unplugged.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -51,6 +53,19 @@ for f in "240 2040 2587" "3600 2040 2467" "7200 2040 2647" "240 3000 2587" "3600
     click $(($1 + $3)) $(($2 + dy))
 done
 import -window root "$out/main-read.png"
+
+# Station 9 is nobody: three time-outs in a row (a reply window and a quiet one each), then the
+# module's station 0 again, and 通讯诊断 with F12.
+station() { click $((4320 + 105 + 487)) $((1080 + 315 + 187)) 0.2; xdotool key ctrl+a type "$1"; }
+station 9
+for _ in 1 2 3; do click $((240 + 2587)) $((2040 + 547)) 2.2; done
+station 0
+click $((240 + 2587)) $((2040 + 547)) 0.5
+click $((3600 + 2467)) $((2040 + 547)) 0.5
+xdotool key F12
+sleep 1
+diag=$(xdotool search --name "通讯诊断" | head -1)
+import -window "$diag" "$out/diagnostics.png"
 kill "$app"; wait "$app" 2>/dev/null || true
 
 # A port whose device goes away while it is open.

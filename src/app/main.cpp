@@ -5,6 +5,7 @@
 #include "message_box.h"
 #include "module1.h"
 #include "qt_serial_layer.h"
+#include "qt_texts.h"
 #include "tvk58_version.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tvk58-128.png")));
     tvk58::InstallFontSubstitutions();
+    tvk58::InstallQtTexts();
 
     QCommandLineParser parser;
     describe(parser);

@@ -54,8 +54,7 @@ void frmMain::WireControls() {
     connect(m_cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(m_Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
-    m_txtMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_txtMonitor, &QPlainTextEdit::customContextMenuRequested, this, &frmMain::txtMonitor_ContextMenu);
+    WireMonitor();
     // The rule on bt covers the user's click, every change of selection (the program's own too)
     // and the validation when it loses the focus.
     connect(m_bt, &QComboBox::activated, this, &frmMain::bt_Rule);
@@ -217,10 +216,6 @@ void frmMain::bt_Rule() {
         m_bt->setCurrentIndex(kBt9600);
     }
 }
-
-QString frmMain::MonitorText() const { return m_monitor->Text(); }
-
-void frmMain::ShowMonitor(const QString& text) { m_monitor->Append(text); }
 
 void frmMain::Command23_Click() { m_monitor->SetText(" "); }
 

@@ -6,6 +6,7 @@
 #include "ccomm.h"
 #include "clock.h"
 #include "codec.h"
+#include "diagnostics.h"
 #include "line_exchange.h"
 #include "register_table.h"
 #include "sio.h"
@@ -17,14 +18,17 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace tvk58 {
 
+class frmDiagnostics;
 class Lamp;
 class Monitor;
 
@@ -67,6 +71,22 @@ public:
     std::size_t QueuedRequests() const { return m_queue.size(); }
     const LineExchange& Exchange() const { return m_exchange; }
 
+    // What the line did since the port opened or since 清零, fed by the pipeline.
+    Diagnostics& CommDiagnostics() { return m_diagnostics; }
+    // The diagnostics window 通讯诊断 (F12, or the monitor's menu): made at its first opening.
+    void ShowDiagnostics();
+    frmDiagnostics* DiagnosticsWindow() const;
+    // The monitor's context menu as it would open at a point of the box, not yet shown.
+    std::unique_ptr<QMenu> BuildMonitorMenu(const QPoint& at = {});
+    // Whether each "发送: " and "接收: " line starts with its time; stored.
+    void SetMonitorTimestamps(bool on);
+    bool MonitorTimestamps() const { return m_monitorTimestamps; }
+    // Asks for a file and writes the monitor's text to it (保存记录…).
+    void SaveMonitor();
+    // Asks for a file and appends every monitor line to it from now on, or stops (持续记录到文件…).
+    void SetMonitorLog(bool on);
+    bool MonitorLogging() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +117,7 @@ private:
     void BuildFixedValueButtons();
     void BuildMonitor();
     void WireControls();
+    void WireMonitor();
     void Load();
     void Unload();
     void SetButtonState();
@@ -112,11 +133,16 @@ private:
     void ProcessReply();
     void TrySendNext();
     void TakeBytes(bool final);
-    void Keep(std::vector<LineEvent> events);
+    void Keep(std::vector<LineEvent> events, std::uint32_t at);
     void ShowKept();
-    void ShowLineEvent(const LineEvent& event, int kind);
+    struct Kept;
+    void ShowLineEvent(const Kept& kept);
     void ShowAutoFrame(const Bytes& frame);
     QString SilenceLine(const Brought& brought) const;
+    QString HintLine(std::uint8_t station) const;
+    // "发送: " or "接收: ", after the time at `at` when the monitor shows times.
+    QString FrameHeader(const QString& head, std::uint32_t at) const;
+    void DiagnosticsChanged();
     void ClearExchange();
     void LoadExchangeSettings();
 
@@ -142,6 +168,8 @@ private:
     struct Kept {
         LineEvent event;
         std::int32_t kind = 0;
+        std::uint32_t at = 0; // when its last bytes came, or when the reply window ended
+        bool hint = false;    // a time-out that makes the run at one station long enough for a hint
     };
     TickSource m_ticks;
     LineExchange m_exchange;
@@ -150,6 +178,7 @@ private:
     std::int32_t m_currentKind = 0;  // the reply kind of the request on the line
     std::vector<Kept> m_kept;        // what the line brought, shown at Timer1's tick
     std::uint32_t m_keptSince = 0;   // when the oldest of it came
+    std::uint32_t m_bytesAt = 0;     // when the line's latest bytes were taken
     bool m_detectFound = false;      // the latest search found a module
 
     QTimer* m_timerPCComm = nullptr;
@@ -167,6 +196,10 @@ private:
     Lamp* m_autosenden = nullptr;
     QPlainTextEdit* m_txtMonitor = nullptr;
     std::unique_ptr<Monitor> m_monitor;
+    bool m_monitorTimestamps = false;
+    QAction* m_actDiagnostics = nullptr;
+    Diagnostics m_diagnostics;
+    QPointer<frmDiagnostics> m_frmDiagnostics;
 };
 
 } // namespace tvk58

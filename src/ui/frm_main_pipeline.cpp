@@ -2,18 +2,17 @@
 // bytes that come back go through the exchange rule as they arrive, and what they were is shown
 // in the monitor at Timer1's tick: the answer decoded for the button that asked, the adapter's
 // echo and late answers said and dropped, the module's automatic frames shown for what they are,
-// and a reply window that ends without an answer said too.
+// and a reply window that ends without an answer said too. Every request sent and every event
+// also goes to the diagnostics model.
 #include "frm_main.h"
 
+#include "frm_diagnostics.h"
 #include "message_box.h"
 #include "monitor.h"
 #include "settings.h"
 #include "values.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -49,6 +48,12 @@ void frmMain::ClearExchange() {
     m_exchange.Reset();
     m_queue.clear();
     m_kept.clear();
+    // Counted since the port opened: a port that opened anew starts the counters again, one that
+    // closed or went away keeps them for a look afterwards. A search opens ports of its own.
+    if (m_oComm && m_oComm->PortOpen() && m_ReplyKind != -1) {
+        m_diagnostics.Clear();
+        DiagnosticsChanged();
+    }
 }
 
 void frmMain::SendHexCommand(const QString& text) {
@@ -81,8 +86,11 @@ void frmMain::TrySendNext() {
         // Only a frame written whole is logged as sent; a lost device is reported by OnLost.
         const int written = m_oComm->SendData(request.frame);
         if (written == int(request.frame.size())) {
+            const std::uint32_t sentAt = m_ticks();
+            m_diagnostics.Sent(request.frame, sentAt);
+            DiagnosticsChanged();
             if (m_AllowMonitor) {
-                ShowMonitor(tr("发送: ") + "\r\n" + hexText(request.frame));
+                ShowMonitor(FrameHeader(tr("发送: "), sentAt) + "\r\n" + hexText(request.frame));
             }
             m_currentKind = request.kind;
             // An answer that has begun may take its own line time to finish, and the poll and
@@ -90,7 +98,7 @@ void frmMain::TrySendNext() {
             const int baud = std::max(1, m_layer->sio_getbaud(m_oComm->PortNumber()));
             const int grace = int(std::int64_t(kMaxRtuFrameBytes) * 11 * 1000 / baud) + m_oComm->FrameGapMs() +
                               cComm::kPollPeriodMs;
-            m_exchange.Begin(request.frame, m_ticks(), m_replyWindowMs, grace);
+            m_exchange.Begin(request.frame, sentAt, m_replyWindowMs, grace);
             return;
         }
         if (m_oComm->PortOpen()) {
@@ -99,20 +107,30 @@ void frmMain::TrySendNext() {
     }
 }
 
-void frmMain::Keep(std::vector<LineEvent> events) {
-    if (!events.empty() && m_kept.empty()) {
+void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
+    if (events.empty()) {
+        return;
+    }
+    if (m_kept.empty()) {
         m_keptSince = m_ticks();
     }
     for (auto& e : events) {
-        m_kept.push_back({std::move(e), m_currentKind});
+        m_diagnostics.Saw(e, at);
+        const bool hint = e.kind == LineEvent::Kind::TimedOut &&
+                          m_diagnostics.TimeOutsInARow() == Diagnostics::kTimeOutsBeforeHint;
+        m_kept.push_back({std::move(e), m_currentKind, at, hint});
     }
+    DiagnosticsChanged();
 }
 
 void frmMain::TakeBytes(bool final) {
+    // What the line brought is timed by when its bytes came, also when the silence that ends a
+    // frame is noticed a poll later.
     if (m_oComm->DataLen() > 0) {
-        Keep(m_exchange.Feed(m_oComm->GetData(), m_ticks(), final));
+        m_bytesAt = m_ticks();
+        Keep(m_exchange.Feed(m_oComm->GetData(), m_bytesAt, final), m_bytesAt);
     } else if (final) {
-        Keep(m_exchange.Feed({}, m_ticks(), true));
+        Keep(m_exchange.Feed({}, m_ticks(), true), m_bytesAt);
     }
 }
 
@@ -124,7 +142,7 @@ void frmMain::timerPCComm_Timer() {
     std::vector<LineEvent> ticked = m_exchange.Tick(m_ticks());
     if (!ticked.empty()) {
         // A reply window ended: said at once, after what came before it.
-        Keep(std::move(ticked));
+        Keep(std::move(ticked), m_ticks());
         ShowKept();
     }
     if (!m_kept.empty() && !m_Timer1->isActive() &&
@@ -172,11 +190,13 @@ void frmMain::ShowKept() {
     std::vector<Kept> kept = std::move(m_kept);
     m_kept.clear();
     for (const auto& k : kept) {
-        ShowLineEvent(k.event, k.kind);
+        ShowLineEvent(k);
     }
 }
 
-void frmMain::ShowLineEvent(const LineEvent& event, int kind) {
+void frmMain::ShowLineEvent(const Kept& kept) {
+    const LineEvent& event = kept.event;
+    const int kind = kept.kind;
     switch (event.kind) {
     case LineEvent::Kind::Answer:
     case LineEvent::Kind::Exception:
@@ -202,13 +222,16 @@ void frmMain::ShowLineEvent(const LineEvent& event, int kind) {
     case LineEvent::Kind::TimedOut:
         if (m_AllowMonitor) {
             ShowMonitor(SilenceLine(event.brought));
+            if (kept.hint && !event.bytes.empty()) {
+                ShowMonitor(HintLine(event.bytes[0]));
+            }
         }
         return;
     case LineEvent::Kind::Junk:
         return; // bytes that make no frame are not shown, as ever; a time-out line counts them
     }
     if (m_AllowMonitor) {
-        ShowMonitor(tr("接收: ") + "\r\n" + hexText(event.bytes));
+        ShowMonitor(FrameHeader(tr("接收: "), kept.at) + "\r\n" + hexText(event.bytes));
         // An exception reply carries no value; the line under it says what the module refused.
         if (const auto exception = ExceptionOf(event.bytes)) {
             ShowMonitor(QString::fromStdString(ExceptionLine(*exception)));
@@ -254,24 +277,22 @@ QString frmMain::SilenceLine(const Brought& brought) const {
     return head;
 }
 
-void frmMain::txtMonitor_ContextMenu(const QPoint& at) {
-    std::unique_ptr<QMenu> menu(m_txtMonitor->createStandardContextMenu(at));
-    menu->addSeparator();
-    QMenu* echo = menu->addMenu(tr("适配器回波"));
-    auto* group = new QActionGroup(echo);
-    const struct {
-        EchoMode mode;
-        QString text;
-    } modes[] = {{EchoMode::Auto, tr("自动判断")}, {EchoMode::On, tr("有回波")}, {EchoMode::Off, tr("无回波")}};
-    for (const auto& m : modes) {
-        QAction* action = echo->addAction(m.text);
-        action->setCheckable(true);
-        action->setChecked(m_exchange.Mode() == m.mode);
-        group->addAction(action);
-        const EchoMode mode = m.mode;
-        connect(action, &QAction::triggered, this, [this, mode] { SetEchoMode(mode); });
+QString frmMain::HintLine(std::uint8_t station) const {
+    return tr("提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致; 站地址是否正确"
+              "(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; "
+              "适配器的回波设置(监视框右键菜单 \"适配器回波\")")
+        .arg(station)
+        .arg(Diagnostics::kTimeOutsBeforeHint);
+}
+
+QString frmMain::FrameHeader(const QString& head, std::uint32_t at) const {
+    return m_monitorTimestamps ? m_diagnostics.Clock().Text(at) + " " + head : head;
+}
+
+void frmMain::DiagnosticsChanged() {
+    if (m_frmDiagnostics) {
+        m_frmDiagnostics->Refresh();
     }
-    menu->exec(m_txtMonitor->viewport()->mapToGlobal(at));
 }
 
 } // namespace tvk58

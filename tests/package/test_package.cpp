@@ -194,12 +194,12 @@ private slots:
         QCOMPARE(m.captured(1).trimmed(), value);
     }
 
-    // The libraries come from the binaries; the font and the platform plugins are loaded at run
-    // time and must be named by hand.
+    // The libraries come from the binaries; the font, the platform plugins and Qt's Chinese texts
+    // are loaded at run time and must be named by hand.
     void packageDependencies_data() {
         QTest::addColumn<QString>("package");
         for (const char* name : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                                 "libqt6serialport6", "fonts-noto-cjk", "qt6-qpa-plugins"}) {
+                                 "libqt6serialport6", "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n"}) {
             QTest::addRow("%s", name) << name;
         }
     }

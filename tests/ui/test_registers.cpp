@@ -9,6 +9,7 @@
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
+#include "window_poll.h"
 #include "values.h"
 
 #include <QComboBox>
@@ -120,22 +121,7 @@ class TestRegisters : public QObject {
         }
     }
 
-    // Polls the port as its 50 ms timer would, the clock moving 50 ms a poll, until the line has
-    // been silent long enough for the frame to be complete. Between polls it waits for bytes on
-    // the line, never for time.
-    bool pollUntilComplete() {
-        QSignalSpy complete(&w->oComm(), &cComm::OnComm);
-        if (w->oComm().DataLen() == 0 && !layer->WaitReadable(kPort, 3000)) {
-            qWarning("no reply on the line");
-            return false;
-        }
-        for (int i = 0; i < 20 && complete.isEmpty(); ++i) {
-            layer->WaitReadable(kPort, 5);
-            w->oComm().Poll();
-            now += 50;
-        }
-        return complete.count() == 1;
-    }
+    bool pollUntilComplete() { return PollUntilComplete(w->oComm(), *layer, kPort, now); }
     // The reply's way from the line into the window: the frame is complete and Timer1 runs, but
     // nothing is decoded or logged before its tick.
     void receive(const QString& control = {}) {
@@ -350,7 +336,9 @@ private slots:
             // click goes out.
             now += std::uint32_t(w->ReplyWindowMs());
             QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
-            QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 未收到任何数据\r\n"));
+            // The third time-out in a row brings the hint under it.
+            QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 未收到任何数据\r\n") ||
+                    monitorTail(2).startsWith("应答超时(1000 ms): 未收到任何数据\r\n提示: "));
             now += std::uint32_t(w->ReplyWindowMs());
             QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
             click("Command25");

@@ -1,0 +1,181 @@
+#include "diagnostics.h"
+
+#include "values.h"
+
+#include <QCoreApplication>
+#include <QTime>
+
+#include <algorithm>
+
+namespace tvk58 {
+
+namespace {
+
+constexpr std::uint32_t kMsPerDay = 24u * 60 * 60 * 1000;
+
+QString tr(const char* text) { return QCoreApplication::translate("tvk58::Diagnostics", text); }
+
+// A CSV field, quoted when it holds a separator, a quote or a line break.
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r'))) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString DayClock::Text(std::uint32_t at) const {
+    // Unsigned arithmetic: a tick counter that wrapped since the anchor still counts forward.
+    const std::uint32_t since = at - tick;
+    const std::uint32_t ms = std::uint32_t((std::uint64_t(msOfDay) + since) % kMsPerDay);
+    return QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+std::uint64_t Diagnostics::Counters::Exceptions() const {
+    std::uint64_t total = 0;
+    for (const auto& [code, count] : exceptions) {
+        total += count;
+    }
+    return total;
+}
+
+void Diagnostics::Sent(const Bytes& request, std::uint32_t at) {
+    ++m_counters.requests;
+    m_counters.bytesSent += request.size();
+    m_sentAt = at;
+    m_station = request.empty() ? 0 : request[0];
+    keep({at, Direction::Sent, Verdict::Request, request, std::nullopt, {}});
+}
+
+void Diagnostics::Saw(const LineEvent& event, std::uint32_t at) {
+    Event e{at, Direction::Received, Verdict::Answer, event.bytes, std::nullopt, {}};
+    if (event.kind != LineEvent::Kind::TimedOut) {
+        m_counters.bytesReceived += event.bytes.size();
+    }
+    switch (event.kind) {
+    case LineEvent::Kind::Answer:
+    case LineEvent::Kind::Exception:
+        if (event.kind == LineEvent::Kind::Answer) {
+            ++m_counters.answers;
+        } else {
+            e.verdict = Verdict::Exception;
+            const auto exception = ExceptionOf(event.bytes);
+            ++m_counters.exceptions[exception ? exception->code : 0];
+        }
+        if (m_sentAt) {
+            const std::uint32_t ms = at - *m_sentAt;
+            e.responseMs = ms;
+            m_times.last = ms;
+            m_times.min = m_times.count == 0 ? ms : std::min(m_times.min, ms);
+            m_times.max = std::max(m_times.max, ms);
+            m_times.sum += ms;
+            ++m_times.count;
+            m_sentAt.reset();
+        }
+        m_timeOutRun = 0;
+        break;
+    case LineEvent::Kind::Echo:
+        e.verdict = Verdict::Echo;
+        ++m_counters.echoes;
+        break;
+    case LineEvent::Kind::Late:
+        e.verdict = Verdict::Late;
+        ++m_counters.lateDropped;
+        break;
+    case LineEvent::Kind::Junk:
+        e.verdict = Verdict::Junk;
+        ++m_counters.crcFailures;
+        m_counters.crcFailedBytes += event.bytes.size();
+        break;
+    case LineEvent::Kind::Outside:
+        e.verdict = Verdict::Outside;
+        ++m_counters.outside;
+        break;
+    case LineEvent::Kind::TimedOut: {
+        e.direction = Direction::None;
+        e.verdict = Verdict::TimedOut;
+        e.brought = event.brought;
+        ++m_counters.timeOuts;
+        m_sentAt.reset();
+        const std::uint8_t station = event.bytes.empty() ? m_station : event.bytes[0];
+        m_timeOutRun = m_runStation == station ? m_timeOutRun + 1 : 1;
+        m_runStation = station;
+        break;
+    }
+    }
+    keep(std::move(e));
+}
+
+void Diagnostics::Clear() {
+    const DayClock clock = m_clock;
+    const std::uint64_t next = m_firstEvent + m_events.size();
+    *this = Diagnostics();
+    m_clock = clock;
+    // Numbers go on counting, so that a view sees every kept event leave.
+    m_firstEvent = next;
+}
+
+void Diagnostics::keep(Event e) {
+    m_events.push_back(std::move(e));
+    if (m_events.size() > kEventsKept) {
+        m_events.pop_front();
+        ++m_firstEvent;
+    }
+}
+
+QString Diagnostics::DirectionText(Direction direction) {
+    switch (direction) {
+    case Direction::Sent:
+        return tr("发送");
+    case Direction::Received:
+        return tr("接收");
+    case Direction::None:
+        break;
+    }
+    return {};
+}
+
+QString Diagnostics::HexText(const Event& e) {
+    return e.verdict == Verdict::TimedOut ? QString() : QString::fromStdString(GetHEXString(e.bytes));
+}
+
+QString Diagnostics::VerdictText(const Event& e) {
+    switch (e.verdict) {
+    case Verdict::Request:
+        return tr("请求");
+    case Verdict::Answer:
+        return e.responseMs ? tr("应答, %1 ms").arg(*e.responseMs) : tr("应答");
+    case Verdict::Exception:
+        if (const auto exception = ExceptionOf(e.bytes)) {
+            return QString::fromStdString(ExceptionLine(*exception));
+        }
+        return tr("异常响应");
+    case Verdict::Echo:
+        return tr("适配器回波, 已滤除");
+    case Verdict::Late:
+        return tr("迟到数据, 已丢弃");
+    case Verdict::Junk:
+        return tr("校验错误, 已丢弃");
+    case Verdict::Outside:
+        return tr("请求之外的帧");
+    case Verdict::TimedOut:
+        return tr("应答超时");
+    }
+    return {};
+}
+
+QByteArray Diagnostics::Csv() const {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = tr("时间") + ',' + tr("方向") + ',' + tr("数据") + ',' + tr("判定") + crlf;
+    for (const Event& e : m_events) {
+        text += csvField(TimeText(e)) + ',' + csvField(DirectionText(e.direction)) + ',' + csvField(HexText(e)) +
+                ',' + csvField(VerdictText(e)) + crlf;
+    }
+    return text.toUtf8();
+}
+
+} // namespace tvk58

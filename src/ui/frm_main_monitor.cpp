@@ -1,0 +1,142 @@
+// The monitor box and what hangs on it: its context menu (the standard entries, 保存记录…,
+// 显示时间戳, 持续记录到文件…, 通讯诊断… and the adapter's echo mode), its stored line limit, and
+// the diagnostics window it opens.
+#include "frm_main.h"
+
+#include "file_dialog.h"
+#include "frm_diagnostics.h"
+#include "message_box.h"
+#include "monitor.h"
+#include "settings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTime>
+
+namespace tvk58 {
+
+namespace {
+constexpr int kMonitorLinesAtLeast = 1000;
+constexpr int kMonitorLinesAtMost = 10000000;
+} // namespace
+
+void frmMain::WireMonitor() {
+    m_txtMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_txtMonitor, &QPlainTextEdit::customContextMenuRequested, this, &frmMain::txtMonitor_ContextMenu);
+    const int lines = GetSettingInt("Config", "MonitorLines", Monitor::kDefaultMaxLines);
+    m_monitor->SetMaxLines(lines >= kMonitorLinesAtLeast && lines <= kMonitorLinesAtMost ? lines
+                                                                                         : Monitor::kDefaultMaxLines);
+    m_monitorTimestamps = GetSettingInt("Config", "MonitorTimestamps", 0) != 0;
+    // Times of day are the injected tick clock's, read against the wall clock once, so that the
+    // monitor's times, the diagnostics' times and the response times all come from one clock.
+    m_diagnostics.SetDayClock({m_ticks(), std::uint32_t(QTime::currentTime().msecsSinceStartOfDay())});
+
+    m_actDiagnostics = new QAction(tr("通讯诊断…"), this);
+    m_actDiagnostics->setObjectName("actDiagnostics");
+    m_actDiagnostics->setShortcut(QKeySequence(Qt::Key_F12));
+    m_actDiagnostics->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_actDiagnostics);
+    connect(m_actDiagnostics, &QAction::triggered, this, &frmMain::ShowDiagnostics);
+}
+
+QString frmMain::MonitorText() const { return m_monitor->Text(); }
+
+void frmMain::ShowMonitor(const QString& text) {
+    m_monitor->Append(text);
+    const QString error = m_monitor->TakeLogError();
+    if (!error.isEmpty()) {
+        // Said in the monitor, not in a box: this runs inside the poll, which a modal box must not
+        // interrupt.
+        m_monitor->Append(tr("记录文件写入失败, 已停止记录: %1").arg(error));
+    }
+}
+
+std::unique_ptr<QMenu> frmMain::BuildMonitorMenu(const QPoint& at) {
+    std::unique_ptr<QMenu> menu(m_txtMonitor->createStandardContextMenu(at));
+    menu->addSeparator();
+    menu->addAction(tr("保存记录…"), this, &frmMain::SaveMonitor);
+    QAction* stamps = menu->addAction(tr("显示时间戳"));
+    stamps->setCheckable(true);
+    stamps->setChecked(m_monitorTimestamps);
+    connect(stamps, &QAction::toggled, this, &frmMain::SetMonitorTimestamps);
+    QAction* log = menu->addAction(tr("持续记录到文件…"));
+    log->setCheckable(true);
+    log->setChecked(MonitorLogging());
+    connect(log, &QAction::toggled, this, &frmMain::SetMonitorLog);
+    menu->addSeparator();
+    menu->addAction(m_actDiagnostics);
+
+    QMenu* echo = menu->addMenu(tr("适配器回波"));
+    auto* group = new QActionGroup(echo);
+    const struct {
+        EchoMode mode;
+        QString text;
+    } modes[] = {{EchoMode::Auto, tr("自动判断")}, {EchoMode::On, tr("有回波")}, {EchoMode::Off, tr("无回波")}};
+    for (const auto& m : modes) {
+        QAction* action = echo->addAction(m.text);
+        action->setCheckable(true);
+        action->setChecked(m_exchange.Mode() == m.mode);
+        group->addAction(action);
+        const EchoMode mode = m.mode;
+        connect(action, &QAction::triggered, this, [this, mode] { SetEchoMode(mode); });
+    }
+    return menu;
+}
+
+void frmMain::txtMonitor_ContextMenu(const QPoint& at) {
+    BuildMonitorMenu(at)->exec(m_txtMonitor->viewport()->mapToGlobal(at));
+}
+
+void frmMain::SetMonitorTimestamps(bool on) {
+    m_monitorTimestamps = on;
+    SaveSetting("Config", "MonitorTimestamps", on ? "1" : "0");
+}
+
+void frmMain::SaveMonitor() {
+    const QString path = AskFileToSave(this, {tr("保存记录"), QStringLiteral("tvk58-monitor.txt"), tr("文本文件 (*.txt)")});
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    const QByteArray text = MonitorText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
+        ShowMessage(this, tr("保存失败!") + "\r\n" + path + ": " + file.errorString(), QMessageBox::Warning);
+    }
+}
+
+bool frmMain::MonitorLogging() const { return m_monitor->Logging(); }
+
+void frmMain::SetMonitorLog(bool on) {
+    if (!on) {
+        m_monitor->StopLog();
+        return;
+    }
+    const QString remembered = GetSetting("Config", "MonitorLogFile", QStringLiteral("tvk58-monitor.log"));
+    const QString path =
+        AskFileToSave(this, {tr("持续记录到文件"), remembered, tr("记录文件 (*.log *.txt)"), true});
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!m_monitor->StartLog(path)) {
+        ShowMessage(this, tr("无法写入记录文件!") + "\r\n" + path + ": " + m_monitor->TakeLogError(),
+                    QMessageBox::Warning);
+        return;
+    }
+    SaveSetting("Config", "MonitorLogFile", path);
+}
+
+frmDiagnostics* frmMain::DiagnosticsWindow() const { return m_frmDiagnostics; }
+
+void frmMain::ShowDiagnostics() {
+    if (!m_frmDiagnostics) {
+        m_frmDiagnostics = new frmDiagnostics(m_diagnostics, this);
+    }
+    m_frmDiagnostics->show();
+    m_frmDiagnostics->raise();
+    m_frmDiagnostics->activateWindow();
+}
+
+} // namespace tvk58
