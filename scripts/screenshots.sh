@@ -20,6 +20,8 @@ home="$(mktemp -d)"
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
     [ -n "${socat:-}" ] && kill "$socat" 2>/dev/null || true
+    [ -n "${holder:-}" ] && kill "$holder" 2>/dev/null || true
+    [ -n "${sim:-}" ] && kill "$sim" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$home"
 }
@@ -81,4 +83,22 @@ click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
 kill "$socat"; socat=
 sleep 1
 import -window root "$out/unplugged.png"
+kill "$app"; wait "$app" 2>/dev/null || true
+
+# A port another program holds (a tvk58-cli waiting on a silent module): the box names the
+# holder, and the monitor line says why the open failed.
+"$build/tools/sim/tvk58-sim" --silent --link "$home/busy" >/dev/null 2>&1 &
+sim=$!
+for _ in $(seq 50); do [ -e "$home/busy" ] && break; sleep 0.1; done
+TVK58_PORTS="1=$home/busy" "$build/src/app/tvk58" &
+app=$!
+sleep 3.5
+TVK58_PORTS= "$build/src/cli/tvk58-cli" read temperature --device "$home/busy" --timeout 60000 >/dev/null 2>&1 &
+holder=$!
+sleep 1
+win=$(xdotool search --name "TVK58 调试软件" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+click $((240 + 1440 + 292)) $((840 + 585 + 172)) 1   # 打开
+import -window root "$out/busy.png"
+kill "$holder" "$sim" 2>/dev/null || true
 echo "screenshots in $out"
