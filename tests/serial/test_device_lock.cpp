@@ -38,6 +38,9 @@ std::unique_ptr<QtSerialLayer> layerOn(const QString& device) {
 // CAP_SYS_ADMIN that knows nothing of the lock. The errno of its open, 0 when it opened.
 int openAsOrdinaryUser(const QString& device) {
     const QByteArray path = device.toLocal8Bit();
+    // A pseudo-terminal's node is its owner's alone on some systems (devpts mode 620): let the
+    // other user past the permission check, so that only the exclusive flag can refuse it.
+    ::chmod(path.constData(), 0666);
     const pid_t child = ::fork();
     if (child == 0) {
         constexpr uid_t kNobody = 65534;
