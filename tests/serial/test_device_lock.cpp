@@ -14,9 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace tvk58;
@@ -34,25 +32,17 @@ std::unique_ptr<QtSerialLayer> layerOn(const QString& device) {
     return std::make_unique<QtSerialLayer>(map);
 }
 
-// Opens the device in a child that runs as nobody when the test runs as root: a program without
-// CAP_SYS_ADMIN that knows nothing of the lock. The errno of its open, 0 when it opened.
-int openAsOrdinaryUser(const QString& device) {
-    const QByteArray path = device.toLocal8Bit();
-    // A pseudo-terminal's node is its owner's alone on some systems (devpts mode 620): let the
-    // other user past the permission check, so that only the exclusive flag can refuse it.
-    ::chmod(path.constData(), 0666);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            ::_exit(255);
-        }
-        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ::_exit(fd >= 0 ? 0 : errno);
+// Whether the terminal is in exclusive mode (TIOCEXCL): asked on a descriptor of our own, since
+// the flag belongs to the terminal, not to the descriptor that set it. Root may open it anyway.
+int exclusiveFlag(const QString& device) {
+    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return -errno;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int exclusive = -1;
+    const int asked = ::ioctl(fd, TIOCGEXCL, &exclusive);
+    ::close(fd);
+    return asked == 0 ? exclusive : -errno;
 }
 
 // Waits for the simulated module to log a request it heard: the program that sent it has the
@@ -139,26 +129,26 @@ private slots:
         QCOMPARE(probe.Acquire(real), DeviceLock::State::Held);
     }
 
-    // Root passes the exclusive flag (CAP_SYS_ADMIN), so the child drops to nobody; the device is
-    // opened to everyone so that only the flag can refuse it.
+    // While the port is held the terminal is in exclusive mode, which keeps out every other
+    // opener without CAP_SYS_ADMIN (programs that know nothing of the lock file); once it is
+    // closed the mode is gone.
     void exclusiveAgainstOtherPrograms_data() {
         QTest::addColumn<bool>("held");
-        QTest::addColumn<int>("error");
-        QTest::newRow("held") << true << EBUSY;
+        QTest::addColumn<int>("exclusive");
+        QTest::newRow("held") << true << 1;
         QTest::newRow("closed again") << false << 0;
     }
     void exclusiveAgainstOtherPrograms() {
         QFETCH(bool, held);
-        QFETCH(int, error);
+        QFETCH(int, exclusive);
         PtyMaster pty;
         QVERIFY(pty.ok());
-        QCOMPARE(::chmod(pty.path().toLocal8Bit().constData(), 0666), 0);
         auto layer = layerOn(pty.path());
         QCOMPARE(layer->sio_open(kPort), int(kSioOk));
         if (!held) {
             QCOMPARE(layer->sio_close(kPort), int(kSioOk));
         }
-        QCOMPARE(openAsOrdinaryUser(pty.path()), error);
+        QCOMPARE(exclusiveFlag(pty.path()), exclusive);
     }
 
     // tvk58-cli on a device held by the other name, by another tvk58-cli or by a port object of
