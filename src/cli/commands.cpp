@@ -4,6 +4,7 @@
 #include "global.h"
 #include "messages.h"
 #include "profile.h"
+#include "stable_name.h"
 #include "write_ledger.h"
 
 #include <QDeadlineTimer>
@@ -302,6 +303,62 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
     if (found.isEmpty()) {
         return Failed(kExitNoReply, Tr(msg::kNotFound));
     }
+    return {};
+}
+
+namespace {
+
+QString openState(int result) {
+    switch (result) {
+    case kSioOk:
+        return "ok";
+    case kSioInUse:
+        return "busy";
+    case kSioNoPermission:
+        return "no-permission";
+    case kSioBadPort:
+        return "missing";
+    default:
+        return "failed";
+    }
+}
+
+} // namespace
+
+Result RunPorts(ISerialLayer& layer, const std::vector<int>& ports, Output& out) {
+    QJsonArray list;
+    for (int port : ports) {
+        const QString path = QString::fromStdString(layer.DeviceOf(port));
+        const std::string behind = DeviceBehind(path.toStdString());
+        // A device that is not there is named as the map has it.
+        const QString device = behind.empty() ? path : QString::fromStdString(behind);
+        const QString stable = QString::fromStdString(layer.StableNameOf(port));
+        const int opened = layer.sio_open(port);
+        if (opened == kSioOk) {
+            layer.sio_close(port);
+        }
+        const QString state = openState(opened);
+        std::optional<long> holder;
+        if (opened == kSioInUse) {
+            holder = layer.HolderOf(port);
+        }
+        QString text = QStringLiteral("port=%1 path=%2 device=%3 stable=%4 open=%5")
+                           .arg(PortName(port), path, device, stable.isEmpty() ? "-" : stable, state);
+        QJsonObject entry;
+        entry["port"] = PortName(port);
+        entry["path"] = path;
+        entry["device"] = device;
+        entry["stable-name"] = stable.isEmpty() ? QJsonValue() : QJsonValue(stable);
+        entry["open"] = state;
+        if (holder.has_value()) {
+            const long pid = holder.value();
+            text += QStringLiteral(" holder=%1").arg(pid);
+            entry["holder"] = qint64(pid);
+        }
+        out.Line(text);
+        list.append(entry);
+    }
+    out.Document()["ports"] = list;
     return {};
 }
 

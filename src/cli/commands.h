@@ -28,6 +28,11 @@ struct FindOptions {
 std::vector<int> FindSpeeds();
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out);
 
+// Every port asked, in order, with its device, its stable name and whether it opens now: "ok",
+// "busy", "no-permission", "missing" or "failed". A port that opens is closed again at once.
+// Always succeeds: the list is the answer, whatever it holds.
+Result RunPorts(ISerialLayer& layer, const std::vector<int>& ports, Output& out);
+
 struct NewLine {
     std::optional<int> station;
     std::optional<int> baud;

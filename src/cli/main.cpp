@@ -207,6 +207,8 @@ void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
     } else if (command == "set-line") {
         parser.addOptions({c.newStation, c.newBaud, c.newParity, c.newStop, c.restartWait});
         parser.addPositionalArgument("set-line", QString(), "set-line");
+    } else if (command == "ports") {
+        parser.addPositionalArgument("ports", Tr(msg::kArgPorts), "ports");
     } else if (command == "produce") {
         c.produce.AddTo(parser);
         parser.addOption(c.restartWait);
@@ -346,6 +348,15 @@ Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, co
     }
     if (command == "produce") {
         return produceCommand(parser, co, c, session, out);
+    }
+    if (command == "ports") {
+        std::vector<int> ports;
+        for (const auto& [number, device] : c.layer->Map().Entries()) {
+            if (!c.portGiven || number == c.line.port) {
+                ports.push_back(number);
+            }
+        }
+        return RunPorts(*c.layer, ports, out);
     }
     if (command != "read" && command != "write" && command != "dump" && command != "restore" &&
         command != "set-line") {

@@ -25,7 +25,7 @@ namespace msg {
 // Program and options.
 inline constexpr Message kAppDescription{"TVK58 模块命令行工具：读取、写入、备份、恢复、查找模块，修改通信参数并校验，批量生产。",
     "TVK58 module from scripts: read, write, dump, restore, find, change line settings verified, production."};
-inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce", "command: read, write, dump, restore, find, set-line, produce"};
+inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce、ports", "command: read, write, dump, restore, find, set-line, produce, ports"};
 inline constexpr Message kOptPort{"串口号，例如 COM3", "port number, for example COM3"};
 inline constexpr Message kOptDevice{"串口设备路径，例如 /dev/ttyUSB0", "serial device path, for example /dev/ttyUSB0"};
 inline constexpr Message kOptBaud{"波特率（默认 9600）", "line speed in bit/s (default 9600)"};
@@ -55,6 +55,8 @@ inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configu
 inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块", "demonstration: start K simulated modules one after another"};
 inline constexpr Message kOptRestartWait{"模块重启后等待其应答的时间，毫秒（默认 5000）", "how long the module may take to answer after its restart, in ms (default 5000)"};
 inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
+inline constexpr Message kArgPorts{"列出串口表中的每个串口：设备、固定名称（/dev/serial/by-id）及能否打开（ok、busy、no-permission、missing、failed）",
+    "list every port of the map: its device, its stable name (/dev/serial/by-id) and whether it opens (ok, busy, no-permission, missing, failed)"};
 inline constexpr Message kArgFile{"文件", "file"};
 inline constexpr Message kHelpFields{"字段：", "fields:"};
 

@@ -54,11 +54,8 @@ PortMap PortMap::Parse(std::string_view text, std::string* warnings) {
 
 PortMap PortMap::FromEnvironment() {
     const char* text = std::getenv("TVK58_PORTS");
-    if (!text) {
-        return PlatformDefault();
-    }
     std::string warnings;
-    PortMap map = Parse(text, &warnings);
+    PortMap map = text ? Parse(text, &warnings) : WithSettings(PlatformDefault(), kSettingsStore, &warnings);
     if (!warnings.empty()) {
         std::cerr << warnings;
     }

@@ -11,9 +11,17 @@ class PortMap {
 public:
     static constexpr int kMaxPort = 100;
 
-    // The platform's map, or the one the environment variable TVK58_PORTS gives
-    // ("1=/tmp/ttyV0,3=/dev/ttyUSB2"), which then replaces it whole.
+    // The map the environment variable TVK58_PORTS gives ("1=/tmp/ttyV0,3=/dev/ttyUSB2"), which
+    // replaces every other whole; without it the platform's map with the [Ports] section of the
+    // window's settings file over it. Either may name a stable name (/dev/serial/by-id/...), so
+    // that a number stays with one adapter whatever device it gets after a replug.
     static PortMap FromEnvironment();
+
+    // The [Ports] section of a program's settings store (keys 1-100, values device paths) over
+    // base. Entries with another key or no path are skipped, each with a line in *warnings.
+    static PortMap WithSettings(PortMap base, const std::string& store, std::string* warnings);
+    // The store whose [Ports] section FromEnvironment reads: the window's, for every program.
+    static constexpr const char* kSettingsStore = "tvk58";
 
     // On Linux COM1-8 are /dev/ttyUSB0-7, COM9-16 /dev/ttyACM0-7 (so a scan of COM1-16 covers USB
     // adapters) and COM17-48 /dev/ttyS0-31; on Windows COMn is COMn.

@@ -62,9 +62,23 @@ QtSerialLayer::Port* QtSerialLayer::openPort(int port) {
 
 std::string QtSerialLayer::DeviceOf(int port) const { return m_map.Device(port); }
 
+std::string QtSerialLayer::StableNameOf(int port) const {
+    return tvk58::StableNameOf(m_map.Device(port), m_byIdFolder);
+}
+
 std::string QtSerialLayer::DescriptionOf(int port) const {
+    const std::string mapped = m_map.Device(port);
+    const std::string stable = StableNameOf(port);
+    std::string device = mapped;
+    if (!stable.empty()) {
+        // An entry that is the stable name itself shows the device it leads to today.
+        if (mapped == m_byIdFolder + "/" + stable) {
+            device = DeviceBehind(mapped);
+        }
+        device += " (" + stable + ")";
+    }
     const std::string note = m_map.Note(port);
-    return note.empty() ? m_map.Device(port) : note + " " + m_map.Device(port);
+    return note.empty() ? device : note + " " + device;
 }
 
 int QtSerialLayer::LastOpenResult(int port) const {
@@ -142,6 +156,10 @@ int QtSerialLayer::openDevice(int port, Port& p) {
     // QSerialPort 6.4 sets the flag as well; set here so that the exclusion does not rest on it.
     ::ioctl(static_cast<int>(serial.handle()), TIOCEXCL);
 #endif
+    // Refused by pseudo-terminals and by drivers without the flag; the line works either way.
+    if (m_lowLatency) {
+        m_lowLatency(static_cast<int>(serial.handle()));
+    }
     p.pseudoTerminal = std::string_view(real).starts_with("/dev/pts/");
     return kSioOk;
 }

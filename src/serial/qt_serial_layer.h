@@ -1,11 +1,14 @@
 // The serial layer on QSerialPort. Pseudo-terminals cannot carry DTR, RTS or parity; on them
 // those refused calls count as applied, so the simulated module can be reached at any setting.
-// An open device is held exclusively: by a lock on its real path and by TIOCEXCL.
+// An open device is held exclusively: by a lock on its real path and by TIOCEXCL, and asked for
+// low-latency delivery.
 #pragma once
 
 #include "device_lock.h"
+#include "low_latency.h"
 #include "port_map.h"
 #include "sio.h"
+#include "stable_name.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -35,10 +38,14 @@ public:
     int sio_GetWriteTimeouts(int port, int& totalMs) override;
     std::string DeviceOf(int port) const override;
     std::string DescriptionOf(int port) const override;
+    std::string StableNameOf(int port) const override;
     int LastOpenResult(int port) const override;
     std::optional<long> HolderOf(int port) const override;
 
     PortMap& Map() { return m_map; }
+    // Where stable names are looked up (/dev/serial/by-id unless a test gives its own folder).
+    void SetByIdFolder(std::string folder) { m_byIdFolder = std::move(folder); }
+    void SetLowLatencyRequest(LowLatencyRequest request) { m_lowLatency = std::move(request); }
 
     bool WaitReadable(int port, int ms) override;
 
@@ -60,6 +67,8 @@ private:
     bool refusedOnPty(const Port& p, bool applied) const;
 
     PortMap m_map;
+    std::string m_byIdFolder = kSerialById;
+    LowLatencyRequest m_lowLatency = RequestLowLatency;
     std::map<int, Port> m_ports;
     std::set<std::string> m_warnedDevices;
 };

@@ -61,8 +61,14 @@ public:
 
     // The device behind a port number, for the user to see; empty when there is none.
     virtual std::string DeviceOf(int port) const = 0;
-    // What the port list's tool tip shows: the device, after a note on it when there is one.
+    // What the port list's tool tip shows: the device, after a note on it when there is one, and
+    // its stable name in brackets when it has one.
     virtual std::string DescriptionOf(int port) const { return DeviceOf(port); }
+    // The device's name in /dev/serial/by-id (maker, model, serial number); empty when it has none.
+    virtual std::string StableNameOf(int port) const {
+        (void)port;
+        return {};
+    }
 
     // What the last sio_open of a port returned, for callers that only pass on success or failure.
     virtual int LastOpenResult(int port) const {
