@@ -1,6 +1,7 @@
 // Port numbers to devices: the platform's map and the one given in TVK58_PORTS.
 #include "port_map.h"
 
+#include <QSettings>
 #include <QTest>
 
 using tvk58::PortMap;
@@ -57,6 +58,39 @@ private slots:
         QCOMPARE(map.FirstFree(), 1);
         qunsetenv("TVK58_PORTS");
         QVERIFY(!PortMap::FromEnvironment().Device(1).empty());
+    }
+
+    // The [Ports] section of the window's settings file, read as the window and tvk58-cli read it:
+    // over the platform's map, unless TVK58_PORTS replaces everything.
+    void settingsSection() {
+        const QString store = PortMap::kSettingsStore;
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store, store);
+        settings.clear();
+        settings.setValue("Ports/1", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+        settings.setValue("Ports/60", "/tmp/ttyV0");
+        settings.setValue("Ports/0", "/tmp/a");
+        settings.setValue("Ports/101", "/tmp/b");
+        settings.setValue("Ports/x", "/tmp/c");
+        settings.setValue("Ports/7", "");
+        settings.setValue("Config/ComPort", "3"); // another section is not ports
+        settings.sync();
+
+        std::string warned;
+        const PortMap map = PortMap::WithSettings(PortMap::PlatformDefault(), store.toStdString(), &warned);
+        QCOMPARE(map.Device(1), std::string("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"));
+        QCOMPARE(map.Device(60), std::string("/tmp/ttyV0"));
+        QCOMPARE(map.Device(3), PortMap::PlatformDefault().Device(3));
+        QCOMPARE(map.Device(7), PortMap::PlatformDefault().Device(7));
+        QCOMPARE(map.Entries().size(), PortMap::PlatformDefault().Entries().size() + 1);
+        QCOMPARE(int(std::count(warned.begin(), warned.end(), '\n')), 4);
+
+        qunsetenv("TVK58_PORTS");
+        QCOMPARE(PortMap::FromEnvironment().Device(60), std::string("/tmp/ttyV0"));
+        qputenv("TVK58_PORTS", "2=/tmp/x");
+        QCOMPARE(PortMap::FromEnvironment().Device(60), std::string());
+        QCOMPARE(PortMap::FromEnvironment().Device(1), std::string());
+        qunsetenv("TVK58_PORTS");
+        settings.clear();
     }
 };
 

@@ -1,5 +1,6 @@
 // The port panel on real pseudo-terminals mapped through TVK58_PORTS: what load lists and
 // restores, open and close with their panel states, the remembered choice, and the rule on bt.
+#include "by_id_folder.h"
 #include "fake_layer.h"
 #include "frm_main.h"
 #include "message_box.h"
@@ -140,6 +141,32 @@ private slots:
         QTest::mouseClick(get<QPushButton>(w, "cmdClosePort"), Qt::LeftButton);
         QVERIFY(!w.oComm().PortOpen());
         QCOMPARE(panelState(w), QString("1101111"));
+    }
+
+    // An adapter mapped by its stable name: the entry's tool tip and the open's monitor line say
+    // which device it is today and by what name.
+    void stableNameShownAndOpened() {
+        ptys.push_back(std::make_unique<PtyMaster>());
+        test::ByIdFolder byId;
+        QVERIFY(ptys.back()->ok() && byId.ok());
+        const QString name = test::FtdiName("A1B2C3");
+        const QString stable = byId.link(name, ptys.back()->path());
+        PortMap map;
+        map.Set(1, stable.toStdString());
+        auto layer = std::make_shared<QtSerialLayer>(std::move(map));
+        layer->SetByIdFolder(byId.folder());
+        frmMain w(layer);
+        auto* ports = get<QComboBox>(w, "ComboPort");
+        const QString named = ptys.back()->path() + " (" + name + ")";
+        QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), named);
+        auto* combt = get<QComboBox>(w, "Combt");
+        combt->setCurrentIndex(combt->findText("9600"));
+        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QVERIFY(w.oComm().PortOpen());
+        QVERIFY(messages.isEmpty());
+        QVERIFY2(w.MonitorText().endsWith("已打开: COM1 " + named + "\r\n"), qPrintable(w.MonitorText()));
+        QCOMPARE(w.oComm().SendData({0x01}), 1);
+        QCOMPARE(ptys.back()->read(), QByteArray("\x01"));
     }
 
     void openWithNothingSelectedDoesNothing() {
