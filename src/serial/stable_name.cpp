@@ -8,7 +8,9 @@
 
 namespace tvk58 {
 
-std::string DeviceBehind(const std::string& path) { return DeviceLock::RealPath(path); }
+std::string DeviceBehind(const std::string& path) {
+    return DeviceLock::RealPath(path);
+}
 
 std::string StableNameOf(const std::string& path, const std::string& byIdFolder) {
     const std::string real = DeviceBehind(path);

@@ -33,7 +33,7 @@ QJsonObject entryOf(const QJsonObject& document, const QString& port) {
 
 class TestPorts : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void realDevices() {
         PtyMaster adapter, held;
         ByIdFolder byId;
@@ -99,8 +99,10 @@ private slots:
         const auto text = test::runCli({"ports"}, ports);
         QCOMPARE(text.exit, 0);
         QCOMPARE(text.out.split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"port=COM1 path=" + pty.path() + " device=" + pty.path() + " stable=- open=ok",
-                              "port=COM5 path=/nonexistent/ttyUSB7 device=/nonexistent/ttyUSB7 stable=- open=missing"}));
+                 (QStringList{"port=COM1 path=" + pty.path() + " device=" + pty.path() +
+                                  " stable=- open=ok",
+                              "port=COM5 path=/nonexistent/ttyUSB7 device=/nonexistent/ttyUSB7 "
+                              "stable=- open=missing"}));
         const auto json = test::runCli({"--json", "ports"}, ports);
         QCOMPARE(json.exit, 0);
         QCOMPARE(json.json()["ok"].toBool(), true);

@@ -24,7 +24,7 @@ class TestStableName : public QObject {
     QTemporaryDir elsewhere;
     QString linkA, linkB;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(a.ok() && b.ok() && unnamed.ok() && byId.ok() && elsewhere.isValid());
         linkA = byId.link(FtdiName("A1B2C3"), a.path());
@@ -41,7 +41,8 @@ private slots:
         QTest::newRow("the device") << a.path() << FtdiName("A1B2C3");
         QTest::newRow("the other device") << b.path() << FtdiName("D4E5F6");
         QTest::newRow("the stable name itself") << linkB << FtdiName("D4E5F6");
-        QTest::newRow("another link to the device") << elsewhere.filePath("ttyV0") << FtdiName("A1B2C3");
+        QTest::newRow("another link to the device")
+            << elsewhere.filePath("ttyV0") << FtdiName("A1B2C3");
         QTest::newRow("a device with no stable name") << unnamed.path() << QString();
         QTest::newRow("no such device") << elsewhere.filePath("ttyUSB9") << QString();
         QTest::newRow("the dangling link") << byId.path() + "/" + FtdiName("GONE00") << QString();
@@ -53,7 +54,8 @@ private slots:
     }
 
     void noFolderNoName() {
-        QCOMPARE(StableNameOf(a.path().toStdString(), elsewhere.filePath("by-id").toStdString()), std::string());
+        QCOMPARE(StableNameOf(a.path().toStdString(), elsewhere.filePath("by-id").toStdString()),
+                 std::string());
     }
 
     void deviceBehindTheStableName() {
@@ -79,7 +81,8 @@ private slots:
             return answers.back();
         });
         QCOMPARE(QString::fromStdString(layer.StableNameOf(1)), FtdiName("A1B2C3"));
-        QCOMPARE(QString::fromStdString(layer.DescriptionOf(1)), a.path() + " (" + FtdiName("A1B2C3") + ")");
+        QCOMPARE(QString::fromStdString(layer.DescriptionOf(1)),
+                 a.path() + " (" + FtdiName("A1B2C3") + ")");
 
         QCOMPARE(layer.sio_open(1), int(kSioOk));
         QCOMPARE(answers, std::vector<bool>{false}); // a pseudo-terminal has no such flag

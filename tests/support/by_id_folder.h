@@ -14,7 +14,7 @@ inline QString FtdiName(const QString& serial) {
 }
 
 class ByIdFolder {
-public:
+  public:
     bool ok() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
     std::string folder() const { return m_dir.path().toStdString(); }
@@ -24,7 +24,7 @@ public:
         return QFile::link(target, at) ? at : QString();
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
