@@ -41,12 +41,17 @@ std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
     outComPortList.assign(100, 0);
     std::int32_t count = 0;
     for (int n = 1; n <= 100; ++n) {
-        if (m_layer->sio_open(n) == kSioOk) {
+        if (PortOpens(n)) {
             outComPortList[std::size_t(count++)] = n;
         }
-        m_layer->sio_close(n);
     }
     return count;
+}
+
+bool cComm::PortOpens(std::int32_t port) {
+    const bool opens = m_layer->sio_open(port) == kSioOk;
+    m_layer->sio_close(port);
+    return opens;
 }
 
 std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,

@@ -36,6 +36,8 @@ public:
 
     void InitObject(QTimer* oFrmTimer);
     std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    // Whether a port opens now; it is closed again at once. Not while this object has a port open.
+    bool PortOpens(std::int32_t port);
     std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
                           std::int32_t Parity);
     void CloseComm();

@@ -117,6 +117,7 @@ void frmMain::Load() {
     }
     const int b = GetSettingInt("Config", "Baudrate", 0);
     m_Combt->setCurrentIndex(b >= 0 && b < m_Combt->count() ? b : 0);
+    WatchPorts(ports, count);
 }
 
 void frmMain::Unload() {
@@ -231,6 +232,7 @@ void frmMain::oComm_OnLost() {
     if (m_ReplyKind == -1) {
         return; // a scan owns the port: the loss ends its try, and it reports that itself
     }
+    NotePortLost();
     ShowMessage(this, tr("串口已断开!") + "\r\n" + m_ComboPort->currentText() + " " +
                           QString::fromStdString(m_oComm->DevicePath(m_oComm->PortNumber())),
                 QMessageBox::Warning);

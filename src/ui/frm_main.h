@@ -14,12 +14,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAction;
 class QComboBox;
+class QFileSystemWatcher;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -87,6 +90,14 @@ public:
     void SetMonitorLog(bool on);
     bool MonitorLogging() const;
 
+    // Brings the port list up to date while the port is closed: adapters that appeared join it,
+    // those gone leave it, the selected entry stays when it still exists. Only a device whose
+    // node changed since it was last seen is opened to try it. Run when the list is opened and
+    // when a watched folder changes.
+    void RefreshPortList();
+    // The folders watched for adapters coming and going: those of the mapped devices.
+    QStringList WatchedPortFolders() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,6 +139,12 @@ private:
     void ReleaseScanner();
     bool Scanning() const;
     void LoadAdvanced();
+    // Starts following the devices behind the port numbers, from the list Load made.
+    void WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count);
+    // Remembers which adapter went away, so that its return is recognised and selected.
+    void NotePortLost();
+    // What an adapter is recognised by when it comes back: its device as the map names it.
+    QString PortIdentity(std::int32_t port) const;
 
     void SendHexCommand(const QString& text);
     void ProcessReply();
@@ -200,6 +217,17 @@ private:
     QAction* m_actDiagnostics = nullptr;
     Diagnostics m_diagnostics;
     QPointer<frmDiagnostics> m_frmDiagnostics;
+
+    // A device node as last seen (link and target: device, inode, change time; zeros when absent)
+    // and whether it opened then.
+    struct PortSeen {
+        std::array<std::int64_t, 8> node{};
+        bool opens = false;
+    };
+    std::map<std::int32_t, PortSeen> m_portsSeen;
+    QFileSystemWatcher* m_portWatcher = nullptr;
+    QTimer* m_portSettle = nullptr;
+    QString m_lostIdentity; // the adapter that went away while open, until it is back
 };
 
 } // namespace tvk58

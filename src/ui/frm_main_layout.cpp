@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "frm_main.h"
 #include "lamp.h"
+#include "port_list.h"
 #include "twips.h"
 #include "window_places.h"
 
@@ -120,9 +121,10 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, cons
     return f;
 }
 
-QComboBox* list(QWidget* parent, const char* name, const QRect& rect, double pt, const QStringList& entries,
-                const QString& tip = {}) {
-    auto* c = place<QComboBox>(parent, name, rect, pt);
+template <class Combo = QComboBox>
+Combo* list(QWidget* parent, const char* name, const QRect& rect, double pt, const QStringList& entries,
+            const QString& tip = {}) {
+    auto* c = place<Combo>(parent, name, rect, pt);
     c->addItems(entries);
     c->setToolTip(tip);
     return c;
@@ -239,7 +241,7 @@ void frmMain::BuildTitle() {
 
 void frmMain::BuildPortPanel() {
     auto* panel = frame(this, "Frame1", tr("通迅口"), TwipRect(240, 840, 3930, 1095), 9);
-    m_ComboPort = list(panel, "ComboPort", TwipRect(120, 240, 975, 300), 9, {});
+    m_ComboPort = list<PortList>(panel, "ComboPort", TwipRect(120, 240, 975, 300), 9, {});
     m_Combt = list(panel, "Combt", TwipRect(1200, 240, 1215, 330), 10.5, fromViews(module::kBaudEntries),
                    tr("不支持43000"));
     m_StopBit = list(panel, "StopBit", TwipRect(2520, 240, 1215, 330), 10.5, {"1", "2"}, tr("不支持1.5位"));

@@ -1,0 +1,151 @@
+// The port list while the port is closed: it follows adapters plugged in and pulled out, and
+// selects an adapter that went away while open once it is back.
+#include "frm_main.h"
+
+#include "port_list.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <set>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace tvk58 {
+
+namespace {
+
+// udev makes an adapter's nodes and links one after another and then sets their group: a short
+// settle gathers the burst into one look at the list.
+constexpr int kPortSettleMs = 100;
+
+// What a device node is now, without opening it: the link itself and what it leads to. A new
+// node, a link made again or a change of owner or mode gives another value.
+std::array<std::int64_t, 8> NodeOf(const std::string& device) {
+    std::array<std::int64_t, 8> node{};
+#ifndef _WIN32
+    struct stat st {};
+    if (::lstat(device.c_str(), &st) == 0) {
+        node[0] = std::int64_t(st.st_dev);
+        node[1] = std::int64_t(st.st_ino);
+        node[2] = std::int64_t(st.st_ctim.tv_sec);
+        node[3] = std::int64_t(st.st_ctim.tv_nsec);
+    }
+    if (::stat(device.c_str(), &st) == 0) {
+        node[4] = std::int64_t(st.st_rdev);
+        node[5] = std::int64_t(st.st_ino);
+        node[6] = std::int64_t(st.st_ctim.tv_sec);
+        node[7] = std::int64_t(st.st_ctim.tv_nsec) | 1; // never all zeros while it exists
+    }
+#else
+    (void)device; // COMn names are no files: every look tries them
+#endif
+    return node;
+}
+
+bool Present(const std::array<std::int64_t, 8>& node) {
+#ifndef _WIN32
+    return node[7] != 0;
+#else
+    (void)node;
+    return true;
+#endif
+}
+
+// The folder a device lives in, or the nearest one above it that exists (a by-id folder is
+// made only when the first adapter arrives).
+QString FolderToWatch(const QString& device) {
+    QDir dir = QFileInfo(device).absoluteDir();
+    while (!dir.exists() && !dir.isRoot()) {
+        dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
+    }
+    return dir.absolutePath();
+}
+
+} // namespace
+
+QString frmMain::PortIdentity(std::int32_t port) const {
+    return QString::fromStdString(m_oComm->DevicePath(port));
+}
+
+void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count) {
+    const std::set<std::int32_t> opened(listed.begin(), listed.begin() + count);
+    std::set<QString> folders;
+    for (std::int32_t n = 1; n <= 100; ++n) {
+        const std::string device = m_oComm->DevicePath(n);
+        if (device.empty()) {
+            continue;
+        }
+        m_portsSeen[n] = PortSeen{NodeOf(device), opened.contains(n)};
+        folders.insert(FolderToWatch(QString::fromStdString(device)));
+    }
+    m_portSettle = new QTimer(this);
+    m_portSettle->setSingleShot(true);
+    m_portSettle->setInterval(kPortSettleMs);
+    connect(m_portSettle, &QTimer::timeout, this, &frmMain::RefreshPortList);
+    m_portWatcher = new QFileSystemWatcher(this);
+    if (!folders.empty()) {
+        m_portWatcher->addPaths(QStringList(folders.begin(), folders.end()));
+    }
+    connect(m_portWatcher, &QFileSystemWatcher::directoryChanged, m_portSettle, qOverload<>(&QTimer::start));
+    static_cast<PortList*>(m_ComboPort)->SetBeforePopup([this] { RefreshPortList(); });
+}
+
+QStringList frmMain::WatchedPortFolders() const {
+    return m_portWatcher ? m_portWatcher->directories() : QStringList{};
+}
+
+void frmMain::NotePortLost() {
+    m_lostIdentity = PortIdentity(m_oComm->PortNumber());
+    // The node may be gone already; the look waits for the event loop, after the box's text.
+    m_portSettle->start();
+}
+
+void frmMain::RefreshPortList() {
+    if (!m_oComm || m_oComm->PortOpen() || Scanning()) {
+        return; // the list is disabled then; a later look sees what changed meanwhile
+    }
+    bool changed = false;
+    std::int32_t returned = 0;
+    for (auto& [n, seen] : m_portsSeen) {
+        const auto node = NodeOf(m_oComm->DevicePath(n));
+        if (node == seen.node) {
+            continue;
+        }
+        seen.node = node;
+        const bool opens = Present(node) && m_oComm->PortOpens(n);
+        changed = changed || opens != seen.opens;
+        seen.opens = opens;
+        if (opens && !m_lostIdentity.isEmpty() && PortIdentity(n) == m_lostIdentity) {
+            returned = n;
+        }
+    }
+    if (changed) {
+        const QString selected = m_ComboPort->currentText();
+        const bool wasEmpty = m_ComboPort->count() == 0;
+        m_ComboPort->clear();
+        for (const auto& [n, seen] : m_portsSeen) {
+            if (seen.opens) {
+                m_ComboPort->addItem("COM" + QString::number(n));
+                m_ComboPort->setItemData(m_ComboPort->count() - 1, QString::fromStdString(m_oComm->PortDescription(n)),
+                                         Qt::ToolTipRole);
+            }
+        }
+        // The first adapter of an empty list is taken as a plain list would; otherwise a choice
+        // that went away leaves none rather than another port.
+        m_ComboPort->setCurrentIndex(wasEmpty ? 0 : m_ComboPort->findText(selected));
+    }
+    if (returned != 0) {
+        m_lostIdentity.clear();
+        const QString entry = "COM" + QString::number(returned);
+        m_ComboPort->setCurrentIndex(m_ComboPort->findText(entry));
+        ShowMonitor(tr("设备已重新连接: %1 %2").arg(entry, QString::fromStdString(m_oComm->DevicePath(returned))));
+    }
+}
+
+} // namespace tvk58
