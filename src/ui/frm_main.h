@@ -141,6 +141,8 @@ private:
     void LoadAdvanced();
     // Starts following the devices behind the port numbers, from the list Load made.
     void WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count);
+    // Adds the folders of the mapped devices not yet watched, or the nearest existing one above.
+    void WatchPortFolders();
     // Remembers which adapter went away, so that its return is recognised and selected.
     void NotePortLost();
     // What an adapter is recognised by when it comes back: its device as the map names it.

@@ -75,25 +75,34 @@ QString frmMain::PortIdentity(std::int32_t port) const {
 
 void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count) {
     const std::set<std::int32_t> opened(listed.begin(), listed.begin() + count);
-    std::set<QString> folders;
     for (std::int32_t n = 1; n <= 100; ++n) {
         const std::string device = m_oComm->DevicePath(n);
-        if (device.empty()) {
-            continue;
+        if (!device.empty()) {
+            m_portsSeen[n] = PortSeen{NodeOf(device), opened.contains(n)};
         }
-        m_portsSeen[n] = PortSeen{NodeOf(device), opened.contains(n)};
-        folders.insert(FolderToWatch(QString::fromStdString(device)));
     }
     m_portSettle = new QTimer(this);
     m_portSettle->setSingleShot(true);
     m_portSettle->setInterval(kPortSettleMs);
     connect(m_portSettle, &QTimer::timeout, this, &frmMain::RefreshPortList);
     m_portWatcher = new QFileSystemWatcher(this);
-    if (!folders.empty()) {
-        m_portWatcher->addPaths(QStringList(folders.begin(), folders.end()));
-    }
+    WatchPortFolders();
     connect(m_portWatcher, &QFileSystemWatcher::directoryChanged, m_portSettle, qOverload<>(&QTimer::start));
     static_cast<PortList*>(m_ComboPort)->SetBeforePopup([this] { RefreshPortList(); });
+}
+
+void frmMain::WatchPortFolders() {
+    const QStringList watched = m_portWatcher->directories();
+    QStringList more;
+    for (const auto& [n, seen] : m_portsSeen) {
+        const QString folder = FolderToWatch(QString::fromStdString(m_oComm->DevicePath(n)));
+        if (!watched.contains(folder) && !more.contains(folder)) {
+            more << folder;
+        }
+    }
+    if (!more.isEmpty()) {
+        m_portWatcher->addPaths(more);
+    }
 }
 
 QStringList frmMain::WatchedPortFolders() const {
@@ -110,6 +119,8 @@ void frmMain::RefreshPortList() {
     if (!m_oComm || m_oComm->PortOpen() || Scanning()) {
         return; // the list is disabled then; a later look sees what changed meanwhile
     }
+    // A folder that did not exist at load (the first adapter's by-id folder) is watched from now on.
+    WatchPortFolders();
     bool changed = false;
     std::int32_t returned = 0;
     for (auto& [n, seen] : m_portsSeen) {

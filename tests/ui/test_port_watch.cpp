@@ -142,6 +142,17 @@ private slots:
         ports->hidePopup();
     }
 
+    // A folder of links made only with the first adapter, as udev makes /dev/serial/by-id.
+    void folderMadeWithTheFirstAdapter() {
+        qputenv("TVK58_PORTS", ("1=" + dir->filePath("by-id/ttyA")).toLocal8Bit());
+        frmMain w;
+        QCOMPARE(w.WatchedPortFolders(), QStringList{QDir(dir->path()).absolutePath()});
+        QVERIFY(QDir(dir->path()).mkdir("by-id"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.WatchedPortFolders().size(), 2, 5000);
+        QVERIFY(plug("by-id/ttyA"));
+        QTRY_COMPARE_WITH_TIMEOUT(items(portList(w)), QStringList{"COM1"}, 5000);
+    }
+
     void nothingAtLoadThenAnAdapter() {
         frmMain w;
         QCOMPARE(messages.size(), 1);
