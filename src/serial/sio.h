@@ -69,6 +69,9 @@ public:
         (void)port;
         return {};
     }
+    // The folder those names live in, watched by whoever follows adapters coming and going;
+    // empty when the layer has none.
+    virtual std::string StableNameFolder() const { return {}; }
 
     // What the last sio_open of a port returned, for callers that only pass on success or failure.
     virtual int LastOpenResult(int port) const {

@@ -145,7 +145,8 @@ private:
     void WatchPortFolders();
     // Remembers which adapter went away, so that its return is recognised and selected.
     void NotePortLost();
-    // What an adapter is recognised by when it comes back: its device as the map names it.
+    // What an adapter is recognised by when it comes back, under any number: its stable name
+    // (maker, model, serial number) when it has one, else its device as the map names it.
     QString PortIdentity(std::int32_t port) const;
 
     void SendHexCommand(const QString& text);
@@ -221,15 +222,19 @@ private:
     QPointer<frmDiagnostics> m_frmDiagnostics;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
-    // and whether it opened then.
+    // and whether it opened then, with its identity while it did (gone with the device).
     struct PortSeen {
         std::array<std::int64_t, 8> node{};
         bool opens = false;
+        QString identity;
     };
     std::map<std::int32_t, PortSeen> m_portsSeen;
     QFileSystemWatcher* m_portWatcher = nullptr;
     QTimer* m_portSettle = nullptr;
-    QString m_lostIdentity; // the adapter that went away while open, until it is back
+    // The adapter that went away while open, until it is back: who it is, and its node then.
+    QString m_lostIdentity;
+    std::int32_t m_lostPort = 0;
+    std::array<std::int64_t, 8> m_lostNode{};
 };
 
 } // namespace tvk58

@@ -57,10 +57,9 @@ bool Present(const std::array<std::int64_t, 8>& node) {
 #endif
 }
 
-// The folder a device lives in, or the nearest one above it that exists (a by-id folder is
-// made only when the first adapter arrives).
-QString FolderToWatch(const QString& device) {
-    QDir dir = QFileInfo(device).absoluteDir();
+// A folder, or the nearest one above it that exists (a by-id folder is made only when the first
+// adapter arrives).
+QString FolderToWatch(QDir dir) {
     while (!dir.exists() && !dir.isRoot()) {
         dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
     }
@@ -70,7 +69,8 @@ QString FolderToWatch(const QString& device) {
 } // namespace
 
 QString frmMain::PortIdentity(std::int32_t port) const {
-    return QString::fromStdString(m_oComm->DevicePath(port));
+    const std::string stable = m_layer->StableNameOf(port);
+    return QString::fromStdString(stable.empty() ? m_oComm->DevicePath(port) : stable);
 }
 
 void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count) {
@@ -78,7 +78,8 @@ void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t c
     for (std::int32_t n = 1; n <= 100; ++n) {
         const std::string device = m_oComm->DevicePath(n);
         if (!device.empty()) {
-            m_portsSeen[n] = PortSeen{NodeOf(device), opened.contains(n)};
+            const bool opens = opened.contains(n);
+            m_portsSeen[n] = PortSeen{NodeOf(device), opens, opens ? PortIdentity(n) : QString()};
         }
     }
     m_portSettle = new QTimer(this);
@@ -94,11 +95,18 @@ void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t c
 void frmMain::WatchPortFolders() {
     const QStringList watched = m_portWatcher->directories();
     QStringList more;
-    for (const auto& [n, seen] : m_portsSeen) {
-        const QString folder = FolderToWatch(QString::fromStdString(m_oComm->DevicePath(n)));
+    const auto watch = [&](const QDir& dir) {
+        const QString folder = FolderToWatch(dir);
         if (!watched.contains(folder) && !more.contains(folder)) {
             more << folder;
         }
+    };
+    for (const auto& [n, seen] : m_portsSeen) {
+        watch(QFileInfo(QString::fromStdString(m_oComm->DevicePath(n))).absoluteDir());
+    }
+    // udev links an adapter's stable name a moment after making its device: that folder too.
+    if (const std::string byId = m_layer->StableNameFolder(); !byId.empty()) {
+        watch(QDir(QString::fromStdString(byId)));
     }
     if (!more.isEmpty()) {
         m_portWatcher->addPaths(more);
@@ -110,7 +118,12 @@ QStringList frmMain::WatchedPortFolders() const {
 }
 
 void frmMain::NotePortLost() {
-    m_lostIdentity = PortIdentity(m_oComm->PortNumber());
+    // The stable name goes with the device, so it is the one seen while the port still opened.
+    m_lostPort = m_oComm->PortNumber();
+    const auto seen = m_portsSeen.find(m_lostPort);
+    m_lostIdentity = seen != m_portsSeen.end() && !seen->second.identity.isEmpty() ? seen->second.identity
+                                                                                 : PortIdentity(m_lostPort);
+    m_lostNode = NodeOf(m_oComm->DevicePath(m_lostPort));
     // The node may be gone already; the look waits for the event loop, after the box's text.
     m_portSettle->start();
 }
@@ -119,10 +132,7 @@ void frmMain::RefreshPortList() {
     if (!m_oComm || m_oComm->PortOpen() || Scanning()) {
         return; // the list is disabled then; a later look sees what changed meanwhile
     }
-    // A folder that did not exist at load (the first adapter's by-id folder) is watched from now on.
-    WatchPortFolders();
     bool changed = false;
-    std::int32_t returned = 0;
     for (auto& [n, seen] : m_portsSeen) {
         const auto node = NodeOf(m_oComm->DevicePath(n));
         if (node == seen.node) {
@@ -132,10 +142,21 @@ void frmMain::RefreshPortList() {
         const bool opens = Present(node) && m_oComm->PortOpens(n);
         changed = changed || opens != seen.opens;
         seen.opens = opens;
-        if (opens && !m_lostIdentity.isEmpty() && PortIdentity(n) == m_lostIdentity) {
-            returned = n;
+        seen.identity = opens ? PortIdentity(n) : QString();
+    }
+    // An adapter back after a loss, under any number; its stable name may come a moment after its
+    // device, so each listed port is asked again (no open) until it is found. The lost port's own
+    // node unchanged since the loss is not a return.
+    std::int32_t returned = 0;
+    for (auto& [n, seen] : m_portsSeen) {
+        if (seen.opens && !m_lostIdentity.isEmpty()) {
+            seen.identity = PortIdentity(n);
+            if (seen.identity == m_lostIdentity && (n != m_lostPort || seen.node != m_lostNode)) {
+                returned = n;
+            }
         }
     }
+    WatchPortFolders();
     if (changed) {
         const QString selected = m_ComboPort->currentText();
         const bool wasEmpty = m_ComboPort->count() == 0;

@@ -1,6 +1,7 @@
 // The port list following adapters that come and go: pseudo-terminals linked into and out of a
 // watched temporary folder mapped through TVK58_PORTS, and an adapter pulled while open that
 // comes back under the same name.
+#include "by_id_folder.h"
 #include "frm_main.h"
 #include "message_box.h"
 #include "pty_master.h"
@@ -81,6 +82,31 @@ class TestPortWatch : public QObject {
         return QFile::remove(dir->filePath(name));
     }
     static QComboBox* portList(frmMain& w) { return w.findChild<QComboBox*>("ComboPort"); }
+    // 打开 at 9600 on the selected entry.
+    static void open(frmMain& w) {
+        auto* combt = w.findChild<QComboBox*>("Combt");
+        combt->setCurrentIndex(combt->findText("9600"));
+        w.findChild<QPushButton*>("cmdOpenPort")->click();
+    }
+    // The adapter behind the link pulled while its port is open: one box, the list without it.
+    void pullWhileOpen(const QString& name, const QString& entry) {
+        ptys[name]->close(); // the port sees the line fail
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
+        QCOMPARE(messages[0].text, "串口已断开!\r\n" + entry + " " + dir->filePath(name));
+        QVERIFY(unplug(name));
+    }
+    // The monitor greets the adapter back at entry, the list selects it, and it opens and reads.
+    void backAndReads(frmMain& w, const QString& name, const QString& entry) {
+        const QString back = "设备已重新连接: " + entry + " " + dir->filePath(name) + "\r\n";
+        QTRY_VERIFY2_WITH_TIMEOUT(w.MonitorText().endsWith(back), qPrintable(w.MonitorText()), 5000);
+        QCOMPARE(portList(w)->currentText(), entry);
+        open(w);
+        QVERIFY(w.oComm().PortOpen());
+        QCOMPARE("COM" + QString::number(w.oComm().PortNumber()), entry);
+        QVERIFY(ptys[name]->write(QByteArray("\x01\x03\x02", 3)));
+        QTRY_COMPARE_WITH_TIMEOUT(w.CommDiagnostics().Totals().bytesReceived, std::uint64_t(3), 5000);
+        QCOMPARE(messages.size(), 1);
+    }
 
 private slots:
     void initTestCase() {
@@ -145,7 +171,9 @@ private slots:
     // A folder of links made only with the first adapter, as udev makes /dev/serial/by-id.
     void folderMadeWithTheFirstAdapter() {
         qputenv("TVK58_PORTS", ("1=" + dir->filePath("by-id/ttyA")).toLocal8Bit());
-        frmMain w;
+        auto layer = std::make_shared<QtSerialLayer>();
+        layer->SetByIdFolder(dir->filePath("by-id").toStdString());
+        frmMain w(layer);
         QCOMPARE(w.WatchedPortFolders(), QStringList{QDir(dir->path()).absolutePath()});
         QVERIFY(QDir(dir->path()).mkdir("by-id"));
         QTRY_COMPARE_WITH_TIMEOUT(w.WatchedPortFolders().size(), 2, 5000);
@@ -193,31 +221,40 @@ private slots:
         frmMain w;
         auto* ports = portList(w);
         ports->setCurrentIndex(1);
-        auto* combt = w.findChild<QComboBox*>("Combt");
-        combt->setCurrentIndex(combt->findText("9600"));
-        w.findChild<QPushButton*>("cmdOpenPort")->click();
+        open(w);
         QVERIFY(w.oComm().PortOpen());
-
-        ptys["ttyB"]->close(); // the adapter pulled: the port sees the line fail
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
-        QCOMPARE(messages[0].text, "串口已断开!\r\nCOM2 " + dir->filePath("ttyB"));
-        QVERIFY(unplug("ttyB"));
+        pullWhileOpen("ttyB", "COM2");
         if (seenGone) {
             QTRY_COMPARE_WITH_TIMEOUT(items(ports), QStringList{"COM1"}, 5000);
         }
-
         QVERIFY(plug("ttyB"));
-        const QString back = "设备已重新连接: COM2 " + dir->filePath("ttyB") + "\r\n";
-        QTRY_VERIFY2_WITH_TIMEOUT(w.MonitorText().endsWith(back), qPrintable(w.MonitorText()), 5000);
+        backAndReads(w, "ttyB", "COM2");
         QCOMPARE(items(ports), (QStringList{"COM1", "COM2"}));
-        QCOMPARE(ports->currentText(), QString("COM2"));
+    }
 
-        w.findChild<QPushButton*>("cmdOpenPort")->click();
+    // The adapter comes back as another device (ttyC for ttyA) with the same stable name, which
+    // udev links a moment after the device itself.
+    void adapterBackUnderAnotherNumber() {
+        test::ByIdFolder byId;
+        QVERIFY(byId.ok());
+        QVERIFY(plug("ttyA"));
+        const QString stable = test::FtdiName("A10K1234");
+        QVERIFY(!byId.link(stable, ptys["ttyA"]->path()).isEmpty());
+        auto layer = std::make_shared<QtSerialLayer>();
+        layer->SetByIdFolder(byId.folder());
+        frmMain w(layer);
+        QVERIFY(w.WatchedPortFolders().contains(QDir(byId.path()).absolutePath()));
+        open(w);
         QVERIFY(w.oComm().PortOpen());
-        QCOMPARE(w.oComm().PortNumber(), 2);
-        QVERIFY(ptys["ttyB"]->write(QByteArray("\x01\x03\x02", 3)));
-        QTRY_COMPARE_WITH_TIMEOUT(w.CommDiagnostics().Totals().bytesReceived, std::uint64_t(3), 5000);
-        QCOMPARE(messages.size(), 1);
+        pullWhileOpen("ttyA", "COM1");
+        QVERIFY(QFile::remove(QDir(byId.path()).filePath(stable)));
+        QTRY_COMPARE_WITH_TIMEOUT(items(portList(w)), QStringList{}, 5000);
+
+        QVERIFY(plug("ttyC"));
+        QTRY_COMPARE_WITH_TIMEOUT(items(portList(w)), QStringList{"COM3"}, 5000);
+        QVERIFY(!w.MonitorText().contains("设备已重新连接"));
+        QVERIFY(!byId.link(stable, ptys["ttyC"]->path()).isEmpty());
+        backAndReads(w, "ttyC", "COM3");
     }
 };
 
