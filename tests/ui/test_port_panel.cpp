@@ -19,6 +19,7 @@
 using namespace tvk58;
 using tvk58::test::LinkedPty;
 using tvk58::test::PtyMaster;
+using tvk58::test::items;
 using tvk58::test::panelState;
 
 class TestPortPanel : public QObject {
@@ -43,13 +44,6 @@ class TestPortPanel : public QObject {
             qFatal("no control %s", name);
         }
         return c;
-    }
-    static QStringList items(QComboBox* c) {
-        QStringList list;
-        for (int i = 0; i < c->count(); ++i) {
-            list << c->itemText(i);
-        }
-        return list;
     }
 private slots:
     void initTestCase() {

@@ -4,6 +4,7 @@
 #include "by_id_folder.h"
 #include "frm_main.h"
 #include "message_box.h"
+#include "panel_state.h"
 #include "pty_master.h"
 #include "qt_serial_layer.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 
 using namespace tvk58;
+using tvk58::test::items;
 using tvk58::test::PtyMaster;
 
 namespace {
@@ -45,14 +47,6 @@ public:
 private:
     QtSerialLayer m_real;
 };
-
-QStringList items(const QComboBox* c) {
-    QStringList list;
-    for (int i = 0; i < c->count(); ++i) {
-        list << c->itemText(i);
-    }
-    return list;
-}
 
 } // namespace
 
