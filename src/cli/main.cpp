@@ -334,7 +334,7 @@ Result dispatch(const QCommandLineParser& parser, const Options& o, const Comman
     }
     Result result = runCommand(parser, co, c, session, rest, out);
     if (parser.isSet(o.stats)) {
-        ReportStats(session.master().Seen(), out);
+        ReportStats(session.master().Seen().Totals(), out);
     }
     return result;
 }

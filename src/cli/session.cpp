@@ -227,11 +227,11 @@ void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view 
     std::fflush(stderr);
 }
 
-void ReportStats(const Master::Counters& seen, Output& out) {
-    const std::pair<const char*, long long> counts[] = {
-        {"requests", seen.requests},   {"answers", seen.answers},         {"exceptions", seen.exceptions},
-        {"timeouts", seen.timeouts},   {"noise", seen.junk},              {"echoes", seen.echoes},
-        {"late", seen.late},           {"outside", seen.outside},         {"bytes-sent", seen.bytesSent},
+void ReportStats(const Diagnostics::Counters& seen, Output& out) {
+    const std::pair<const char*, std::uint64_t> counts[] = {
+        {"requests", seen.requests},   {"answers", seen.answers},      {"exceptions", seen.Exceptions()},
+        {"timeouts", seen.timeOuts},   {"noise", seen.crcFailures},    {"echoes", seen.echoes},
+        {"late", seen.lateDropped},    {"outside", seen.outside},      {"bytes-sent", seen.bytesSent},
         {"bytes-received", seen.bytesReceived}};
     QJsonObject stats;
     QStringList text;

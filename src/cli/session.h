@@ -102,7 +102,7 @@ class Output;
 // milliseconds since the program started: "[    0.012] tx 01 03 00 00 00 02 C4 0B request".
 void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view verdict);
 // --stats: what the line did, as a line on standard error or as the document's "stats".
-void ReportStats(const Master::Counters& seen, Output& out);
+void ReportStats(const Diagnostics::Counters& seen, Output& out);
 
 // A field's value for JSON: a number when it shows one, "error" for the error mark, null when the
 // list has no entry; the raw word beside it.

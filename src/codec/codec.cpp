@@ -5,28 +5,42 @@
 
 namespace tvk58 {
 
-void GetCRC(const Bytes& Data, std::int16_t Nums, std::uint8_t& crcL, std::uint8_t& crcH) {
-    const std::size_t count = std::min<std::size_t>(Data.size(), Nums < 0 ? 0 : std::size_t(Nums));
+namespace {
+
+std::uint16_t crc16(const std::uint8_t* data, std::size_t count) {
     std::uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < count; ++i) {
-        crc ^= Data[i];
+        crc ^= data[i];
         for (int bit = 0; bit < 8; ++bit) {
             crc = (crc & 1u) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001u)
                              : static_cast<std::uint16_t>(crc >> 1);
         }
     }
+    return crc;
+}
+
+} // namespace
+
+void GetCRC(const Bytes& Data, std::int16_t Nums, std::uint8_t& crcL, std::uint8_t& crcH) {
+    const std::size_t count = std::min<std::size_t>(Data.size(), Nums < 0 ? 0 : std::size_t(Nums));
+    const std::uint16_t crc = crc16(Data.data(), count);
     crcL = static_cast<std::uint8_t>(crc & 0xFFu);
     crcH = static_cast<std::uint8_t>(crc >> 8);
+}
+
+bool CheckCRC(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) {
+        return false;
+    }
+    const std::uint16_t crc = crc16(data, size - 2);
+    return data[size - 2] == (crc & 0xFFu) && data[size - 1] == (crc >> 8);
 }
 
 bool CheckCRC(const Bytes& Data, std::int16_t Nums) {
     if (Nums < 3 || std::size_t(Nums) > Data.size()) {
         return false;
     }
-    std::uint8_t low = 0;
-    std::uint8_t high = 0;
-    GetCRC(Data, static_cast<std::int16_t>(Nums - 2), low, high);
-    return low == Data[std::size_t(Nums) - 2] && high == Data[std::size_t(Nums) - 1];
+    return CheckCRC(Data.data(), std::size_t(Nums));
 }
 
 std::string GetHEXString(const Bytes& bData) {

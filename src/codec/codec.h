@@ -25,6 +25,8 @@ void GetCRC(const Bytes& Data, std::int16_t Nums, std::uint8_t& crcL, std::uint8
 // True when the frame's last two bytes hold the CRC of the bytes before them, low byte first.
 // Frames of fewer than 3 bytes are false without looking at them.
 bool CheckCRC(const Bytes& Data, std::int16_t Nums);
+// The same for size bytes from data: a frame inside a longer buffer, checked without a copy.
+bool CheckCRC(const std::uint8_t* data, std::size_t size);
 inline bool CheckCRC(const Bytes& Data) {
     return Data.size() <= 0x7FFF && CheckCRC(Data, static_cast<std::int16_t>(Data.size()));
 }

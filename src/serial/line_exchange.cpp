@@ -18,10 +18,7 @@ void note(Brought& brought, Brought::What what, std::uint8_t station = 0) {
 // A frame with a correct CRC that begins at `at`, by the length its first bytes claim.
 bool frameAt(const Bytes& bytes, std::size_t at) {
     const std::size_t length = ClaimedFrameLength(bytes.data() + at, bytes.size() - at);
-    if (length < 5 || at + length > bytes.size()) {
-        return false;
-    }
-    return CheckCRC(Bytes(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + length)));
+    return length >= 5 && at + length <= bytes.size() && CheckCRC(bytes.data() + at, length);
 }
 
 } // namespace

@@ -127,7 +127,7 @@ int Master::LineTimeMs(const Line& line, int requestBytes, int replyBytes) {
     return int(std::ceil(double(requestBytes + replyBytes) * BitsPerChar(line) * 1000.0 / line.baud));
 }
 
-static_assert(std::size_t(LineEvent::Kind::TimedOut) == 6, "the tables below follow the kinds in order");
+static_assert(std::size_t(LineEvent::Kind::TimedOut) == 6, "the names follow the kinds in order");
 
 std::string_view VerdictName(LineEvent::Kind kind) {
     static constexpr std::string_view kNames[] = {"echo", "answer", "exception", "outside", "late", "noise", "timeout"};
@@ -137,12 +137,7 @@ std::string_view VerdictName(LineEvent::Kind kind) {
 
 void Master::count(const std::vector<LineEvent>& events) {
     for (const auto& e : events) {
-        int* counters[] = {&m_seen.echoes, &m_seen.answers, &m_seen.exceptions, &m_seen.outside,
-                           &m_seen.late,   &m_seen.junk,    &m_seen.timeouts};
-        const auto at = std::size_t(e.kind);
-        if (at < std::size(counters)) {
-            ++*counters[at];
-        }
+        m_seen.Saw(e, m_ticks());
         if (m_trace && e.kind != LineEvent::Kind::TimedOut) {
             m_trace("rx", e.bytes, VerdictName(e.kind));
         } else if (m_trace) {
@@ -163,7 +158,6 @@ bool Master::readInto(std::vector<LineEvent>& events, bool final) {
         if (n <= 0) {
             break;
         }
-        m_seen.bytesReceived += n;
         auto more = m_exchange.Feed(Bytes(chunk.begin(), chunk.begin() + std::min(n, int(chunk.size()))), m_ticks());
         events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
@@ -207,8 +201,7 @@ Status Master::send(const Bytes& request) {
     if (written != int(request.size())) {
         return Status::WriteFailed;
     }
-    ++m_seen.requests;
-    m_seen.bytesSent += written;
+    m_seen.Sent(request, m_ticks());
     if (m_trace) {
         m_trace("tx", request, "request");
     }

@@ -7,6 +7,7 @@
 #include "ccomm.h"
 #include "clock.h"
 #include "codec.h"
+#include "diagnostics.h"
 #include "line_exchange.h"
 #include "sio.h"
 #include "values.h"
@@ -105,20 +106,9 @@ public:
     // Time on the line for a request of requestBytes and its reply of replyBytes, rounded up.
     static int LineTimeMs(const Line& line, int requestBytes, int replyBytes);
 
-    // What the line did since the master was made, across every open.
-    struct Counters {
-        int requests = 0;
-        int answers = 0;
-        int exceptions = 0;
-        int timeouts = 0;
-        int junk = 0;     // runs of bytes that made no frame (noise, a failed CRC)
-        int echoes = 0;   // the adapter's copies stripped
-        int late = 0;     // late answers dropped in the quiet wait
-        int outside = 0;  // frames that answered no request
-        long long bytesSent = 0;
-        long long bytesReceived = 0;
-    };
-    const Counters& Seen() const { return m_seen; }
+    // What the line did since the master was made, across every open: the window's
+    // diagnostics model, fed the same way.
+    const Diagnostics& Seen() const { return m_seen; }
 
     // Told of every frame written ("tx") and every piece of the line as the exchange named it
     // ("rx" with the verdict), for a script's trace.
@@ -142,7 +132,7 @@ private:
     std::unique_ptr<cComm> m_comm;
     Line m_line;
     LineExchange m_exchange;
-    Counters m_seen;
+    Diagnostics m_seen;
     Trace m_trace;
 };
 

@@ -107,9 +107,7 @@ void frmMain::Load() {
     } else {
         m_ComboPort->clear();
         for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t n = ports[std::size_t(i)];
-            m_ComboPort->addItem("COM" + QString::number(n));
-            m_ComboPort->setItemData(i, QString::fromStdString(m_oComm->PortDescription(n)), Qt::ToolTipRole);
+            AddPortEntry(ports[std::size_t(i)]);
         }
         // A stored value that is not a whole number counts as absent.
         const int p = GetSettingInt("Config", "ComPort", 0);

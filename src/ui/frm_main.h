@@ -147,6 +147,8 @@ private:
     void NotePortLost();
     // What an adapter is recognised by when it comes back, under any number: its stable name
     // (maker, model, serial number) when it has one, else its device as the map names it.
+    // An entry of the port list: "COMn" with its device (and stable name) as the tool tip.
+    void AddPortEntry(std::int32_t port);
     QString PortIdentity(std::int32_t port) const;
 
     void SendHexCommand(const QString& text);

@@ -68,6 +68,12 @@ QString FolderToWatch(QDir dir) {
 
 } // namespace
 
+void frmMain::AddPortEntry(std::int32_t port) {
+    m_ComboPort->addItem("COM" + QString::number(port));
+    m_ComboPort->setItemData(m_ComboPort->count() - 1, QString::fromStdString(m_oComm->PortDescription(port)),
+                             Qt::ToolTipRole);
+}
+
 QString frmMain::PortIdentity(std::int32_t port) const {
     const std::string stable = m_layer->StableNameOf(port);
     return QString::fromStdString(stable.empty() ? m_oComm->DevicePath(port) : stable);
@@ -163,9 +169,7 @@ void frmMain::RefreshPortList() {
         m_ComboPort->clear();
         for (const auto& [n, seen] : m_portsSeen) {
             if (seen.opens) {
-                m_ComboPort->addItem("COM" + QString::number(n));
-                m_ComboPort->setItemData(m_ComboPort->count() - 1, QString::fromStdString(m_oComm->PortDescription(n)),
-                                         Qt::ToolTipRole);
+                AddPortEntry(n);
             }
         }
         // The first adapter of an empty list is taken as a plain list would; otherwise a choice

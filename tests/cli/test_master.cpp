@@ -85,7 +85,7 @@ private slots:
             QCOMPARE(int(e.status), int(Status::NoReply));
             QCOMPARE(e.attempts, 2);
         }
-        QVERIFY(o.master->Seen().late > 0);
+        QVERIFY(o.master->Seen().Totals().lateDropped > 0);
         // Given the time, the same module answers each register with its own value.
         const Exchange station = o.master->ReadRegister(0, *regs::FindRegister(module::kRegStation), 800);
         QCOMPARE(int(station.status), int(Status::Ok));
@@ -119,7 +119,7 @@ private slots:
                 QCOMPARE(e.reply[3] << 8 | e.reply[4], value);
             }
         }
-        QVERIFY(o.master->Seen().outside > 0);
+        QVERIFY(o.master->Seen().Totals().outside > 0);
     }
 
     // An RS-485 adapter that hears itself: with the module live, every exchange strips the echo
@@ -141,7 +141,7 @@ private slots:
             QCOMPARE(int(e.status), int(Status::Ok));
             QCOMPARE(e.reply[3] << 8 | e.reply[4], value);
         }
-        QVERIFY(o.master->Seen().echoes >= 5);
+        QVERIFY(o.master->Seen().Totals().echoes >= 5);
 
         test::SimProcess silent;
         QVERIFY(silent.start({"--silent"}));
