@@ -12,18 +12,32 @@
 
 namespace tvk58::cli {
 
+// One module's record: what was done to it, where, when, against what and by whom. The CSV and
+// the results store hold the same fields.
 struct LogRow {
     QString time; // ISO 8601 with offset
     std::uint16_t id = 0;
+    // The settings after the run.
     QString station;
     QString baud;
     QString parity;
     QString stop;
-    QString temperature;
+    QString temperature; // the reading after the run
     QString offsetBefore;
     QString offsetAfter;
     bool pass = false;
-    QString reason;
+    QString reason;     // in the user's language
+    QString reasonCode; // stable for scripts and queries: "calibration-out-of-range", "no-reply", ...; empty on PASS
+    QString temperatureBefore; // the reading before calibration
+    QString reference;         // the reference temperature, empty without calibration
+    int samples = 0;           // readings averaged for the calibration, 0 without
+    QString sensor;            // the sensor type entry
+    QString profile;           // the profile's file name
+    QString profileSha256;     // of the profile's bytes, in lower-case hex
+    QString toolVersion;
+    QString bench;    // --bench, the host name by default
+    QString operator_; // --operator
+    QString port;     // the port or device the module was on
 };
 
 class ProductionLog {
