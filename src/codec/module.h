@@ -47,6 +47,9 @@ inline constexpr std::uint16_t kRegPwmValue = 0x01A4;
 inline constexpr std::uint16_t kRegPwmUpperTemperature = 0x021C;
 inline constexpr std::uint16_t kRegPwmLowerTemperature = 0x0230;
 
+// The measurements, in the order the module's three-register automatic frame carries them.
+inline constexpr std::array<std::uint16_t, 3> kMeasurements = {kRegTemperature, kRegModuleTemperature, kRegResistance};
+
 // The auto-find probe: a read of the first five registers sent to station 0, which the module
 // answers like its own address. The reply holds station, function and byte count, two bytes a
 // register, and the CRC.

@@ -9,13 +9,13 @@
 #include "diagnostics.h"
 #include "line_exchange.h"
 #include "register_table.h"
+#include "request_queue.h"
 #include "sio.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -71,8 +71,16 @@ public:
     int ReplyWindowMs() const { return m_replyWindowMs; }
     // Requests clicked while an earlier one still waits for its answer, or for the line to fall
     // quiet after a time-out; they go out in order.
-    std::size_t QueuedRequests() const { return m_queue.size(); }
+    std::size_t QueuedRequests() const { return m_requests.Size(); }
     const LineExchange& Exchange() const { return m_exchange; }
+    // The requests waiting for the line, for a poller: whether its own still wait, dropping them.
+    RequestQueue& Requests() { return m_requests; }
+
+    // The same as the row's read button, from the given source.
+    void RequestRead(std::uint16_t reg, RequestSource source);
+    // 读取全部 (F5, or the monitor's menu): every value shown, hidden frames too in the advanced
+    // view, read in the order of the frames, each as its read button reads it.
+    void ReadAll();
 
     // What the line did since the port opened or since 清零, fed by the pipeline.
     Diagnostics& CommDiagnostics() { return m_diagnostics; }
@@ -97,6 +105,11 @@ public:
     void RefreshPortList();
     // The folders watched for adapters coming and going: those of the mapped devices.
     QStringList WatchedPortFolders() const;
+
+signals:
+    // A measurement (TC, Module_T, RESDATA) shown as a number, from an answer or an automatic
+    // frame; at: when its bytes came, on the tick clock.
+    void ValueShown(std::uint16_t reg, double value, std::uint32_t at);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -151,7 +164,11 @@ private:
     void AddPortEntry(std::int32_t port);
     QString PortIdentity(std::int32_t port) const;
 
-    void SendHexCommand(const QString& text);
+    void SendHexCommand(const QString& text, RequestSource source = RequestSource::Button);
+    // The station byte of Slaveaddr, or nullopt after the box that says why not.
+    std::optional<std::uint8_t> StationOrSay();
+    // Whether the port is open; the box that a command with the port closed shows when not.
+    bool PortOpenOrSay();
     void ProcessReply();
     void TrySendNext();
     void TakeBytes(bool final);
@@ -159,7 +176,7 @@ private:
     void ShowKept();
     struct Kept;
     void ShowLineEvent(const Kept& kept);
-    void ShowAutoFrame(const Bytes& frame);
+    void ShowAutoFrame(const Bytes& frame, std::uint32_t at);
     QString SilenceLine(const Brought& brought) const;
     QString HintLine(std::uint8_t station) const;
     // "发送: " or "接收: ", after the time at `at` when the monitor shows times.
@@ -168,9 +185,10 @@ private:
     void ClearExchange();
     void LoadExchangeSettings();
 
-    void ReadClick(const regs::RegisterRow& row);
+    void ReadClick(const regs::RegisterRow& row, RequestSource source = RequestSource::Button);
     void SetClick(const regs::RegisterRow& row, const regs::SetButton& button);
-    void HandleReply(const regs::RegisterRow& row);
+    // Shows what the row's reply in RecvBytes says; at: when its bytes came.
+    void HandleReply(const regs::RegisterRow& row, std::uint32_t at);
     QWidget* ValueControl(const regs::RegisterRow& row) const;
 
     std::shared_ptr<ISerialLayer> m_layer;
@@ -183,10 +201,6 @@ private:
     bool m_unloaded = false;
     std::uint64_t m_droppedReported = 0; // receive overflow already told in the monitor
 
-    struct Request {
-        Bytes frame;
-        std::int32_t kind = 0;
-    };
     struct Kept {
         LineEvent event;
         std::int32_t kind = 0;
@@ -196,7 +210,7 @@ private:
     TickSource m_ticks;
     LineExchange m_exchange;
     int m_replyWindowMs = 1000;
-    std::deque<Request> m_queue;
+    RequestQueue m_requests{m_exchange, m_ticks};
     std::int32_t m_currentKind = 0;  // the reply kind of the request on the line
     std::vector<Kept> m_kept;        // what the line brought, shown at Timer1's tick
     std::uint32_t m_keptSince = 0;   // when the oldest of it came
@@ -220,6 +234,10 @@ private:
     std::unique_ptr<Monitor> m_monitor;
     bool m_monitorTimestamps = false;
     QAction* m_actDiagnostics = nullptr;
+    QAction* m_actReadAll = nullptr;
+    // The rows of the register frames in the order of the frames: across, then down, the hidden
+    // frames last.
+    std::vector<const regs::RegisterRow*> m_frameRows;
     Diagnostics m_diagnostics;
     QPointer<frmDiagnostics> m_frmDiagnostics;
 

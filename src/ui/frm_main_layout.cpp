@@ -34,6 +34,8 @@ struct FramePlace {
     const char* tip; // the value control's tool tip
 };
 
+// In reading order, across and then down, the hidden frames after the usual ones: 读取全部 reads
+// in this order.
 // clang-format off
 constexpr FramePlace kFrames[] = {
     {"Frame3", 240, 2040, 3135, 855, Arrangement::TextRead, ""},
@@ -214,6 +216,7 @@ void frmMain::BuildLayout() {
 
     for (const FramePlace& where : kFrames) {
         buildRegisterFrame(this, where);
+        m_frameRows.push_back(rowOfFrame(where.frame));
     }
     m_bt = findChild<QComboBox*>("bt");
 

@@ -1,6 +1,6 @@
 // The monitor box and what hangs on it: its context menu (the standard entries, 保存记录…,
-// 显示时间戳, 持续记录到文件…, 通讯诊断… and the adapter's echo mode), its stored line limit, and
-// the diagnostics window it opens.
+// 显示时间戳, 持续记录到文件…, 读取全部, 通讯诊断… and the adapter's echo mode), its stored line
+// limit, and the diagnostics window it opens.
 #include "frm_main.h"
 
 #include "file_dialog.h"
@@ -40,6 +40,13 @@ void frmMain::WireMonitor() {
     m_actDiagnostics->setShortcutContext(Qt::WindowShortcut);
     addAction(m_actDiagnostics);
     connect(m_actDiagnostics, &QAction::triggered, this, &frmMain::ShowDiagnostics);
+
+    m_actReadAll = new QAction(tr("读取全部"), this);
+    m_actReadAll->setObjectName("actReadAll");
+    m_actReadAll->setShortcut(QKeySequence(Qt::Key_F5));
+    m_actReadAll->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_actReadAll);
+    connect(m_actReadAll, &QAction::triggered, this, &frmMain::ReadAll);
 }
 
 QString frmMain::MonitorText() const { return m_monitor->Text(); }
@@ -67,6 +74,7 @@ std::unique_ptr<QMenu> frmMain::BuildMonitorMenu(const QPoint& at) {
     log->setChecked(MonitorLogging());
     connect(log, &QAction::toggled, this, &frmMain::SetMonitorLog);
     menu->addSeparator();
+    menu->addAction(m_actReadAll);
     menu->addAction(m_actDiagnostics);
 
     QMenu* echo = menu->addMenu(tr("适配器回波"));

@@ -1,9 +1,9 @@
-// The window's command pipeline: a button's request goes on the line when the line is free, the
-// bytes that come back go through the exchange rule as they arrive, and what they were is shown
-// in the monitor at Timer1's tick: the answer decoded for the button that asked, the adapter's
-// echo and late answers said and dropped, the module's automatic frames shown for what they are,
-// and a reply window that ends without an answer said too. Every request sent and every event
-// also goes to the diagnostics model.
+// The window's command pipeline: a request (a button's, 读取全部's, a poller's) waits in the
+// request queue until the line is free, the bytes that come back go through the exchange rule as
+// they arrive, and what they were is shown in the monitor at Timer1's tick: the answer decoded for
+// the request that asked, the adapter's echo and late answers said and dropped, the module's
+// automatic frames shown for what they are, and a reply window that ends without an answer said
+// too. Every request sent and every event also goes to the diagnostics model.
 #include "frm_main.h"
 
 #include "frm_diagnostics.h"
@@ -46,7 +46,7 @@ void frmMain::ClearExchange() {
     // A port opened anew, closed or lost: nothing is outstanding, and nothing learned of the
     // line still holds.
     m_exchange.Reset();
-    m_queue.clear();
+    m_requests.Clear();
     m_kept.clear();
     // Counted since the port opened: a port that opened anew starts the counters again, one that
     // closed or went away keeps them for a look afterwards. A search opens ports of its own.
@@ -56,7 +56,7 @@ void frmMain::ClearExchange() {
     }
 }
 
-void frmMain::SendHexCommand(const QString& text) {
+void frmMain::SendHexCommand(const QString& text, RequestSource source) {
     const auto frame = BuildRequestFrame(text.toStdString());
     if (!frame) {
         // Every button builds its text from the table; a malformed one is a programming error,
@@ -64,45 +64,54 @@ void frmMain::SendHexCommand(const QString& text) {
         Q_ASSERT_X(false, "SendHexCommand", "malformed command text");
         return;
     }
-    if (!m_oComm->PortOpen()) {
-        ShowMessage(this, tr("串口未打开!"), QMessageBox::Information);
+    if (!PortOpenOrSay()) {
         return;
     }
-    m_queue.push_back({*frame, m_ReplyKind});
+    m_requests.Push({*frame, m_ReplyKind, source});
     TrySendNext();
 }
 
+bool frmMain::PortOpenOrSay() {
+    if (m_oComm->PortOpen()) {
+        return true;
+    }
+    ShowMessage(this, tr("串口未打开!"), QMessageBox::Information);
+    return false;
+}
+
 void frmMain::TrySendNext() {
+    const auto write = [this](const Request& request) {
+        // Only a frame written whole is logged as sent; a lost device is reported by OnLost.
+        if (m_oComm->SendData(request.frame) != int(request.frame.size())) {
+            if (m_oComm->PortOpen()) {
+                ShowMessage(this, tr("发送失败!") + "\r\n" + hexText(request.frame), QMessageBox::Warning);
+            }
+            return false;
+        }
+        const std::uint32_t sentAt = m_ticks();
+        m_diagnostics.Sent(request.frame, sentAt);
+        DiagnosticsChanged();
+        if (m_AllowMonitor) {
+            ShowMonitor(FrameHeader(tr("发送: "), sentAt) + "\r\n" + hexText(request.frame));
+        }
+        m_currentKind = request.kind;
+        return true;
+    };
     // What came for the last request is shown before the next one goes out.
-    while (!m_queue.empty() && m_kept.empty() && m_ReplyKind != -1 && m_oComm->PortOpen() &&
-           m_exchange.MaySend(m_ticks())) {
+    while (m_kept.empty() && m_ReplyKind != -1 && m_oComm->PortOpen() && m_requests.Ready()) {
         // Bytes already waiting came before the request, so they are not its answer.
         TakeBytes(true);
         if (!m_kept.empty()) {
             ShowKept();
+            continue;
         }
-        const Request request = m_queue.front();
-        m_queue.pop_front();
-        // Only a frame written whole is logged as sent; a lost device is reported by OnLost.
-        const int written = m_oComm->SendData(request.frame);
-        if (written == int(request.frame.size())) {
-            const std::uint32_t sentAt = m_ticks();
-            m_diagnostics.Sent(request.frame, sentAt);
-            DiagnosticsChanged();
-            if (m_AllowMonitor) {
-                ShowMonitor(FrameHeader(tr("发送: "), sentAt) + "\r\n" + hexText(request.frame));
-            }
-            m_currentKind = request.kind;
-            // An answer that has begun may take its own line time to finish, and the poll and
-            // the silence that ends it on top.
-            const int baud = std::max(1, m_layer->sio_getbaud(m_oComm->PortNumber()));
-            const int grace = int(std::int64_t(kMaxRtuFrameBytes) * 11 * 1000 / baud) + m_oComm->FrameGapMs() +
-                              cComm::kPollPeriodMs;
-            m_exchange.Begin(request.frame, sentAt, m_replyWindowMs, grace);
+        // An answer that has begun may take its own line time to finish, and the poll and the
+        // silence that ends it on top.
+        const int baud = std::max(1, m_layer->sio_getbaud(m_oComm->PortNumber()));
+        const int grace = int(std::int64_t(kMaxRtuFrameBytes) * 11 * 1000 / baud) + m_oComm->FrameGapMs() +
+                          cComm::kPollPeriodMs;
+        if (m_requests.SendNext(write, m_replyWindowMs, grace) != RequestQueue::Sent::NotWritten) {
             return;
-        }
-        if (m_oComm->PortOpen()) {
-            ShowMessage(this, tr("发送失败!") + "\r\n" + hexText(request.frame), QMessageBox::Warning);
         }
     }
 }
@@ -202,12 +211,12 @@ void frmMain::ShowLineEvent(const Kept& kept) {
     case LineEvent::Kind::Exception:
         m_RecvBytes = event.bytes;
         if (const regs::RegisterRow* row = regs::FindByReplyKind(kind)) {
-            HandleReply(*row);
+            HandleReply(*row, kept.at);
         }
         break;
     case LineEvent::Kind::Outside:
         m_RecvBytes = event.bytes;
-        ShowAutoFrame(event.bytes);
+        ShowAutoFrame(event.bytes, kept.at);
         break;
     case LineEvent::Kind::Echo:
         if (m_AllowMonitor) {
@@ -239,7 +248,7 @@ void frmMain::ShowLineEvent(const Kept& kept) {
     }
 }
 
-void frmMain::ShowAutoFrame(const Bytes& frame) {
+void frmMain::ShowAutoFrame(const Bytes& frame, std::uint32_t at) {
     // Only the module this window talks to: another one on the bus sends its own.
     const auto station = StationByte(m_Slaveaddr->text().toStdString());
     if (!station || (*station.value != module::kBroadcastStation && frame[0] != *station.value)) {
@@ -249,11 +258,10 @@ void frmMain::ShowAutoFrame(const Bytes& frame) {
     if (layout == AutoLayout::None) {
         return;
     }
-    const std::uint16_t carried[] = {module::kRegTemperature, module::kRegModuleTemperature, module::kRegResistance};
-    const std::size_t count = layout == AutoLayout::OneRegister ? 1 : 3;
+    const std::size_t count = layout == AutoLayout::OneRegister ? 1 : module::kMeasurements.size();
     for (std::size_t i = 0; i < count; ++i) {
         m_RecvBytes = RegisterOfAnswer(frame, i);
-        HandleReply(*regs::FindRegister(carried[i]));
+        HandleReply(*regs::FindRegister(module::kMeasurements[i]), at);
     }
     m_RecvBytes = frame;
 }

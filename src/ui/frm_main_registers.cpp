@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace tvk58 {
 
 namespace {
@@ -34,10 +36,17 @@ QWidget* frmMain::ValueControl(const regs::RegisterRow& row) const {
     return findChild<QWidget*>(fromView(row.control));
 }
 
-void frmMain::ReadClick(const regs::RegisterRow& row) {
+std::optional<std::uint8_t> frmMain::StationOrSay() {
     const auto station = StationByte(m_Slaveaddr->text().toStdString());
     if (!station) {
         ShowMessage(this, QString::fromStdString(station.message), QMessageBox::Information);
+    }
+    return station.value;
+}
+
+void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
+    const auto station = StationOrSay();
+    if (!station) {
         return;
     }
     QWidget* control = ValueControl(row);
@@ -51,7 +60,30 @@ void frmMain::ReadClick(const regs::RegisterRow& row) {
         list->setCurrentIndex(-1);
     }
     m_ReplyKind = row.readKind;
-    SendHexCommand(QString::fromStdString(ReadText(*station.value, row)));
+    SendHexCommand(QString::fromStdString(ReadText(*station, row)), source);
+}
+
+void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
+    const regs::RegisterRow* row = regs::FindRegister(reg);
+    if (row && !row->readButton.empty()) {
+        ReadClick(*row, source);
+    }
+}
+
+void frmMain::ReadAll() {
+    // One run at a time: a second press while the first still reads would only read it all twice.
+    if (m_requests.Waiting(RequestSource::ReadAll)) {
+        return;
+    }
+    // Said once, as one read button would say it, rather than once for every value.
+    if (!StationOrSay() || !PortOpenOrSay()) {
+        return;
+    }
+    for (const regs::RegisterRow* row : m_frameRows) {
+        if (!row->readButton.empty() && (!row->hidden || m_advanced)) {
+            ReadClick(*row, RequestSource::ReadAll);
+        }
+    }
 }
 
 void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& button) {
@@ -71,16 +103,15 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
         ShowMessage(this, QString::fromStdString(word.message), icon);
         return;
     }
-    const auto station = StationByte(m_Slaveaddr->text().toStdString());
+    const auto station = StationOrSay();
     if (!station) {
-        ShowMessage(this, QString::fromStdString(station.message), QMessageBox::Information);
         return;
     }
     m_ReplyKind = button.replyKind;
-    SendHexCommand(QString::fromStdString(WriteText(*station.value, row, *word.value)));
+    SendHexCommand(QString::fromStdString(WriteText(*station, row, *word.value)));
 }
 
-void frmMain::HandleReply(const regs::RegisterRow& row) {
+void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
     const Shown shown = DecodeReply(row, m_RecvBytes);
     QWidget* control = ValueControl(row);
     switch (shown.what) {
@@ -89,6 +120,15 @@ void frmMain::HandleReply(const regs::RegisterRow& row) {
     case Shown::What::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setText(QString::fromStdString(shown.text));
+        }
+        // The number as shown, for whoever follows a measurement; the error mark is no number.
+        if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=
+            module::kMeasurements.end()) {
+            bool number = false;
+            const double value = QString::fromStdString(shown.text).toDouble(&number);
+            if (number) {
+                emit ValueShown(row.reg, value, at);
+            }
         }
         break;
     case Shown::What::Select:

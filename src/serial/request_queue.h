@@ -1,0 +1,67 @@
+// The requests waiting for the line, one on it at a time: each goes out in order once the one
+// before it has its answer or has timed out and the line has fallen quiet again. The window's
+// buttons, 读取全部 and a poller all send through it. Plain C++: time comes from the tick source.
+#pragma once
+
+#include "clock.h"
+#include "codec.h"
+#include "line_exchange.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace tvk58 {
+
+// Who asked: a button the engineer pressed, 读取全部, or a poller that reads on its own.
+enum class RequestSource : std::uint8_t { Button, ReadAll, Poller };
+
+struct Request {
+    Bytes frame;           // CRC included
+    std::int32_t kind = 0; // the reply kind its answer is decoded under
+    RequestSource source = RequestSource::Button;
+};
+
+class RequestQueue {
+public:
+    // Puts a request's frame on the line; true when all of it went out.
+    using Writer = std::function<bool(const Request&)>;
+    enum class Sent : std::uint8_t {
+        NotNow,     // nothing waits, or the line is not free
+        Sent,       // the oldest request went out; its answer is awaited
+        NotWritten, // the oldest request did not go out whole and is gone; the next may go at once
+    };
+
+    RequestQueue(LineExchange& exchange, TickSource ticks) : m_exchange(exchange), m_ticks(std::move(ticks)) {}
+
+    void Push(Request request) { m_waiting.push_back(std::move(request)); }
+
+    // A request waits and the line is free: no answer awaited, no quiet wait after a time-out in
+    // force, and no frame being written.
+    bool Ready();
+    // Sends the oldest request when Ready. Its answer is then awaited for windowMs, and graceMs
+    // more once it has begun to come.
+    Sent SendNext(const Writer& write, int windowMs, int graceMs);
+
+    // Requests not yet sent.
+    std::size_t Size() const { return m_waiting.size(); }
+    // Whether a request of the source is not yet sent, or is on the line awaiting its answer: a
+    // poller asks before it adds another.
+    bool Waiting(RequestSource source) const;
+    // Forgets the source's requests not yet sent (one on the line still has its answer taken).
+    std::size_t Drop(RequestSource source);
+    // Forgets every request not yet sent: the port closed or opened anew.
+    void Clear() { m_waiting.clear(); }
+    // The request sent last, whose answer the line's events belong to; nullopt before the first.
+    const std::optional<Request>& OnLine() const { return m_onLine; }
+
+private:
+    LineExchange& m_exchange;
+    TickSource m_ticks;
+    std::deque<Request> m_waiting;
+    std::optional<Request> m_onLine;
+    bool m_writing = false;
+};
+
+} // namespace tvk58
