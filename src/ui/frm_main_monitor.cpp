@@ -21,6 +21,16 @@ namespace tvk58 {
 namespace {
 constexpr int kMonitorLinesAtLeast = 1000;
 constexpr int kMonitorLinesAtMost = 10000000;
+
+// An entry of the monitor's menu that its key reaches from anywhere in the window.
+QAction* keyedAction(QWidget* window, const QString& text, const char* name, Qt::Key key) {
+    auto* action = new QAction(text, window);
+    action->setObjectName(name);
+    action->setShortcut(QKeySequence(key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    return action;
+}
 } // namespace
 
 void frmMain::WireMonitor() {
@@ -34,18 +44,9 @@ void frmMain::WireMonitor() {
     // monitor's times, the diagnostics' times and the response times all come from one clock.
     m_diagnostics.SetDayClock({m_ticks(), std::uint32_t(QTime::currentTime().msecsSinceStartOfDay())});
 
-    m_actDiagnostics = new QAction(tr("通讯诊断…"), this);
-    m_actDiagnostics->setObjectName("actDiagnostics");
-    m_actDiagnostics->setShortcut(QKeySequence(Qt::Key_F12));
-    m_actDiagnostics->setShortcutContext(Qt::WindowShortcut);
-    addAction(m_actDiagnostics);
+    m_actDiagnostics = keyedAction(this, tr("通讯诊断…"), "actDiagnostics", Qt::Key_F12);
     connect(m_actDiagnostics, &QAction::triggered, this, &frmMain::ShowDiagnostics);
-
-    m_actReadAll = new QAction(tr("读取全部"), this);
-    m_actReadAll->setObjectName("actReadAll");
-    m_actReadAll->setShortcut(QKeySequence(Qt::Key_F5));
-    m_actReadAll->setShortcutContext(Qt::WindowShortcut);
-    addAction(m_actReadAll);
+    m_actReadAll = keyedAction(this, tr("读取全部"), "actReadAll", Qt::Key_F5);
     connect(m_actReadAll, &QAction::triggered, this, &frmMain::ReadAll);
 }
 

@@ -9,6 +9,7 @@
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
+#include "window_controls.h"
 #include "window_poll.h"
 #include "values.h"
 
@@ -62,6 +63,15 @@ class TestRegisters : public QObject {
         openWindow(sim->path());
         return w->oComm().PortOpen();
     }
+    // The window opened on a far end the test answers for, with nothing echoing.
+    bool onScripted(PtyMaster& module) {
+        if (!module.ok()) {
+            return false;
+        }
+        openWindow(module.path());
+        w->SetEchoMode(EchoMode::Off);
+        return w->oComm().PortOpen();
+    }
     // The window opened on the libmodbus slave, station 1 at 9600 8N1.
     bool onLibmodbus() {
         pair = std::make_unique<PtyPair>();
@@ -75,42 +85,17 @@ class TestRegisters : public QObject {
 
     // A window whose COM1 is the given device, opened at 9600 8N1, talking to station 1.
     void openWindow(const QString& device, bool open = true) {
-        PortMap map;
-        map.Set(kPort, device.toStdString());
-        layer = std::make_shared<QtSerialLayer>(map);
-        w = std::make_unique<frmMain>(layer, [this] { return now; });
+        w = WindowOn(device, layer, now);
         messages.clear();
-        get<QComboBox>("Combt")->setCurrentIndex(get<QComboBox>("Combt")->findText("9600"));
-        get<QLineEdit>("Slaveaddr")->setText("1");
         if (open) {
-            QTest::mouseClick(get<QPushButton>("cmdOpenPort"), Qt::LeftButton);
+            click("cmdOpenPort");
         }
     }
 
-    template <class T> T* get(const QString& name) const {
-        T* c = w->findChild<T*>(name);
-        if (!c) {
-            qFatal("no control %s", qPrintable(name));
-        }
-        return c;
-    }
+    template <class T> T* get(const QString& name) const { return ControlOf<T>(*w, name); }
     void click(const QString& button) { QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton); }
 
-    // What a control shows: a text box its text, a list its selected entry ("" for none), the
-    // lamp its colour.
-    QString shown(const QString& control) const {
-        QWidget* c = w->findChild<QWidget*>(control);
-        if (auto* edit = qobject_cast<QLineEdit*>(c)) {
-            return edit->text();
-        }
-        if (auto* list = qobject_cast<QComboBox*>(c)) {
-            return list->currentIndex() < 0 ? QString() : list->currentText();
-        }
-        if (auto* lamp = qobject_cast<Lamp*>(c)) {
-            return lamp->fillColor().name();
-        }
-        qFatal("no value control %s", qPrintable(control));
-    }
+    QString shown(const QString& control) const { return ShownIn(*w, control); }
     // Types the text into a text box, or picks the entry of that text in a list.
     void enter(const QString& control, const QString& value) {
         QWidget* c = w->findChild<QWidget*>(control);
@@ -137,22 +122,7 @@ class TestRegisters : public QObject {
         QVERIFY(!w->Timer1()->isActive());
     }
 
-    // Ticks the 50 ms poll timer as it runs (the port's poll, then the window's), the clock moving
-    // 50 ms a tick, and shows what came at each Timer1 tick, until the condition holds; between
-    // ticks it waits for bytes on the line, never for time.
-    bool pollUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) {
-            // While an answer is awaited the peer gets real time for it at every tick, so that a
-            // loaded machine cannot make the clock's reply window end before the peer has spoken.
-            layer->WaitReadable(kPort, w->Exchange().Waiting() ? 200 : 5);
-            QMetaObject::invokeMethod(w->timerPCComm(), "timeout");
-            now += 50;
-            if (w->Timer1()->isActive()) {
-                QMetaObject::invokeMethod(w->Timer1(), "timeout");
-            }
-        }
-        return done();
-    }
+    bool pollUntil(const std::function<bool()>& done) { return PollWindowUntil(*w, *layer, kPort, now, done); }
 
     // A read first, as an engineer starts: it tells the window that this line does not echo, so
     // that a write's echo is taken for its answer at once.
@@ -448,10 +418,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(int, boxes);
         PtyMaster module;
-        QVERIFY(module.ok());
-        openWindow(module.path());
-        QVERIFY(w->oComm().PortOpen());
-        w->SetEchoMode(EchoMode::Off); // this far end answers, and nothing echoes
+        QVERIFY(onScripted(module));
         if (!control.isEmpty()) {
             enter(control, before);
         }
@@ -578,6 +545,45 @@ private slots:
         receive("random_ID");
         QCOMPARE(shown("random_ID"), QString("14972"));
         QCOMPARE(shown("bt"), QString("19200"));
+    }
+
+    // The measurements shown as numbers are told with when their bytes came, from answers and
+    // from the module's automatic frames; the error mark and the settings are not.
+    void measurementsAreTold_data() {
+        QTest::addColumn<QString>("button"); // empty: nothing asked, the module's own frame
+        QTest::addColumn<QString>("frame");  // without its CRC
+        QTest::addColumn<QString>("told");   // register (hex) = value, each
+        // clang-format off
+        QTest::newRow("temperature read") << "Command8" << "01 03 02 00 EB" << "0=23.5";
+        QTest::newRow("module temperature read") << "Command11" << "01 03 02 FF FB" << "5=-0.5";
+        QTest::newRow("resistance read") << "Command41" << "01 03 02 04 44" << "50=1092";
+        QTest::newRow("error mark") << "Command8" << "01 03 02 F8 00" << "";
+        QTest::newRow("a setting") << "Command10" << "01 03 02 00 EB" << "";
+        QTest::newRow("automatic, one register") << "" << "01 03 02 00 EC" << "0=23.6";
+        QTest::newRow("automatic, three registers") << "" << "01 03 06 00 EB 00 FA 04 44" << "0=23.5 5=25 50=1092";
+        QTest::newRow("automatic, sensor fault") << "" << "01 03 06 F8 00 00 FA 04 44" << "5=25 50=1092";
+        // clang-format on
+    }
+    void measurementsAreTold() {
+        QFETCH(QString, button);
+        QFETCH(QString, frame);
+        QFETCH(QString, told);
+        PtyMaster module;
+        QVERIFY(onScripted(module));
+        QSignalSpy spy(w.get(), &frmMain::ValueShown);
+        if (!button.isEmpty()) {
+            click(button);
+            QVERIFY(!module.read().isEmpty());
+        }
+        now += 120;
+        QVERIFY(module.write(framed(frame)));
+        receive();
+        QStringList got;
+        for (const auto& args : spy) {
+            got << QString::number(args[0].value<std::uint16_t>(), 16) + "=" + QString::number(args[1].toDouble());
+            QCOMPARE(args[2].value<std::uint32_t>(), now); // the poll that took the bytes
+        }
+        QCOMPARE(got.join(' '), told);
     }
 
     // With station 0 the read is the broadcast frame, exactly these 8 bytes.
