@@ -1,6 +1,6 @@
 #!/bin/bash
 # Screenshots of the tool under Xvfb against the simulated module: the splash, the main window as
-# it starts, and the main window after opening COM1 at 9600 and reading every visible value.
+# it starts, and the main window after opening COM1 at 9600 and reading every visible value (F5).
 # Then the diagnostics window (F12) after three reads of a station nobody answers and one of the
 # module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
 # Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png and
@@ -45,15 +45,9 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 # Client position in twips -> screen pixels.
 click() { xdotool mousemove $((X + ($1 * 2 + 15) / 30)) $((Y + ($2 * 2 + 15) / 30)) click 1; sleep "${3:-0.7}"; }
 click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
-# The read button of every visible frame: frame place + the button's centre in it.
-for f in "240 2040 2587" "3600 2040 2467" "7200 2040 2647" "240 3000 2587" "3600 3000 2587" \
-         "7200 3000 2647" "240 3960 2647" "3600 3960 2647" "7200 3960 2587" "240 4920 2587" \
-         "3600 4920 2452" "7200 4920 2587" "240 5880 2587" "3600 5880 2587"; do
-    set -- $f
-    dy=547
-    [ "$3" = 2452 ] && dy=502
-    click $(($1 + $3)) $(($2 + dy))
-done
+# 读取全部: every visible value, one read after another.
+xdotool key F5
+sleep 7
 import -window root "$out/main-read.png"
 
 # Station 9 is nobody: three time-outs in a row (a reply window and a quiet one each), then the
