@@ -25,11 +25,12 @@ RequestQueue::Sent RequestQueue::SendNext(const Writer& write, int windowMs, int
     return Sent::Sent;
 }
 
-bool RequestQueue::Waiting(RequestSource source) const {
-    if (m_onLine && m_onLine->source == source && m_exchange.Waiting()) {
+bool RequestQueue::Waiting(RequestSource source, const Bytes& frame) const {
+    const auto matches = [&](const Request& r) { return r.source == source && (frame.empty() || r.frame == frame); };
+    if (m_onLine && m_exchange.Waiting() && matches(*m_onLine)) {
         return true;
     }
-    return std::any_of(m_waiting.begin(), m_waiting.end(), [source](const Request& r) { return r.source == source; });
+    return std::any_of(m_waiting.begin(), m_waiting.end(), matches);
 }
 
 std::size_t RequestQueue::Drop(RequestSource source) {

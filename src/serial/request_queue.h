@@ -46,9 +46,9 @@ public:
 
     // Requests not yet sent.
     std::size_t Size() const { return m_waiting.size(); }
-    // Whether a request of the source is not yet sent, or is on the line awaiting its answer: a
-    // poller asks before it adds another.
-    bool Waiting(RequestSource source) const;
+    // Whether a request of the source (with this frame, when given) is not yet sent, or is on the
+    // line awaiting its answer: a poller asks before it adds another.
+    bool Waiting(RequestSource source, const Bytes& frame = {}) const;
     // Forgets the source's requests not yet sent (one on the line still has its answer taken).
     std::size_t Drop(RequestSource source);
     // Forgets every request not yet sent: the port closed or opened anew.

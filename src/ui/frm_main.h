@@ -76,7 +76,9 @@ public:
     // The requests waiting for the line, for a poller: whether its own still wait, dropping them.
     RequestQueue& Requests() { return m_requests; }
 
-    // The same as the row's read button, from the given source.
+    // The same as the row's read button, from the given source. A poller's read goes out only
+    // while the port is open and no search runs, opens no box, and is not added while the
+    // poller's read of the same register still waits or awaits its answer.
     void RequestRead(std::uint16_t reg, RequestSource source);
     // 读取全部 (F5, or the monitor's menu): every value shown, hidden frames too in the advanced
     // view, read in the order of the frames, each as its read button reads it.

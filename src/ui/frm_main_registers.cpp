@@ -65,9 +65,20 @@ void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
 
 void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
     const regs::RegisterRow* row = regs::FindRegister(reg);
-    if (row && !row->readButton.empty()) {
-        ReadClick(*row, source);
+    if (!row || row->readButton.empty()) {
+        return;
     }
+    if (source == RequestSource::Poller) {
+        // A poller reads in the background: it opens no box, reads nothing while a search owns
+        // the port, and adds no read of a register whose last read still waits, so that polls
+        // never pile up on a slow line.
+        const auto station = StationByte(m_Slaveaddr->text().toStdString());
+        if (!station || !m_oComm->PortOpen() || Scanning() || m_ReplyKind == -1 ||
+            m_requests.Waiting(source, BuildRequestFrame(ReadText(*station.value, *row)).value_or(Bytes{}))) {
+            return;
+        }
+    }
+    ReadClick(*row, source);
 }
 
 void frmMain::ReadAll() {

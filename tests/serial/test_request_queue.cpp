@@ -39,7 +39,7 @@ private slots:
     //   late         bytes arrive (in the quiet wait after a time-out: a late answer)
     //   fail         the next frame does not go out
     //   drop:p       the poller's waiting requests are dropped
-    //   ?p           whether the poller has a request waiting or on the line
+    //   ?p, ?p3      whether the poller has a request (its read of register 3) waiting or on the line
     // The log: each frame written (source, register, ms since the start; "!" not written), each
     // time-out, and each answer to ?.
     void oneAtATimeInOrder_data() {
@@ -60,6 +60,8 @@ private slots:
         QTest::newRow("the poller's dropped, the others keep their order")
             << 0u << "p1 p2 b3 p4 a5 drop:p ?p +20 answer ?p +20 answer +20 answer"
             << "p1@0 ?p=1 b3@20 ?p=0 a5@40";
+        QTest::newRow("a poller's read of one register, waiting and on the line")
+            << 0u << "p1 p2 ?p1 ?p2 ?p3 ?b1 +20 answer ?p1 ?p2" << "p1@0 ?p1=1 ?p2=1 ?p3=0 ?b1=0 p2@20 ?p1=0 ?p2=1";
         QTest::newRow("a request that timed out no longer waits")
             << 0u << "p1 ?p +1000 ?p" << "p1@0 ?p=1 timeout@1000 ?p=0";
         QTest::newRow("across the wrap of the tick counter")
@@ -103,7 +105,8 @@ private slots:
             } else if (step.startsWith("drop:")) {
                 queue.Drop(kSources.at(step[5]));
             } else if (step.startsWith('?')) {
-                got << step + (queue.Waiting(kSources.at(step[1])) ? "=1" : "=0");
+                const Bytes frame = step.size() > 2 ? readOf(std::uint8_t(step.mid(2).toUInt())) : Bytes{};
+                got << step + (queue.Waiting(kSources.at(step[1]), frame) ? "=1" : "=0");
             } else {
                 queue.Push({readOf(std::uint8_t(step.mid(1).toUInt())), 0, kSources.at(step[0])});
             }

@@ -223,7 +223,7 @@ private slots:
     }
 
     // A button pressed and a poller's read asked while 读取全部 runs go after its reads, one at a
-    // time; a second 读取全部 meanwhile adds nothing.
+    // time; a second 读取全部 or a second poll of the register meanwhile adds nothing.
     void othersWaitTheirTurn() {
         QVERIFY(onModule());
         w->ReadAll();
@@ -233,7 +233,9 @@ private slots:
         QTest::mouseClick(get<QPushButton>("Command9"), Qt::LeftButton);
         w->RequestRead(module::kRegTemperature, RequestSource::Poller);
         QVERIFY(w->Requests().Waiting(RequestSource::Poller));
+        // Neither a second poll of the same register nor a second 读取全部 adds anything.
         const std::size_t waiting = w->QueuedRequests();
+        w->RequestRead(module::kRegTemperature, RequestSource::Poller);
         w->ReadAll();
         QCOMPARE(w->QueuedRequests(), waiting);
         QVERIFY(pollUntil([&] { return answers() == reads + 2; }));
@@ -277,7 +279,8 @@ private slots:
         QCOMPARE(module.read(0), QByteArray());
     }
 
-    // Closing the port ends 读取全部: opened again, nothing more goes out.
+    // Closing the port ends 读取全部: opened again, nothing more goes out. A poller's read with the
+    // port closed is no read.
     void closingThePortEndsIt() {
         PtyMaster module;
         QVERIFY(module.ok());
@@ -288,6 +291,10 @@ private slots:
         QTest::mouseClick(get<QPushButton>("cmdClosePort"), Qt::LeftButton);
         QCOMPARE(w->QueuedRequests(), std::size_t(0));
         QVERIFY(!w->Requests().Waiting(RequestSource::ReadAll));
+        // A poller's read with the port closed opens no box and waits for nothing.
+        w->RequestRead(module::kRegTemperature, RequestSource::Poller);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(w->QueuedRequests(), std::size_t(0));
         QTest::mouseClick(get<QPushButton>("cmdOpenPort"), Qt::LeftButton);
         QVERIFY(w->oComm().PortOpen());
         now += 5000;
