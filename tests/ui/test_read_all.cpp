@@ -64,6 +64,7 @@ const QMap<QString, QString> kShown = {
 
 QString hexOf(const Bytes& bytes) { return QString::fromStdString(GetHEXString(bytes)); }
 QString hexOf(const QByteArray& bytes) { return hexOf(Bytes(bytes.begin(), bytes.end())); }
+QString nameOf(std::string_view name) { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
 
 } // namespace
 
@@ -138,7 +139,7 @@ class TestReadAll : public QObject {
         const int usualRight = get<QPlainTextEdit>("txtMonitor")->geometry().right();
         QList<std::pair<std::tuple<bool, int, int>, std::uint16_t>> frames;
         for (const auto& row : regs::kRegisters) {
-            auto* f = row.frame.empty() ? nullptr : w->findChild<QGroupBox*>(QString::fromLatin1(row.frame.data()));
+            auto* f = row.frame.empty() ? nullptr : w->findChild<QGroupBox*>(nameOf(row.frame));
             if (f && f->isVisibleTo(w.get()) && !row.readButton.empty()) {
                 frames.append({{f->x() > usualRight, f->y(), f->x()}, row.reg});
             }
@@ -177,18 +178,18 @@ private slots:
         QVERIFY(onModule(advanced));
         for (const auto& row : regs::kRegisters) {
             if (row.hidden && row.kind == regs::ControlKind::Text) {
-                get<QLineEdit>(QString::fromLatin1(row.control.data()))->setText("x");
+                get<QLineEdit>(nameOf(row.control))->setText("x");
             }
         }
         QSignalSpy told(w.get(), &frmMain::ValueShown);
         if (fromMenu) {
-            QMenu* menu = w->BuildMonitorMenu().release();
+            const std::unique_ptr<QMenu> menu = w->BuildMonitorMenu();
             const auto actions = menu->actions();
-            const auto entry = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text() == "读取全部"; });
+            const auto entry =
+                std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text() == "读取全部"; });
             QVERIFY(entry != actions.end());
             QCOMPARE((*entry)->shortcut(), QKeySequence(Qt::Key_F5));
             (*entry)->trigger();
-            delete menu;
         } else {
             w->show();
             QApplication::setActiveWindow(w.get());
@@ -210,13 +211,16 @@ private slots:
             if (row.readButton.empty()) {
                 continue;
             }
-            const QString control = QString::fromLatin1(row.control.data());
-            QVERIFY2(shown(control) == (!row.hidden || advanced ? kShown[control] : QString(row.kind == regs::ControlKind::Text ? "x" : "")),
-                     qPrintable(control + ": " + shown(control)));
+            const QString control = nameOf(row.control);
+            // A hidden frame in the usual view keeps what it held.
+            const QString untouched = row.kind == regs::ControlKind::Text ? "x" : "";
+            const QString want = !row.hidden || advanced ? kShown[control] : untouched;
+            QVERIFY2(shown(control) == want, qPrintable(control + ": " + shown(control)));
         }
         QStringList measurements;
         for (const auto& args : told) {
-            measurements << QString::number(args[0].value<std::uint16_t>(), 16) + "=" + QString::number(args[1].toDouble());
+            measurements << QString::number(args[0].value<std::uint16_t>(), 16) + "=" +
+                                QString::number(args[1].toDouble());
         }
         QCOMPARE(measurements.join(' '), QString("0=32 50=1123 5=24.5"));
         QVERIFY(messages.isEmpty());
