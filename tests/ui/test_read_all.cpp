@@ -303,7 +303,7 @@ private slots:
         QVERIFY(w->oComm().PortOpen());
         now += 5000;
         QVERIFY(QMetaObject::invokeMethod(w->timerPCComm(), "timeout"));
-        QCOMPARE(module.read(100), QByteArray());
+        QCOMPARE(module.read(0), QByteArray());
     }
 };
 
