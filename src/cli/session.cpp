@@ -128,6 +128,8 @@ Result Session::Open() { return OpenAt(m_line); }
 
 Result Session::OpenAt(const Line& line) {
     m_line = line;
+    // Another module may answer here now, or the same one at other settings.
+    m_refused.clear();
     const int opened = m_master.Open(line);
     if (opened == cComm::kOpened) {
         return {};
@@ -145,12 +147,28 @@ Result Session::OpenAt(const Line& line) {
     return Failed(kExitPort, Tr(msg::kOpenFailed).arg(named));
 }
 
+Exchange Session::readBlock(const ReadBlock& block, int retries) {
+    const auto key = std::pair{block.first, block.count};
+    if (const auto refused = m_refused.find(key); refused != m_refused.end()) {
+        return refused->second;
+    }
+    Exchange exchange = m_master.ReadBlockOf(m_station, block, m_timeoutMs, retries);
+    const int code = exchange.exception.code;
+    // A busy or failing module may answer the same request another time; these three say the
+    // request itself is what it does not take.
+    if (exchange.status == Status::Exception && code >= 0x01 && code <= 0x03) {
+        m_refused[key] = exchange;
+    }
+    return exchange;
+}
+
 Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries) {
-    const Exchange exchange = m_master.ReadRegister(m_station, row, m_timeoutMs, retries);
+    const ReadBlock block = rtu::UnambiguousRead(row.reg);
+    const Exchange exchange = readBlock(block, retries);
     if (exchange.status != Status::Ok) {
         return ExchangeFailure(exchange, fieldName(row), m_station);
     }
-    out = DecodeField(row, exchange.reply);
+    out = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
     return {};
 }
 
@@ -161,7 +179,7 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
         wanted.push_back(row->reg);
     }
     for (const ReadBlock& block : rtu::PlanReads(wanted)) {
-        const Exchange exchange = m_master.ReadBlockOf(m_station, block, m_timeoutMs, retries);
+        const Exchange exchange = readBlock(block, retries);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& row = *rows[i];
             if (reads[i].tried || row.reg < block.first || row.reg >= block.first + block.count) {
@@ -181,6 +199,19 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
         }
     }
     return reads;
+}
+
+Result Session::ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std::vector<FieldValue>& values,
+                          int retries) {
+    values.clear();
+    auto reads = ReadMany(rows, retries);
+    for (auto& read : reads) {
+        if (!read.result.ok()) {
+            return read.result;
+        }
+        values.push_back(std::move(read.value));
+    }
+    return {};
 }
 
 Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retries) {
