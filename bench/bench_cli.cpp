@@ -2,6 +2,7 @@
 // process against its budget, one read in the CLI's master beside a libmodbus master on the same
 // simulator, find on the eighth port, and production time per unit. Run by hand, never by CTest.
 #include "commands.h"
+#include "find_probe.h"
 #include "fields.h"
 #include "session.h"
 
