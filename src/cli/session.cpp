@@ -178,23 +178,44 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
     for (const auto* row : rows) {
         wanted.push_back(row->reg);
     }
+    // The field's value from the answer to a block, or the failure named after the field.
+    const auto take = [this](const regs::RegisterRow& row, const ReadBlock& block, const Exchange& exchange,
+                             FieldRead& read) {
+        if (exchange.status == Status::Ok) {
+            read.value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
+        } else {
+            read.result = ExchangeFailure(exchange, fieldName(row), m_station);
+        }
+    };
+    // Neighbouring fields of a refused block may share their own read: it is asked once.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange> singles;
+    const auto answered = [](const Exchange& e) { return e.status == Status::Ok || e.status == Status::Exception; };
     for (const ReadBlock& block : rtu::PlanReads(wanted)) {
         const Exchange exchange = readBlock(block, retries);
+        bool silent = !answered(exchange);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& row = *rows[i];
             if (reads[i].tried || row.reg < block.first || row.reg >= block.first + block.count) {
                 continue;
             }
-            reads[i].tried = true;
-            if (exchange.status == Status::Ok) {
-                reads[i].value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
-            } else if (exchange.status == Status::Exception) {
-                reads[i].result = Read(row, reads[i].value, retries);
-            } else {
-                reads[i].result = ExchangeFailure(exchange, fieldName(row), m_station);
+            if (exchange.status != Status::Exception) {
+                reads[i].tried = true;
+                take(row, block, exchange, reads[i]);
+                continue;
             }
+            if (silent) {
+                continue; // a field's own read went unanswered: the rest are not tried
+            }
+            reads[i].tried = true;
+            const ReadBlock single = rtu::UnambiguousRead(row.reg);
+            const auto key = std::pair{single.first, single.count};
+            if (!singles.count(key)) {
+                singles[key] = readBlock(single, retries);
+            }
+            take(row, single, singles[key], reads[i]);
+            silent = !answered(singles[key]);
         }
-        if (exchange.status != Status::Ok && exchange.status != Status::Exception) {
+        if (silent) {
             break;
         }
     }
