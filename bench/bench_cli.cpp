@@ -110,8 +110,9 @@ void readAll(int baud, bool lineTime) {
     }
 }
 
-void sideBySide() {
-    Sim sim({"--latency", QString::number(kLatencyMs)});
+void sideBySide(bool lineTime) {
+    Sim sim(lineTime ? QStringList{"--latency", QString::number(kLatencyMs), "--line-time"}
+                     : QStringList{"--latency", QString::number(kLatencyMs)});
     const auto& temperature = *regs::FindRegister(module::kRegTemperature);
     std::vector<double> ours;
     std::vector<double> theirs;
@@ -147,20 +148,28 @@ void sideBySide() {
     }
     const double a = median(ours);
     const double b = median(theirs);
-    std::printf("one read of 0x0000 at 9600, median of %zu: tvk58-cli master %.2f ms, libmodbus %.2f ms, ratio %.2f (limit 2)\n",
-                ours.size(), a, b, a / b);
+    // Ours reads 0x0000 with 0x0001 (no automatic frame has that shape), libmodbus 0x0000 alone.
+    const Line line{1, 9600, 0, 1};
+    std::printf("one read of 0x0000 at 9600 (%s), median of %zu: tvk58-cli master %.2f ms (physical limit %.1f ms), "
+                "libmodbus %.2f ms (physical limit %.1f ms), ratio %.2f (limit 2)\n",
+                lineTime ? "--line-time" : "no line time", ours.size(), a,
+                physicalLimitMs({rtu::UnambiguousRead(module::kRegTemperature)}, line), b,
+                physicalLimitMs({ReadBlock{0, 1}}, line), a / b);
 }
 
 // find over ports, each a simulator (silent ones and the module's), the module on the last.
-double findMs(int silentPorts, int moduleBaud) {
+double findMs(int silentPorts, int moduleBaud, bool lineTime = false) {
     std::vector<std::unique_ptr<Sim>> sims;
     PortMap map;
     FindOptions options;
     for (int n = 1; n <= silentPorts + 1; ++n) {
         const bool module = n == silentPorts + 1;
-        sims.push_back(std::make_unique<Sim>(module ? QStringList{"--latency", QString::number(kLatencyMs), "--baud",
-                                                                  QString::number(moduleBaud)}
-                                                    : QStringList{"--silent"}));
+        QStringList args = module ? QStringList{"--latency", QString::number(kLatencyMs), "--baud", QString::number(moduleBaud)}
+                                  : QStringList{"--silent"};
+        if (lineTime) {
+            args << "--line-time";
+        }
+        sims.push_back(std::make_unique<Sim>(args));
         map.Set(n, sims.back()->path().toStdString());
         options.ports.push_back(n);
     }
@@ -184,6 +193,8 @@ void findFigures() {
     const double one = findMs(0, 57600);
     std::printf("find, the module at 57600 on one port, --latency %d: %.0f ms (goal <= 0.25 x 15.6 s = 3.9 s: %s)\n",
                 kLatencyMs, one, one <= 3900 ? "met" : "MISSED");
+    std::printf("the same with --line-time: module at 9600 on the eighth %.0f ms, at 57600 on one port %.0f ms\n",
+                findMs(7, 9600, true), findMs(0, 57600, true));
 
     // A port where nothing answers: the whole sweep of one port.
     Sim silent({"--silent"});
@@ -227,7 +238,8 @@ int main(int argc, char** argv) {
     readAll(115200, false);
     readAll(9600, true);
     readAll(115200, true);
-    sideBySide();
+    sideBySide(false);
+    sideBySide(true);
     findFigures();
     producePerUnit({}, "(golden profile, no calibration)");
     producePerUnit({"--reference-temperature", "23.5"}, "(golden profile, calibration with 10 + 10 samples)");
