@@ -100,10 +100,13 @@ void readAll(int baud, bool lineTime) {
     }
     const double oneByOne = double(t.nsecsElapsed()) / 1e6;
     const char* how = lineTime ? "--line-time" : "no line time";
-    std::printf("read --all at %6d bit/s (%s), %zu fields: %zu block reads %7.1f ms, physical limit %6.1f ms; "
-                "%zu single reads %7.1f ms, physical limit %6.1f ms%s\n",
-                baud, how, rows.size(), blocks.size(), ms, physicalLimitMs(blocks, line), singles.size(), oneByOne,
-                physicalLimitMs(singles, line), failed ? " (reads failed)" : "");
+    // Without the line time the pseudo-terminal is faster than any line: the limit is then what a
+    // real line would need.
+    const char* limit = lineTime ? "physical limit" : "a real line needs";
+    std::printf("read --all at %6d bit/s (%s), %zu fields: %zu block reads %7.1f ms, %s %6.1f ms; "
+                "%zu single reads %7.1f ms, %s %6.1f ms%s\n",
+                baud, how, rows.size(), blocks.size(), ms, limit, physicalLimitMs(blocks, line), singles.size(),
+                oneByOne, limit, physicalLimitMs(singles, line), failed ? " (reads failed)" : "");
     if (!lineTime && baud == 9600) {
         constexpr double kGoal = 0.4 * 522;
         std::printf("  goal: read --all <= 0.4 x 522 ms = %.0f ms: %s\n", kGoal, ms <= kGoal ? "met" : "MISSED");
