@@ -1,6 +1,7 @@
 // Figures for tvk58-cli against the simulated module on pseudo-terminals: read --all in one
-// process against its budget, one read in the CLI's master beside a libmodbus master on the same
-// simulator, find on the eighth port, and production time per unit. Run by hand, never by CTest.
+// process, in blocks and field by field, against what the line allows; one read in the CLI's
+// master beside a libmodbus master on the same simulator; find over silent ports and the module's;
+// and production time per unit. Run by hand, never by CTest.
 #include "commands.h"
 #include "fields.h"
 #include "session.h"
@@ -54,27 +55,67 @@ std::shared_ptr<QtSerialLayer> layerFor(const QString& device, int port = 1) {
     return std::make_shared<QtSerialLayer>(map);
 }
 
-void readAll(int baud) {
-    Sim sim({"--latency", QString::number(kLatencyMs), "--baud", QString::number(baud)});
-    Session session(layerFor(sim.path()), Line{1, baud, 0, 1}, 0, 500);
+// What a line cannot beat for these reads at this setting: each request (8 characters) and its
+// answer (5 + 2 per register), the 3.5-character silence that ends a frame, and the module's latency.
+double physicalLimitMs(const std::vector<ReadBlock>& reads, const Line& line) {
+    const double charMs = Master::BitsPerChar(line) * 1000.0 / line.baud;
+    double ms = 0;
+    for (const ReadBlock& block : reads) {
+        ms += (8 + 5 + 2 * block.count + 3.5) * charMs + kLatencyMs;
+    }
+    return ms;
+}
+
+// read --all (its block reads) and the same fields read one by one, against the simulator with or
+// without the line's character time.
+void readAll(int baud, bool lineTime) {
+    QStringList args{"--latency", QString::number(kLatencyMs), "--baud", QString::number(baud), "--steady"};
+    if (lineTime) {
+        args << "--line-time";
+    }
+    Sim sim(args);
+    const Line line{1, baud, 0, 1};
+    Session session(layerFor(sim.path()), line, 1, 500);
     session.Open();
     const auto rows = ReadableFields();
+    std::vector<std::uint16_t> regs;
+    std::vector<ReadBlock> singles;
+    for (const auto* row : rows) {
+        regs.push_back(row->reg);
+        singles.push_back(rtu::UnambiguousRead(row->reg));
+    }
+    const std::vector<ReadBlock> blocks = rtu::PlanReads(regs);
+
     QElapsedTimer t;
     t.start();
     int failed = 0;
+    for (const auto& read : session.ReadMany(rows)) {
+        failed += read.result.ok() ? 0 : 1;
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
     for (const auto* row : rows) {
         FieldValue value;
         failed += session.Read(*row, value).ok() ? 0 : 1;
     }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    const double budget = 1.2 * double(rows.size()) * kLatencyMs;
-    std::printf("read --all at %6d bit/s, %zu registers, in one process: %7.1f ms (budget 1.2 x %zu x %d ms = %.0f ms) %s%s\n",
-                baud, rows.size(), ms, rows.size(), kLatencyMs, budget, ms <= budget ? "within" : "OVER",
-                failed ? " (reads failed)" : "");
+    const double oneByOne = double(t.nsecsElapsed()) / 1e6;
+    const char* how = lineTime ? "--line-time" : "no line time";
+    // Without the line time the pseudo-terminal is faster than any line: the limit is then what a
+    // real line would need.
+    const char* limit = lineTime ? "physical limit" : "a real line needs";
+    std::printf("read --all at %6d bit/s (%s), %zu fields: %zu block reads %7.1f ms, %s %6.1f ms; "
+                "%zu single reads %7.1f ms, %s %6.1f ms%s\n",
+                baud, how, rows.size(), blocks.size(), ms, limit, physicalLimitMs(blocks, line), singles.size(),
+                oneByOne, limit, physicalLimitMs(singles, line), failed ? " (reads failed)" : "");
+    if (!lineTime && baud == 9600) {
+        constexpr double kGoal = 0.4 * 522;
+        std::printf("  goal: read --all <= 0.4 x 522 ms = %.0f ms: %s\n", kGoal, ms <= kGoal ? "met" : "MISSED");
+    }
 }
 
-void sideBySide() {
-    Sim sim({"--latency", QString::number(kLatencyMs)});
+void sideBySide(bool lineTime) {
+    Sim sim(lineTime ? QStringList{"--latency", QString::number(kLatencyMs), "--line-time"}
+                     : QStringList{"--latency", QString::number(kLatencyMs)});
     const auto& temperature = *regs::FindRegister(module::kRegTemperature);
     std::vector<double> ours;
     std::vector<double> theirs;
@@ -110,37 +151,65 @@ void sideBySide() {
     }
     const double a = median(ours);
     const double b = median(theirs);
-    std::printf("one read of 0x0000 at 9600, median of %zu: tvk58-cli master %.2f ms, libmodbus %.2f ms, ratio %.2f (limit 2)\n",
-                ours.size(), a, b, a / b);
+    // Ours reads 0x0000 with 0x0001 (no automatic frame has that shape), libmodbus 0x0000 alone.
+    const Line line{1, 9600, 0, 1};
+    std::printf("one read of 0x0000 at 9600 (%s), median of %zu: tvk58-cli master %.2f ms (physical limit %.1f ms), "
+                "libmodbus %.2f ms (physical limit %.1f ms), ratio %.2f (limit 2)\n",
+                lineTime ? "--line-time" : "no line time", ours.size(), a,
+                physicalLimitMs({rtu::UnambiguousRead(module::kRegTemperature)}, line), b,
+                physicalLimitMs({ReadBlock{0, 1}}, line), a / b);
 }
 
-void findOnTheEighthPort() {
-    Sim sim({"--latency", QString::number(kLatencyMs), "--baud", "115200", "--stop", "2"});
-    QTemporaryDir dir;
+// find over ports, each a simulator (silent ones and the module's), the module on the last.
+double findMs(int silentPorts, int moduleBaud, bool lineTime = false) {
+    std::vector<std::unique_ptr<Sim>> sims;
     PortMap map;
-    for (int n = 1; n <= 7; ++n) {
-        map.Set(n, dir.filePath(QString("absent%1").arg(n)).toStdString());
-    }
-    map.Set(8, sim.path().toStdString());
-    auto layer = std::make_shared<QtSerialLayer>(map);
     FindOptions options;
-    options.ports = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int n = 1; n <= silentPorts + 1; ++n) {
+        const bool module = n == silentPorts + 1;
+        QStringList args = module ? QStringList{"--latency", QString::number(kLatencyMs), "--baud", QString::number(moduleBaud)}
+                                  : QStringList{"--silent"};
+        if (lineTime) {
+            args << "--line-time";
+        }
+        sims.push_back(std::make_unique<Sim>(args));
+        map.Set(n, sims.back()->path().toStdString());
+        options.ports.push_back(n);
+    }
     options.latencyMs = kLatencyMs;
     Output out(true);
     QElapsedTimer t;
     t.start();
-    const Result r = RunFind(layer, options, out);
-    std::printf("find, module at 115200 8N2 on COM8 of 8, --latency %d: %s in %.0f ms\n", kLatencyMs,
-                r.ok() ? "found" : "NOT found", double(t.nsecsElapsed()) / 1e6);
+    const Result r = RunFind(std::make_shared<QtSerialLayer>(map), options, out);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!r.ok()) {
+        std::printf("  find: NOT found\n");
+    }
+    return ms;
+}
+
+void findFigures() {
+    const double eighth = findMs(7, 9600);
+    std::printf("find, 7 silent ports and the module at 9600 on the eighth, --latency %d: %.0f ms "
+                "(goal <= 0.2 x 113.5 s = 22.7 s: %s)\n",
+                kLatencyMs, eighth, eighth <= 22700 ? "met" : "MISSED");
+    const double one = findMs(0, 57600);
+    std::printf("find, the module at 57600 on one port, --latency %d: %.0f ms (goal <= 0.25 x 15.6 s = 3.9 s: %s)\n",
+                kLatencyMs, one, one <= 3900 ? "met" : "MISSED");
+    std::printf("the same with --line-time: module at 9600 on the eighth %.0f ms, at 57600 on one port %.0f ms\n",
+                findMs(7, 9600, true), findMs(0, 57600, true));
 
     // A port where nothing answers: the whole sweep of one port.
     Sim silent({"--silent"});
+    FindOptions options;
     options.ports = {1};
-    t.restart();
+    options.latencyMs = kLatencyMs;
     Output quiet(true);
+    QElapsedTimer t;
+    t.start();
     RunFind(layerFor(silent.path()), options, quiet);
-    std::printf("find, full sweep of one silent port (%zu speeds x 3 parities x 2 stop bits), --latency %d: %.0f ms\n",
-                FindSpeeds().size(), kLatencyMs, double(t.nsecsElapsed()) / 1e6);
+    std::printf("find, full sweep of one silent port (every speed x 3 parities x 2 stop bits), --latency %d: %.0f ms\n",
+                kLatencyMs, double(t.nsecsElapsed()) / 1e6);
 }
 
 void producePerUnit(const QStringList& extra, const char* what) {
@@ -168,10 +237,13 @@ void producePerUnit(const QStringList& extra, const char* what) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    readAll(9600);
-    readAll(115200);
-    sideBySide();
-    findOnTheEighthPort();
+    readAll(9600, false);
+    readAll(115200, false);
+    readAll(9600, true);
+    readAll(115200, true);
+    sideBySide(false);
+    sideBySide(true);
+    findFigures();
     producePerUnit({}, "(golden profile, no calibration)");
     producePerUnit({"--reference-temperature", "23.5"}, "(golden profile, calibration with 10 + 10 samples)");
     return 0;

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "files.h"
+#include "find_probe.h"
 #include "global.h"
 #include "messages.h"
 #include "profile.h"
@@ -191,113 +192,38 @@ Result RunRestore(Session& session, const QString& file, bool dryRun, Output& ou
     return applied.result;
 }
 
-std::vector<int> FindSpeeds() {
-    Global::InitPortTables();
-    std::vector<int> speeds = {9600, 19200, 115200};
-    for (std::size_t p = 0; p < module::kBaudEntries.size(); ++p) {
-        const int baud = module::BaudOfPosition(int(p));
-        if (Global::BaudCodeOf(baud) >= 0 && std::find(speeds.begin(), speeds.end(), baud) == speeds.end()) {
-            speeds.push_back(baud);
-        }
-    }
-    return speeds;
-}
-
-namespace {
-
-// What answers at one line setting: the station in force and the module's ID.
-struct Answering {
-    bool found = false;
-    int station = 0;
-    bool stationInForce = true;
-    std::uint16_t id = 0;
-};
-
-Answering tryLine(Session& session, const Line& line, int latencyMs) {
-    Answering a;
-    // The line time of the probe and its answer with the silence that ends each, plus what the
-    // module and the adapters take: slow speeds wait long, fast ones hardly at all.
-    const ReadBlock probeBlock{module::kRegTemperature, 5};
-    const int answerBytes = 5 + 2 * probeBlock.count;
-    const int timeout = Master::LineTimeMs(line, 8, answerBytes) + 2 * Master::SilenceMs(line) + latencyMs;
-    const Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, timeout, 0);
-    if (probe.status != Status::Ok) {
-        return a;
-    }
-    // A late answer to the previous try has just the shape of the probe's answer: only a request
-    // of another shape confirms. It goes to the station the module holds, so that it is the
-    // station in force that answers; a station written but not yet restarted into does not.
-    const ReadBlock confirmBlock{module::kRegTemperature, 2};
-    const Bytes stationWord = RegisterOfAnswer(probe.reply, module::kRegStation - module::kRegTemperature);
-    const int stored = stationWord.size() >= 5 ? stationWord[3] << 8 | stationWord[4] : -1;
-    const int confirmTimeout = 2 * timeout;
-    if (stored >= 0 && stored <= 255 &&
-        session.master().ReadBlockOf(std::uint8_t(stored), confirmBlock, confirmTimeout, 0).status == Status::Ok) {
-        a.station = stored;
-    } else if (session.master().ReadBlockOf(module::kBroadcastStation, confirmBlock, confirmTimeout, 0).status == Status::Ok) {
-        a.station = stored;
-        a.stationInForce = false;
-    } else {
-        return a;
-    }
-    session.setStation(a.stationInForce ? std::uint8_t(a.station) : module::kBroadcastStation);
-    session.setTimeoutMs(confirmTimeout);
-    if (!session.ReadId(a.id, 0).ok()) {
-        return a;
-    }
-    a.found = true;
-    return a;
-}
-
-} // namespace
-
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out) {
     QJsonArray found;
     for (int port : options.ports) {
-        Session session(layer, Line{port}, module::kBroadcastStation, 0);
-        session.master().SetEchoMode(options.echo);
         out.Note(Tr(msg::kSearching).arg(PortName(port)));
-        bool answered = false;
-        bool openable = true;
-        for (int baud : FindSpeeds()) {
-            for (int parity = 0; parity <= 2 && !answered && openable; ++parity) {
-                for (int stop = 1; stop <= 2 && !answered; ++stop) {
-                    const Line line{port, baud, parity, stop};
-                    if (!session.OpenAt(line).ok()) {
-                        openable = false; // no device, or one we may not open: no setting helps
-                        break;
-                    }
-                    const Answering a = tryLine(session, line, options.latencyMs);
-                    if (!a.found) {
-                        continue;
-                    }
-                    answered = true;
-                    const std::string device = layer->DeviceOf(port);
-                    out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
-                                 .arg(PortName(port), QString::fromStdString(device))
-                                 .arg(baud)
-                                 .arg(ParityName(parity))
-                                 .arg(stop)
-                                 .arg(a.station)
-                                 .arg(a.id));
-                    if (!a.stationInForce) {
-                        out.Note(Tr(msg::kStationNotInForce).arg(a.station));
-                    }
-                    QJsonObject entry = lineJson(line, a.station);
-                    entry["device"] = QString::fromStdString(device);
-                    entry["id"] = int(a.id);
-                    entry["station-in-force"] = a.stationInForce;
-                    found.append(entry);
-                }
-            }
-            if (answered || !openable) {
-                break;
-            }
+    }
+    const ProbeOptions probe{options.all, options.latencyMs, options.echo};
+    for (const PortSweep& sweep : SweepPorts(layer->Map(), options.ports, probe)) {
+        const int port = sweep.port;
+        if (sweep.finished) {
+            out.Note(Tr(msg::kPortSilent).arg(PortName(port)));
         }
-        session.Close();
-        if (answered && !options.all) {
-            break;
+        if (!sweep.found) {
+            continue;
         }
+        const FoundModule& a = *sweep.found;
+        const Line& line = a.line;
+        const std::string device = layer->DeviceOf(port);
+        out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
+                     .arg(PortName(port), QString::fromStdString(device))
+                     .arg(line.baud)
+                     .arg(ParityName(line.parity))
+                     .arg(line.stopBits)
+                     .arg(a.station)
+                     .arg(a.id));
+        if (!a.stationInForce) {
+            out.Note(Tr(msg::kStationNotInForce).arg(a.station));
+        }
+        QJsonObject entry = lineJson(line, a.station);
+        entry["device"] = QString::fromStdString(device);
+        entry["id"] = int(a.id);
+        entry["station-in-force"] = a.stationInForce;
+        found.append(entry);
     }
     out.Document()["found"] = found;
     if (found.isEmpty()) {

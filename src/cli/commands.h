@@ -18,14 +18,11 @@ Result RunDump(Session& session, const QString& file, Output& out);
 Result RunRestore(Session& session, const QString& file, bool dryRun, Output& out);
 
 struct FindOptions {
-    std::vector<int> ports; // in the order to try
+    std::vector<int> ports; // swept at the same time, reported in this order
     bool all = false;
     int latencyMs = 100;
     EchoMode echo = EchoMode::Auto;
 };
-// The speeds find tries: the module's list minus what the port object cannot open, the common
-// 9600, 19200 and 115200 first.
-std::vector<int> FindSpeeds();
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out);
 
 // Every port asked, in order, with its device, its stable name and whether it opens now: "ok",

@@ -133,6 +133,7 @@ inline constexpr Message kLineLater{"通信参数在模块重启后生效", "lin
 // Find.
 inline constexpr Message kNotFound{"未找到模块", "no module found"};
 inline constexpr Message kSearching{"查找 %1 ……", "searching %1 ..."};
+inline constexpr Message kPortSilent{"%1 在所有通信参数下均无应答", "%1: no answer at any line setting"};
 inline constexpr Message kStationNotInForce{"站地址 %1 已保存，尚未生效（模块重启后生效），现只应答广播地址", "station %1 is stored but not yet in force (it takes effect when the module restarts); the module answers the broadcast address only"};
 
 // Set-line.

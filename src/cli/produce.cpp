@@ -159,12 +159,23 @@ Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRo
         session.setStation(line.station);
         session.OpenAt(line.line);
     }
+    const std::pair<std::uint16_t, QString*> fields[] = {
+        {module::kRegStation, &logRow.station}, {module::kRegBaud, &logRow.baud},
+        {module::kRegParity, &logRow.parity},   {module::kRegStopBits, &logRow.stop},
+        {module::kRegSensorCalibration, &logRow.offsetAfter}};
+    std::vector<const regs::RegisterRow*> rows;
+    for (const auto& field : fields) {
+        rows.push_back(&row(field.first));
+    }
+    const auto reads = session.ReadMany(rows);
     Result settings;
-    logRow.station = readText(session, module::kRegStation, settings);
-    logRow.baud = readText(session, module::kRegBaud, settings);
-    logRow.parity = readText(session, module::kRegParity, settings);
-    logRow.stop = readText(session, module::kRegStopBits, settings);
-    logRow.offsetAfter = readText(session, module::kRegSensorCalibration, settings);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool ok = reads[i].tried && reads[i].result.ok();
+        *fields[i].second = ok ? FieldText(reads[i].value) : QString();
+        if (settings.ok() && !reads[i].result.ok()) {
+            settings = reads[i].result;
+        }
+    }
     return settings;
 }
 

@@ -30,18 +30,17 @@ QString ChangeText(const Change& change) {
 
 Result ReadProfile(Session& session, Profile& out) {
     out = Profile{};
-    std::uint16_t id = 0;
-    if (Result r = session.ReadId(id); !r.ok()) {
+    std::vector<const regs::RegisterRow*> rows{regs::FindRegister(module::kRegId)};
+    const auto settings = SettingFields();
+    rows.insert(rows.end(), settings.begin(), settings.end());
+    std::vector<FieldValue> values;
+    if (Result r = session.ReadEvery(rows, values); !r.ok()) {
         return r;
     }
-    out.id = id;
+    out.id = values[0].raw;
     out.readAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    for (const auto* row : SettingFields()) {
-        FieldValue value;
-        if (Result r = session.Read(*row, value); !r.ok()) {
-            return r;
-        }
-        out.fields.push_back({row, value.text});
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        out.fields.push_back({rows[i], values[i].text});
     }
     return {};
 }
@@ -168,14 +167,25 @@ Result planFields(Session& session, const Profile& profile, Output& out,
     return {};
 }
 
+// The planned fields as the module holds them now, in the order of the plan.
+Result readPlanned(Session& session, const std::vector<Planned>& planned, std::vector<FieldValue>& values) {
+    std::vector<const regs::RegisterRow*> rows;
+    for (const auto& plan : planned) {
+        rows.push_back(plan.field->row);
+    }
+    return session.ReadEvery(rows, values);
+}
+
 // Reads each planned field from the module; what differs is said, and is what is to be written.
 Result findChanges(Session& session, const std::vector<Planned>& planned, Output& out,
                    std::vector<Change>& changes, std::vector<Planned>& toWrite) {
-    for (const auto& plan : planned) {
-        FieldValue current;
-        if (Result r = session.Read(*plan.field->row, current); !r.ok()) {
-            return r;
-        }
+    std::vector<FieldValue> values;
+    if (Result r = readPlanned(session, planned, values); !r.ok()) {
+        return r;
+    }
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const Planned& plan = planned[i];
+        const FieldValue& current = values[i];
         if (current.text && SameValue(*plan.field->row, *current.text, *plan.field->value)) {
             continue;
         }
@@ -215,11 +225,13 @@ Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& 
 // Reads every planned field back; what does not match the profile is said and kept.
 Result readBack(Session& session, const std::vector<Planned>& planned, Output& out,
                 std::vector<Change>& mismatches) {
-    for (const auto& plan : planned) {
-        FieldValue back;
-        if (Result r = session.Read(*plan.field->row, back); !r.ok()) {
-            return r;
-        }
+    std::vector<FieldValue> values;
+    if (Result r = readPlanned(session, planned, values); !r.ok()) {
+        return r;
+    }
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const Planned& plan = planned[i];
+        const FieldValue& back = values[i];
         if (!back.text || !SameValue(*plan.field->row, *back.text, *plan.field->value)) {
             Change mismatch{plan.field->row, shown(back.text), QString::fromStdString(*plan.field->value)};
             out.Line(Tr(msg::kMismatch).arg(nameOf(*mismatch.row), mismatch.current, mismatch.wanted));
@@ -250,6 +262,9 @@ Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Outp
     }
     if (dryRun) {
         return applied;
+    }
+    if (toWrite.empty()) {
+        return applied; // what was just read is what the profile says: nothing to read back
     }
     bool lineChanged = false;
     applied.result = writeFields(session, toWrite, lineChanged, ledger);

@@ -128,6 +128,8 @@ Result Session::Open() { return OpenAt(m_line); }
 
 Result Session::OpenAt(const Line& line) {
     m_line = line;
+    // Another module may answer here now, or the same one at other settings.
+    m_refused.clear();
     const int opened = m_master.Open(line);
     if (opened == cComm::kOpened) {
         return {};
@@ -145,12 +147,28 @@ Result Session::OpenAt(const Line& line) {
     return Failed(kExitPort, Tr(msg::kOpenFailed).arg(named));
 }
 
+Exchange Session::readBlock(const ReadBlock& block, int retries) {
+    const auto key = std::pair{block.first, block.count};
+    if (const auto refused = m_refused.find(key); refused != m_refused.end()) {
+        return refused->second;
+    }
+    Exchange exchange = m_master.ReadBlockOf(m_station, block, m_timeoutMs, retries);
+    const int code = exchange.exception.code;
+    // A busy or failing module may answer the same request another time; these three say the
+    // request itself is what it does not take.
+    if (exchange.status == Status::Exception && code >= 0x01 && code <= 0x03) {
+        m_refused[key] = exchange;
+    }
+    return exchange;
+}
+
 Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries) {
-    const Exchange exchange = m_master.ReadRegister(m_station, row, m_timeoutMs, retries);
+    const ReadBlock block = rtu::UnambiguousRead(row.reg);
+    const Exchange exchange = readBlock(block, retries);
     if (exchange.status != Status::Ok) {
         return ExchangeFailure(exchange, fieldName(row), m_station);
     }
-    out = DecodeField(row, exchange.reply);
+    out = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
     return {};
 }
 
@@ -160,27 +178,61 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
     for (const auto* row : rows) {
         wanted.push_back(row->reg);
     }
+    // The field's value from the answer to a block, or the failure named after the field.
+    const auto take = [this](const regs::RegisterRow& row, const ReadBlock& block, const Exchange& exchange,
+                             FieldRead& read) {
+        if (exchange.status == Status::Ok) {
+            read.value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
+        } else {
+            read.result = ExchangeFailure(exchange, fieldName(row), m_station);
+        }
+    };
+    // Neighbouring fields of a refused block may share their own read: it is asked once.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange> singles;
+    const auto answered = [](const Exchange& e) { return e.status == Status::Ok || e.status == Status::Exception; };
     for (const ReadBlock& block : rtu::PlanReads(wanted)) {
-        const Exchange exchange = m_master.ReadBlockOf(m_station, block, m_timeoutMs, retries);
+        const Exchange exchange = readBlock(block, retries);
+        bool silent = !answered(exchange);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& row = *rows[i];
             if (reads[i].tried || row.reg < block.first || row.reg >= block.first + block.count) {
                 continue;
             }
-            reads[i].tried = true;
-            if (exchange.status == Status::Ok) {
-                reads[i].value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
-            } else if (exchange.status == Status::Exception) {
-                reads[i].result = Read(row, reads[i].value, retries);
-            } else {
-                reads[i].result = ExchangeFailure(exchange, fieldName(row), m_station);
+            if (exchange.status != Status::Exception) {
+                reads[i].tried = true;
+                take(row, block, exchange, reads[i]);
+                continue;
             }
+            if (silent) {
+                continue; // a field's own read went unanswered: the rest are not tried
+            }
+            reads[i].tried = true;
+            const ReadBlock single = rtu::UnambiguousRead(row.reg);
+            const auto key = std::pair{single.first, single.count};
+            if (!singles.count(key)) {
+                singles[key] = readBlock(single, retries);
+            }
+            take(row, single, singles[key], reads[i]);
+            silent = !answered(singles[key]);
         }
-        if (exchange.status != Status::Ok && exchange.status != Status::Exception) {
+        if (silent) {
             break;
         }
     }
     return reads;
+}
+
+Result Session::ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std::vector<FieldValue>& values,
+                          int retries) {
+    values.clear();
+    auto reads = ReadMany(rows, retries);
+    for (auto& read : reads) {
+        if (!read.result.ok()) {
+            return read.result;
+        }
+        values.push_back(std::move(read.value));
+    }
+    return {};
 }
 
 Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retries) {

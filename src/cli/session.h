@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tvk58::cli {
@@ -60,14 +62,19 @@ public:
     Result Read(const regs::RegisterRow& row, FieldValue& out, int retries = 1);
     // Several fields in as few requests as their shapes allow, each value or its failure in the
     // order of rows. A block the module refuses is read again field by field, so one missing
-    // register does not hide the others; after a failure that is not a refusal nothing more is
-    // tried (a module that does not answer would make every read wait out its time-out).
+    // register does not hide the others, and is not asked again while the port stays open at
+    // these settings; after a failure that is not a refusal nothing more is tried (a module that
+    // does not answer would make every read wait out its time-out).
     struct FieldRead {
         FieldValue value;
         Result result;
         bool tried = false;
     };
     std::vector<FieldRead> ReadMany(const std::vector<const regs::RegisterRow*>& rows, int retries = 1);
+    // The same for a caller that needs every value: the first failure in the order of rows, or
+    // every value in that order.
+    Result ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std::vector<FieldValue>& values,
+                     int retries = 1);
     // Writes the word and checks the echo; the restart takes no retry, since the module is
     // already restarting when a reply goes missing.
     Result Write(const regs::RegisterRow& row, std::uint16_t word, int retries = 1);
@@ -85,11 +92,17 @@ public:
     QtSerialLayer& layer() { return *m_layer; }
 
 private:
+    // The block's answer, or the refusal the module gave it before.
+    Exchange readBlock(const ReadBlock& block, int retries);
+
     std::shared_ptr<QtSerialLayer> m_layer;
     Master m_master;
     Line m_line;
     std::uint8_t m_station;
     int m_timeoutMs;
+    // Blocks the module answered with an exception about the request itself (function, address,
+    // value): asking again would get the same answer.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange> m_refused;
 };
 
 // The failure an exchange ended in, naming what was asked; station 0 unanswered adds the hint

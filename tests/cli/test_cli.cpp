@@ -18,6 +18,42 @@ using namespace tvk58::test;
 // The module's own reply latency is not what these tests are about.
 const QStringList kQuick = {"--latency", "1"};
 
+// The requests a --trace shows, as hex text without the CRC: "01 03 00 01 00 10".
+QStringList requestsOf(const QString& trace) {
+    static const QRegularExpression tx("^\\[ *\\d+\\.\\d{3}\\] tx ((?:[0-9A-F]{2} )+)[0-9A-F]{2} [0-9A-F]{2} request$",
+                                       QRegularExpression::MultilineOption);
+    QStringList requests;
+    for (auto it = tx.globalMatch(trace); it.hasNext();) {
+        requests << it.next().captured(1).trimmed();
+    }
+    return requests;
+}
+
+// The simulator's --refuse-read for the first request, a read: "0x0000:81".
+QString firstRead(const QStringList& requests) {
+    const QStringList b = requests.value(0).split(' ');
+    return QStringLiteral("0x%1%2:%3").arg(b.value(2), b.value(3)).arg(b.value(4).toInt(nullptr, 16) << 8 | b.value(5).toInt(nullptr, 16));
+}
+
+// A module behind a device: the simulator with the options given, or the libmodbus slave.
+class Peer {
+public:
+    bool start(const QStringList& simArgs, bool libmodbus) {
+        m_libmodbus = libmodbus;
+        if (!libmodbus) {
+            return m_sim.start(simArgs);
+        }
+        return m_pair.start() && m_slave.start(m_pair.a(), 1, 9600);
+    }
+    QString path() const { return m_libmodbus ? m_pair.b() : m_sim.path(); }
+
+private:
+    bool m_libmodbus = false;
+    SimProcess m_sim;
+    PtyPair m_pair;
+    ModbusSlave m_slave;
+};
+
 class TestCli : public QObject {
     Q_OBJECT
 
@@ -364,6 +400,90 @@ private slots:
         QVERIFY(en.out.isEmpty()); // not even the difference: the module was never read
         QCOMPARE(runOn(sim.path(), {"read", "station", "sensor", "pwm-value", "sensor-calibration"}).out,
                  QString("station=1\nsensor=K\npwm-value=0\nsensor-calibration=0\n"));
+    }
+
+    // Fields read in blocks are what each read alone gives, also from a module that refuses a
+    // block (the simulator told to, the libmodbus slave beyond its 100 registers); a refused
+    // block is read again field by field, and no request goes out twice.
+    void blockReadsGiveWhatSingleReadsGive_data() {
+        QTest::addColumn<bool>("libmodbus");
+        QTest::addColumn<bool>("refuseFirst");
+        QTest::newRow("simulator") << false << false;
+        QTest::newRow("simulator refusing a block") << false << true;
+        QTest::newRow("libmodbus slave") << true << false;
+    }
+    void blockReadsGiveWhatSingleReadsGive() {
+        QFETCH(bool, libmodbus);
+        QFETCH(bool, refuseFirst);
+        const QStringList steady = kQuick + QStringList{"--steady"};
+        SimProcess plain;
+        QVERIFY(plain.start(steady));
+        const CliRun plainRun = runOn(plain.path(), {"read", "--all", "--json", "--trace"}, {"--station", "1"});
+        QCOMPARE(plainRun.exit, 0);
+        const QStringList names = plainRun.json()["fields"].toObject().keys();
+        QStringList args = steady;
+        if (refuseFirst) {
+            args << "--refuse-read" << firstRead(requestsOf(plainRun.err));
+        }
+        Peer peer;
+        QVERIFY(peer.start(args, libmodbus));
+
+        const CliRun all = runOn(peer.path(), {"read", "--all", "--json", "--trace", "--stats"}, {"--station", "1"});
+        const QJsonObject fields = all.json()["fields"].toObject();
+        const QStringList requests = requestsOf(all.err);
+        QCOMPARE(QSet<QString>(requests.begin(), requests.end()).size(), requests.size());
+        QCOMPARE(all.json()["stats"].toObject()["exceptions"].toInt() > 0, refuseFirst || libmodbus);
+        QVERIFY(requests.size() < names.size());
+        for (const QString& name : names) {
+            const CliRun one = runOn(peer.path(), {"read", name, "--json"}, {"--station", "1"});
+            QVERIFY2(one.exit == 0 || one.exit == 3, qPrintable(name + ": " + one.err));
+            QCOMPARE(fields.value(name), one.json()["fields"].toObject().value(name));
+        }
+        QCOMPARE(all.exit, fields.size() == names.size() ? 0 : 3);
+    }
+
+    // A module that holds the profile already is read once and written nothing; one that differs
+    // is written and read back, a refused block asked only the first time.
+    void restoreReadsOnceAndWritesWhatDiffers_data() {
+        QTest::addColumn<bool>("refuseFirst");
+        QTest::newRow("simulator") << false;
+        QTest::newRow("simulator refusing a block") << true;
+    }
+    void restoreReadsOnceAndWritesWhatDiffers() {
+        QFETCH(bool, refuseFirst);
+        QTemporaryDir dir;
+        const QString profile = dir.filePath("p.json");
+        QStringList reads;
+        {
+            SimProcess plain;
+            QVERIFY(plain.start(kQuick));
+            QCOMPARE(runOn(plain.path(), {"dump", profile}).exit, 0);
+            reads = requestsOf(runOn(plain.path(), {"restore", profile, "--trace"}).err);
+        }
+        SimProcess sim;
+        QVERIFY(sim.start(refuseFirst ? kQuick + QStringList{"--refuse-read", firstRead(reads)} : kQuick));
+        const CliRun same = runOn(sim.path(), {"restore", profile, "--json", "--trace", "--stats"});
+        QCOMPARE(same.exit, 0);
+        QCOMPARE(same.json()["differences"].toArray().size(), 0);
+        const QStringList requests = requestsOf(same.err);
+        QCOMPARE(same.json()["stats"].toObject()["requests"].toInt(), requests.size());
+        QCOMPARE(QSet<QString>(requests.begin(), requests.end()).size(), requests.size());
+        for (const QString& request : requests) {
+            QCOMPARE(request.mid(3, 2), QString("03"));
+        }
+        QVERIFY(reads.size() <= 6);
+        if (!refuseFirst) {
+            QCOMPARE(requests, reads);
+        }
+
+        QCOMPARE(runOn(sim.path(), {"write", "sensor=J", "de-delay=20"}).exit, 0);
+        const CliRun changed = runOn(sim.path(), {"restore", profile, "--json", "--trace"});
+        QCOMPARE(changed.exit, 0);
+        QCOMPARE(changed.json()["differences"].toArray().size(), 2);
+        const QStringList again = requestsOf(changed.err);
+        QCOMPARE(again.filter(QRegularExpression("^.. 06 ")).size(), 2);
+        // Every read of the first pass once more after the writes, but a refused block once only.
+        QCOMPARE(again.size(), 2 * requests.size() + 2 - (refuseFirst ? 1 : 0));
     }
 
     void findsAModuleAtAnotherSpeedOnTheEighthPort() {

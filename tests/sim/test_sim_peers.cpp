@@ -38,16 +38,20 @@ private slots:
         QTest::addColumn<int>("stopBits");
         QTest::addColumn<int>("speedPosition");
         QTest::addColumn<int>("wrongBaud");
-        QTest::newRow("9600 8N1") << 9600 << 1 << 5 << 19200;
-        QTest::newRow("19200 8N2") << 19200 << 2 << 6 << 9600;
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("9600 8N1") << 9600 << 1 << 5 << 19200 << QStringList{};
+        QTest::newRow("19200 8N2") << 19200 << 2 << 6 << 9600 << QStringList{};
+        // Each byte of a reply leaves when its character has crossed the line.
+        QTest::newRow("9600 8N1 at line time") << 9600 << 1 << 5 << 19200 << QStringList{"--line-time"};
     }
     void mbpollReadsAndWrites() {
         QFETCH(int, baud);
         QFETCH(int, stopBits);
         QFETCH(int, speedPosition);
         QFETCH(int, wrongBaud);
+        QFETCH(QStringList, extra);
         SimProcess sim;
-        QVERIFY(sim.start({"--baud", QString::number(baud), "--stop", QString::number(stopBits)}));
+        QVERIFY(sim.start(QStringList{"--baud", QString::number(baud), "--stop", QString::number(stopBits)} + extra));
         const QString dev = sim.path();
 
         QCOMPARE(mbpoll(dev, 1, baud, stopBits, module::kRegTemperature), 235);
@@ -156,6 +160,14 @@ private slots:
         Master listener(noisy.path(), 9600);
         QVERIFY(listener.ok());
         QVERIFY(receive(listener.fd(), 16).size() >= 16);
+
+        // One block refused, the same register in another read answered.
+        SimProcess refusing;
+        QVERIFY(refusing.start({"--refuse-read", "0x0021:1"}));
+        Master reader(refusing.path(), 9600);
+        QVERIFY(reader.ok());
+        QCOMPARE(reader.read(1, module::kRegId), -EMBXILADD);
+        QCOMPARE(reader.read(1, module::kRegStation), 1);
     }
 
     void autoSendsEveryInterval() {
@@ -208,6 +220,8 @@ private slots:
                                         QStringList{"--latency", "x"}, QStringList{"--id", "65536"},
                                         QStringList{"--temperature", "23.45"}, QStringList{"--temperature", "1800.1"},
                                         QStringList{"--temperature", "-190.1"}, QStringList{"--temperature", "hot"},
+                                        QStringList{"--refuse-read", "5"}, QStringList{"--refuse-read", "0:126"},
+                                        QStringList{"--refuse-read", "0x10000:1"},
                                         QStringList{"stray"}}) {
             QProcess p;
             p.start(TVK58_SIM, args);

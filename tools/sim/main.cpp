@@ -51,11 +51,21 @@ private:
     void garbage(Us now);
     void scheduleGarbage(Us now);
     Us nextWake(Us now) const;
+    // One character's time on the line at these settings; 0 unless --line-time.
+    Us charUs(const LineSettings& line) const {
+        return m_options.lineTime ? Us(BitsPerCharacter(line)) * 1000000 / Us(line.baud) : 0;
+    }
 
+    // A frame to send. Paced, its byte i leaves when its character has crossed the line, at
+    // due + (i + 1) * charUs; otherwise all of it at due.
     struct Outgoing {
         Us due;
         Bytes bytes;
         const char* what;
+        Us charUs = 0;
+        std::size_t sent = 0;
+        Us nextByte() const { return due + Us(sent + 1) * charUs; }
+        Us end() const { return due + Us(bytes.size()) * charUs; }
     };
 
     const Options& m_options;
@@ -65,7 +75,7 @@ private:
     std::minstd_rand m_random;
     LineSettings m_portLine; // what a device is set to
     Bytes m_rx;
-    Us m_lastRx = 0;
+    Us m_lastRx = 0; // when the last byte heard had crossed the line
     std::deque<Outgoing> m_out;
     unsigned m_replies = 0;
     Us m_nextGarbage = 0;
@@ -87,9 +97,9 @@ void Simulator::scheduleGarbage(Us now) {
 void Simulator::send(Us due, Bytes bytes, const char* what) {
     // Frames leave one after another: nothing the module sends unasked cuts into a reply.
     if (!m_out.empty()) {
-        due = std::max(due, m_out.back().due);
+        due = std::max(due, m_out.back().end());
     }
-    m_out.push_back({due, std::move(bytes), what});
+    m_out.push_back({due, std::move(bytes), what, charUs(m_portLine)});
 }
 
 void Simulator::frameEnded(Us now) {
@@ -123,15 +133,34 @@ void Simulator::frameEnded(Us now) {
 
 void Simulator::flushDue(Us now) {
     while (!m_out.empty() && m_out.front().due <= now) {
-        Outgoing out = std::move(m_out.front());
-        m_out.pop_front();
+        Outgoing& out = m_out.front();
         if (m_options.silent) {
             log("-- silent, not sent:", GetHEXString(out.bytes));
+            m_out.pop_front();
+            continue;
+        }
+        if (out.charUs > 0) {
+            // The characters that have crossed the line by now, as a UART hands them over.
+            std::size_t due = out.sent;
+            while (due < out.bytes.size() && out.due + Us(due + 1) * out.charUs <= now) {
+                ++due;
+            }
+            if (due == out.sent) {
+                break;
+            }
+            m_port.Write(Bytes(out.bytes.begin() + std::ptrdiff_t(out.sent), out.bytes.begin() + std::ptrdiff_t(due)), now);
+            out.sent = due;
+            if (out.sent < out.bytes.size()) {
+                break;
+            }
+            log(out.what, GetHEXString(out.bytes));
+            m_out.pop_front();
             continue;
         }
         const std::size_t sent = m_port.Write(out.bytes, now);
         log(out.what, GetHEXString(out.bytes) +
                           (sent < out.bytes.size() ? " (line took " + std::to_string(sent) + " bytes)" : ""));
+        m_out.pop_front();
     }
     // A new line setting takes effect once what confirmed it has gone out.
     if (m_out.empty() && !(m_portLine == m_module.Line())) {
@@ -165,7 +194,8 @@ Us Simulator::nextWake(Us now) const {
         wake = std::min(wake, m_lastRx + FrameSilenceUs(m_module.Line()));
     }
     if (!m_out.empty()) {
-        wake = std::min(wake, m_out.front().due);
+        const Outgoing& out = m_out.front();
+        wake = std::min(wake, out.charUs > 0 ? std::max(out.due, out.nextByte()) : out.due);
     }
     if (const auto due = m_module.NextDue()) {
         wake = std::min(wake, m_t0 + *due * 1000);
@@ -182,7 +212,7 @@ Us Simulator::nextWake(Us now) const {
 bool Simulator::Run(int signalFd) {
     for (;;) {
         Us now = nowUs();
-        if (!m_rx.empty() && now - m_lastRx >= FrameSilenceUs(m_module.Line())) {
+        if (!m_rx.empty() && now >= m_lastRx + FrameSilenceUs(m_module.Line())) {
             frameEnded(now);
         }
         if (auto frame = m_module.Poll(ms(now))) {
@@ -210,7 +240,10 @@ bool Simulator::Run(int signalFd) {
                 return false;
             }
             if (m_rx.size() > before) {
-                m_lastRx = nowUs();
+                // A pseudo-terminal hands a request over at once; a line takes its characters'
+                // time, and the silence that ends the frame starts after the last of them.
+                const Us at = nowUs();
+                m_lastRx = std::max(at, m_lastRx) + Us(m_rx.size() - before) * charUs(m_module.Line());
             }
             // A line that never falls silent for longer than the longest frame is noise.
             if (m_rx.size() > kMaxRtuFrameBytes) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tvk58::sim {
 
@@ -72,6 +74,9 @@ struct ModuleConfig {
     bool steady = false;        // no drift: every sample is the start value
     bool sensorFault = false;   // the process temperature reads the error mark F8 00
     bool ignoreRestart = false; // the restart code is echoed and then nothing happens
+    // Reads of exactly these (first register, count) blocks are refused with an illegal address,
+    // as a firmware does that serves only some runs of its map in one request.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> refusedReads;
     std::uint32_t seed = 1;     // for the drift of the temperatures
 };
 
@@ -148,6 +153,7 @@ private:
     std::uint64_t m_startedAt = 0;
     std::optional<std::uint64_t> m_restartUntil;
     std::optional<std::uint64_t> m_nextAutoSend;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> m_refusedReads;
 };
 
 } // namespace tvk58::sim

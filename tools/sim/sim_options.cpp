@@ -38,6 +38,25 @@ bool readTemperature(std::string_view text, std::int16_t& tenths) {
     return true;
 }
 
+// FIRST:COUNT, each decimal or 0x hex: a read the module refuses.
+bool readBlock(std::string_view text, std::vector<std::pair<std::uint16_t, std::uint16_t>>& out) {
+    const auto number = [](std::string_view t, long max, long& n) {
+        const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+        const std::string_view digits = hex ? t.substr(2) : t;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n, hex ? 16 : 10);
+        return ec == std::errc() && end == digits.data() + digits.size() && n >= 0 && n <= max;
+    };
+    const auto colon = text.find(':');
+    long first = 0;
+    long count = 0;
+    if (colon == std::string_view::npos || !number(text.substr(0, colon), 0xFFFF, first) ||
+        !number(text.substr(colon + 1), 125, count) || count == 0) {
+        return false;
+    }
+    out.emplace_back(std::uint16_t(first), std::uint16_t(count));
+    return true;
+}
+
 bool isModuleSpeed(long baud) {
     for (std::size_t i = 0; i < module::kBaudEntries.size(); ++i) {
         if (module::BaudOfPosition(int(i)) == baud) {
@@ -66,6 +85,8 @@ enum Key : int {
     kTemperature,
     kSteady,
     kIgnoreRestart,
+    kRefuseRead,
+    kLineTime,
     kVersion,
 };
 
@@ -91,12 +112,14 @@ std::string Usage(const std::string& program) {
            "  --device PATH      serve this existing serial device instead of a pseudo-terminal\n"
            "Faults:\n"
            "  --latency MS       wait before replying; 20\n"
+           "  --line-time        take each request's and reply's character time, as a real line\n"
            "  --split MS         send each reply in two parts with a pause of MS between\n"
            "  --bad-crc-every N  spoil the CRC of every Nth reply\n"
            "  --garbage BYTES    send a burst of BYTES random bytes now and then\n"
            "  --garbage-every MS mean time between bursts; 2000\n"
            "  --silent           hear everything, never send anything\n"
            "  --ignore-restart   echo the restart code, keep the old line and station\n"
+           "  --refuse-read F:N  refuse the read of N registers from F (0x.. or decimal); repeatable\n"
            "  -v, --verbose      log every request and reply as hex on standard error\n"
            "  -h, --help         this text\n"
            "  --version          the version\n";
@@ -122,6 +145,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"temperature", required_argument, nullptr, kTemperature},
         {"steady", no_argument, nullptr, kSteady},
         {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
+        {"refuse-read", required_argument, nullptr, kRefuseRead},
+        {"line-time", no_argument, nullptr, kLineTime},
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
@@ -174,6 +199,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kTemperature: ok = readTemperature(arg, options.module.temperature); break;
         case kSteady: options.module.steady = true; break;
         case kIgnoreRestart: options.module.ignoreRestart = true; break;
+        case kRefuseRead: ok = readBlock(arg, options.module.refusedReads); break;
+        case kLineTime: options.lineTime = true; break;
         case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
         case kVersion: return Parsed::Version;

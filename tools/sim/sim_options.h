@@ -22,6 +22,7 @@ struct Options {
     int garbageBytes = 0;
     int garbageEveryMs = 2000;
     bool silent = false;
+    bool lineTime = false; // requests and replies take their character time on the line
     bool verbose = false;
 };
 
