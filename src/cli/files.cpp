@@ -39,6 +39,21 @@ int ReadFrom(int fd, qint64 offset, qint64 maxBytes, QByteArray& out) {
     return 0;
 }
 
+int WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return wrote < 0 ? errno : ENOSPC;
+        }
+        done += wrote;
+    }
+    return 0;
+}
+
 Result ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& out) {
     const auto refused = [&path](const QString& why) { return Failed(kExitUsage, Tr(msg::kCannotRead).arg(path + ": " + why)); };
     // Without O_NONBLOCK the open itself waits for a pipe's writer; the kind is known only after it.
@@ -65,6 +80,25 @@ Result ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& out) {
     }
     ::close(fd);
     return result;
+}
+
+int OpenAppendFile(const QString& path, const QString& linkText, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        *error = errno == ELOOP                      ? linkText
+                 : errno == EISDIR || errno == ENXIO ? Tr(msg::kNotRegularFile)
+                                                     : FileErrorText(errno);
+        return -1;
+    }
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        *error = statted ? Tr(msg::kNotRegularFile) : FileErrorText(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 Result CheckSaveTarget(const QString& path) {

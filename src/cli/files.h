@@ -21,6 +21,15 @@ Result ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& out);
 // node, a pipe or a directory by a profile.
 Result CheckSaveTarget(const QString& path);
 
+// Opens a file to append to, creating it if need be: O_APPEND, so every write goes to the end; a
+// symbolic link is refused (linkText says so) rather than written through, and so is anything but
+// a regular file, without waiting on a pipe. The descriptor, or -1 with error saying why.
+int OpenAppendFile(const QString& path, const QString& linkText, QString* error);
+
+// Writes all of bytes to fd, a short write continued; gives the errno of a failure (ENOSPC when
+// the disk takes nothing more), or 0.
+int WriteAll(int fd, const QByteArray& bytes);
+
 // Reads fd from offset to its end, or maxBytes of it (-1: no limit), into out; gives the errno
 // of a failure, or 0.
 int ReadFrom(int fd, qint64 offset, qint64 maxBytes, QByteArray& out);

@@ -6,6 +6,7 @@
 #include "produce.h"
 #include "stop_signal.h"
 #include "tvk58_version.h"
+#include "watch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -174,6 +175,9 @@ struct CommandOptions {
     QCommandLineOption newParity{"new-parity", Tr(msg::kOptNewParity), "P"};
     QCommandLineOption newStop{"new-stop", Tr(msg::kOptNewStop), "S"};
     QCommandLineOption restartWait{"restart-wait", Tr(msg::kOptRestartWait), "MS", "5000"};
+    QCommandLineOption interval{"interval", Tr(msg::kOptInterval), "S"};
+    QCommandLineOption count{"count", Tr(msg::kOptCount), "N"};
+    QCommandLineOption csv{"csv", Tr(msg::kOptCsv), "FILE"};
     ProduceOptionSet produce;
 };
 
@@ -209,6 +213,9 @@ void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
         parser.addPositionalArgument("set-line", QString(), "set-line");
     } else if (command == "ports") {
         parser.addPositionalArgument("ports", Tr(msg::kArgPorts), "ports");
+    } else if (command == "watch") {
+        parser.addOptions({c.interval, c.count, c.csv});
+        parser.addPositionalArgument("watch", fieldList(ReadableFields()), "watch [FIELD...]");
     } else if (command == "produce") {
         c.produce.AddTo(parser);
         parser.addOption(c.restartWait);
@@ -249,6 +256,22 @@ Result produceCommand(const QCommandLineParser& parser, const CommandOptions& co
         return Failed(kExitUsage, Tr(msg::kNoPort));
     }
     return RunProduce(session, options, out);
+}
+
+Result watchCommand(const QCommandLineParser& parser, const CommandOptions& co, const QStringList& fields,
+                    bool json, Session& session, Output& out) {
+    WatchOptions options;
+    options.json = json;
+    options.csv = parser.value(co.csv);
+    if (Result r = WatchFieldsAndInterval(fields, parser.value(co.interval), options); !r.ok()) {
+        return r;
+    }
+    if (parser.isSet(co.count)) {
+        if (Result r = wholeNumber("count", parser.value(co.count), 1, 1000000000, options.count); !r.ok()) {
+            return r;
+        }
+    }
+    return RunWatch(session, options, out);
 }
 
 // The line set-line asks for: only what an option names changes.
@@ -359,7 +382,7 @@ Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, co
         return RunPorts(*c.layer, ports, out);
     }
     if (command != "read" && command != "write" && command != "dump" && command != "restore" &&
-        command != "set-line") {
+        command != "set-line" && command != "watch") {
         return Failed(kExitUsage, Tr(msg::kUnknownCommand).arg(command));
     }
     if (!c.portGiven) {
@@ -367,6 +390,9 @@ Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, co
     }
     if (command == "read") {
         return RunRead(session, rest, parser.isSet(co.all), out);
+    }
+    if (command == "watch") {
+        return watchCommand(parser, co, rest, parser.isSet("json"), session, out);
     }
     if (command == "write") {
         return RunWrite(session, rest, out);
@@ -394,14 +420,16 @@ int run(const QStringList& args) {
     parser.process(args); // --help, --version and unknown options end here
 
     // The commands that change a module stop at a safe point at the first Ctrl+C (SIGTERM,
-    // SIGHUP) and say what they leave behind; the guard lives until the output is out, since the
-    // port's closing and the JSON document come after the command. The others only read or
-    // search, and end at once.
+    // SIGHUP) and say what they leave behind, and watch ends after the sample in progress; the
+    // guard lives until the output is out, since the port's closing and the JSON document come
+    // after the command. The others only read or search, and end at once.
     std::optional<SignalGuard> guard;
-    if (co.command == "restore" || co.command == "set-line" || co.command == "produce") {
+    if (co.command == "restore" || co.command == "set-line" || co.command == "produce" || co.command == "watch") {
         guard.emplace();
     }
-    Output out(parser.isSet(o.json));
+    // watch --json prints its samples as JSON Lines: its messages stay text on standard error, so
+    // that standard output holds nothing but samples.
+    Output out(parser.isSet(o.json) && co.command != "watch");
     return out.Finish(dispatch(parser, o, co, out));
 }
 

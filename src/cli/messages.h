@@ -25,7 +25,7 @@ namespace msg {
 // Program and options.
 inline constexpr Message kAppDescription{"TVK58 模块命令行工具：读取、写入、备份、恢复、查找模块，修改通信参数并校验，批量生产。",
     "TVK58 module from scripts: read, write, dump, restore, find, change line settings verified, production."};
-inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce、ports", "command: read, write, dump, restore, find, set-line, produce, ports"};
+inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce、ports、watch", "command: read, write, dump, restore, find, set-line, produce, ports, watch"};
 inline constexpr Message kOptPort{"串口号，例如 COM3", "port number, for example COM3"};
 inline constexpr Message kOptDevice{"串口设备路径，例如 /dev/ttyUSB0", "serial device path, for example /dev/ttyUSB0"};
 inline constexpr Message kOptBaud{"波特率（默认 9600）", "line speed in bit/s (default 9600)"};
@@ -57,6 +57,9 @@ inline constexpr Message kOptRestartWait{"模块重启后等待其应答的时�
 inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
 inline constexpr Message kArgPorts{"列出串口表中的每个串口：设备、固定名称（/dev/serial/by-id）及能否打开（ok、busy、no-permission、missing、failed）",
     "list every port of the map: its device, its stable name (/dev/serial/by-id) and whether it opens (ok, busy, no-permission, missing, failed)"};
+inline constexpr Message kOptInterval{"采样间隔，秒（例如 0.5）", "time between samples in seconds (for example 0.5)"};
+inline constexpr Message kOptCount{"采样 N 次后结束（默认直到 Ctrl+C）", "end after N samples (default: until Ctrl+C)"};
+inline constexpr Message kOptCsv{"每次采样追加一行到 CSV 文件", "append one row per sample to a CSV file"};
 inline constexpr Message kArgFile{"文件", "file"};
 inline constexpr Message kHelpFields{"字段：", "fields:"};
 
@@ -135,6 +138,17 @@ inline constexpr Message kNotFound{"未找到模块", "no module found"};
 inline constexpr Message kSearching{"查找 %1 ……", "searching %1 ..."};
 inline constexpr Message kPortSilent{"%1 在所有通信参数下均无应答", "%1: no answer at any line setting"};
 inline constexpr Message kStationNotInForce{"站地址 %1 已保存，尚未生效（模块重启后生效），现只应答广播地址", "station %1 is stored but not yet in force (it takes effect when the module restarts); the module answers the broadcast address only"};
+
+// Watch.
+inline constexpr Message kNeedInterval{"请用 --interval 给出采样间隔（秒）", "give the time between samples with --interval (seconds)"};
+inline constexpr Message kBadInterval{"--interval 应为 0.001~86400 秒：%1", "--interval must be 0.001 to 86400 seconds: %1"};
+inline constexpr Message kCsvIsLink{"是符号链接，请用 --csv 给出它指向的文件", "a symbolic link: name the file it points to with --csv"};
+inline constexpr Message kNotThisCsv{"第一行不是这些字段的表头：%1", "its first line is not the header of these fields: %1"};
+inline constexpr Message kCsvNotWritten{"采样未写入 CSV：%1，采样结束", "the sample is not in the CSV: %1; watching ends"};
+inline constexpr Message kOverran{"一次采样超过了下一次的开始时间（用时 %1 ms，间隔 %2 ms）：超时的采样结束后立即开始下一次", "a sample ran past the start of the next (it took %1 ms, the interval is %2 ms): after a sample that runs over, the next starts at once"};
+inline constexpr Message kWatchStopping{"收到中断信号：当前采样完成后结束（再按 Ctrl+C 立即结束）", "interrupt: ending after the current sample (Ctrl+C again ends at once)"};
+inline constexpr Message kWatchSummary{"共 %1 次采样：%2 次有应答，%3 次无应答，%4 次超过间隔", "%1 samples: %2 answered, %3 not, %4 over the interval"};
+inline constexpr Message kNoSampleAnswered{"没有一次采样得到应答", "no sample was answered"};
 
 // Set-line.
 inline constexpr Message kLineOld{"原参数：站地址 %1，%2 %3 %4", "old settings: station %1, %2 %3 %4"};

@@ -3,11 +3,8 @@
 #include "files.h"
 #include "messages.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tvk58::cli {
@@ -80,23 +77,11 @@ bool ProductionLog::Open(const QString& path, QString* error) {
         m_fd = -1;
         return false;
     };
-    // O_APPEND: every write goes to the end, whatever else happens, so no row can land on an
-    // earlier one. O_NOFOLLOW: a link is refused rather than written through. O_NONBLOCK: a pipe
-    // is never waited on; it is refused below like every other file that is not a regular one.
-    m_fd = ::open(QFile::encodeName(path).constData(),
-                  O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    // Appended to only, so no row can land on an earlier one; a link is refused rather than
+    // written through.
+    m_fd = OpenAppendFile(path, Tr(msg::kLogIsLink), error);
     if (m_fd < 0) {
-        *error = errno == ELOOP                    ? Tr(msg::kLogIsLink)
-                 : errno == EISDIR || errno == ENXIO ? Tr(msg::kNotRegularFile)
-                                                     : FileErrorText(errno);
         return false;
-    }
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
-        return fail(FileErrorText(errno));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return fail(Tr(msg::kNotRegularFile));
     }
     if (!lock(error)) {
         return fail(*error);
@@ -174,17 +159,9 @@ bool ProductionLog::lock(QString* error) {
 // bytes at the end of the log, synced. A short write is continued: on a full disk the next one
 // fails with ENOSPC (EFBIG under a file-size limit), and that is what error says.
 bool ProductionLog::append(const QByteArray& bytes, QString* error) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            *error = FileErrorText(wrote < 0 ? errno : ENOSPC);
-            return false;
-        }
-        done += wrote;
+    if (const int failure = WriteAll(m_fd, bytes); failure != 0) {
+        *error = FileErrorText(failure);
+        return false;
     }
     // Some file systems find out that the disk is full only here.
     while (::fsync(m_fd) != 0) {

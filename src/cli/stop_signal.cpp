@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -95,6 +96,19 @@ SignalGuard::~SignalGuard() {
 
 bool StopRequested() {
     return g_signals != 0;
+}
+
+void SleepUnlessStopped(long long ns) {
+    // The signals are held back from the check until ppoll, which lets them in and sleeps in one
+    // step, so none can come between the two unseen.
+    const sigset_t set = signalSet();
+    sigset_t open;
+    ::sigprocmask(SIG_BLOCK, &set, &open);
+    if (g_signals == 0 && ns > 0) {
+        const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
+        ::ppoll(nullptr, 0, &wait, &open);
+    }
+    ::sigprocmask(SIG_SETMASK, &open, nullptr);
 }
 
 void PublishLastWords(LastWords words) {

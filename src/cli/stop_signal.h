@@ -22,6 +22,10 @@ public:
 // A first signal has come.
 bool StopRequested();
 
+// Sleeps for ns nanoseconds, or less when a first signal comes meanwhile or has come already; a
+// signal just before the sleep ends it too, instead of being noticed only after it.
+void SleepUnlessStopped(long long ns);
+
 // What the program says if a signal comes now: ack when the first one does (the command goes on
 // to its stopping point), out and err when the second one does (the program ends, exit 130).
 struct LastWords {
