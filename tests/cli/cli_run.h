@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <csignal>
+
 #include <functional>
 
 namespace tvk58::test {
@@ -53,6 +55,46 @@ inline CliRun runCli(const QStringList& args, const QString& ports = QString(), 
 inline CliRun runOn(const QString& device, const QStringList& args, const QStringList& line = {}) {
     return runCli(QStringList{"--device", device} + line + args);
 }
+
+// tvk58-cli started in the background, to be signalled while it runs.
+class Running {
+public:
+    explicit Running(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TVK58_PORTS", "");
+        m_p.setProcessEnvironment(env);
+        m_p.setProcessChannelMode(QProcess::SeparateChannels);
+        m_p.start(TVK58_CLI, args);
+        m_p.waitForStarted();
+    }
+    ~Running() { stopProcess(m_p); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    void signal(int number) { ::kill(pid_t(m_p.processId()), number); }
+    bool waitForError(const QByteArray& marker) {
+        return waitForLine(m_p, QProcess::StandardError, marker, 30000, 1, &m_err);
+    }
+    // The count-th line of standard output holding marker has come.
+    bool waitForOutput(const QByteArray& marker, int count = 1) {
+        return waitForLine(m_p, QProcess::StandardOutput, marker, 30000, count, &m_out);
+    }
+    CliRun finish() {
+        CliRun run;
+        if (!m_p.waitForFinished(30000)) {
+            return run;
+        }
+        run.exit = m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+        run.out = QString::fromUtf8(m_out + m_p.readAllStandardOutput());
+        run.err = QString::fromUtf8(m_err + m_p.readAllStandardError());
+        return run;
+    }
+
+private:
+    QProcess m_p;
+    QByteArray m_out;
+    QByteArray m_err;
+};
 
 // Text in a Chinese script, to tell that an English run said nothing in Chinese.
 inline bool hasCjk(const QString& text) {

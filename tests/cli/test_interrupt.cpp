@@ -20,41 +20,6 @@ namespace {
 const QStringList kSlowLogged = {"-v", "--latency", "300"};
 const QStringList kPatient = {"--timeout", "3000", "--lang", "en"};
 
-// tvk58-cli started in the background, to be signalled while it runs.
-class Running {
-public:
-    explicit Running(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TVK58_PORTS", "");
-        m_p.setProcessEnvironment(env);
-        m_p.setProcessChannelMode(QProcess::SeparateChannels);
-        m_p.start(TVK58_CLI, args);
-        m_p.waitForStarted();
-    }
-    ~Running() { stopProcess(m_p); }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-    void signal(int number) { ::kill(pid_t(m_p.processId()), number); }
-    bool waitForError(const QByteArray& marker) {
-        return waitForLine(m_p, QProcess::StandardError, marker, 30000, 1, &m_err);
-    }
-    CliRun finish() {
-        CliRun run;
-        if (!m_p.waitForFinished(30000)) {
-            return run;
-        }
-        run.exit = m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
-        run.out = QString::fromUtf8(m_p.readAllStandardOutput());
-        run.err = QString::fromUtf8(m_err + m_p.readAllStandardError());
-        return run;
-    }
-
-private:
-    QProcess m_p;
-    QByteArray m_err;
-};
-
 // Eleven settings that differ from the simulated module's own, none of them a line setting.
 const QMap<QString, QString> kProfileFields = {
     {"sensor-calibration", "1.5"},

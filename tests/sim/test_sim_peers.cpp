@@ -155,6 +155,14 @@ private slots:
         QCOMPARE(master.read(1, module::kRegTemperature), -EMBBADCRC);
         QCOMPARE(master.read(1, module::kRegTemperature), 0xF800);
 
+        SimProcess lossy;
+        QVERIFY(lossy.start({"--drop-every", "2"}));
+        Master lost(lossy.path(), 9600);
+        QVERIFY(lost.ok());
+        QCOMPARE(lost.read(1, module::kRegId), 14972);
+        QCOMPARE(lost.read(1, module::kRegId), -ETIMEDOUT);
+        QCOMPARE(lost.read(1, module::kRegId), 14972);
+
         SimProcess noisy;
         QVERIFY(noisy.start({"--garbage", "16", "--garbage-every", "50"}));
         Master listener(noisy.path(), 9600);

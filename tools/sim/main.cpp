@@ -118,7 +118,12 @@ void Simulator::frameEnded(Us now) {
         return;
     }
     Bytes reply = std::move(*heard.reply);
-    if (m_options.badCrcEvery > 0 && ++m_replies % unsigned(m_options.badCrcEvery) == 0) {
+    ++m_replies; // exception replies count too
+    if (m_options.dropEvery > 0 && m_replies % unsigned(m_options.dropEvery) == 0) {
+        log("-- dropped, not sent:", GetHEXString(reply));
+        return;
+    }
+    if (m_options.badCrcEvery > 0 && m_replies % unsigned(m_options.badCrcEvery) == 0) {
         reply.back() ^= 0xFF;
     }
     const Us due = now + Us(m_options.latencyMs) * 1000;

@@ -76,6 +76,7 @@ enum Key : int {
     kLatency,
     kSplit,
     kBadCrcEvery,
+    kDropEvery,
     kGarbage,
     kGarbageEvery,
     kSilent,
@@ -115,6 +116,7 @@ std::string Usage(const std::string& program) {
            "  --line-time        take each request's and reply's character time, as a real line\n"
            "  --split MS         send each reply in two parts with a pause of MS between\n"
            "  --bad-crc-every N  spoil the CRC of every Nth reply\n"
+           "  --drop-every N     never send every Nth reply, as if the line lost it\n"
            "  --garbage BYTES    send a burst of BYTES random bytes now and then\n"
            "  --garbage-every MS mean time between bursts; 2000\n"
            "  --silent           hear everything, never send anything\n"
@@ -136,6 +138,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"latency", required_argument, nullptr, kLatency},
         {"split", required_argument, nullptr, kSplit},
         {"bad-crc-every", required_argument, nullptr, kBadCrcEvery},
+        {"drop-every", required_argument, nullptr, kDropEvery},
         {"garbage", required_argument, nullptr, kGarbage},
         {"garbage-every", required_argument, nullptr, kGarbageEvery},
         {"silent", no_argument, nullptr, kSilent},
@@ -190,6 +193,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kLatency: ok = number(0, 60000, options.latencyMs); break;
         case kSplit: ok = number(0, 60000, options.splitMs); break;
         case kBadCrcEvery: ok = number(1, 1000000, options.badCrcEvery); break;
+        case kDropEvery: ok = number(1, 1000000, options.dropEvery); break;
         case kGarbage: ok = number(1, 4096, options.garbageBytes); break;
         case kGarbageEvery: ok = number(10, 3600000, options.garbageEveryMs); break;
         case kSilent: options.silent = true; break;

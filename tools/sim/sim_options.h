@@ -19,6 +19,7 @@ struct Options {
     int latencyMs = 20;
     int splitMs = 0;     // 0: replies go out in one piece
     int badCrcEvery = 0; // 0: every reply's CRC is right
+    int dropEvery = 0;   // 0: every reply goes out
     int garbageBytes = 0;
     int garbageEveryMs = 2000;
     bool silent = false;
