@@ -215,7 +215,7 @@ void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
         parser.addPositionalArgument("ports", Tr(msg::kArgPorts), "ports");
     } else if (command == "watch") {
         parser.addOptions({c.interval, c.count, c.csv});
-        parser.addPositionalArgument("watch", fieldList(ReadableFields()), "watch [FIELD...]");
+        parser.addPositionalArgument("watch", Tr(msg::kArgWatch) + " " + fieldList(ReadableFields()), "watch [FIELD...]");
     } else if (command == "produce") {
         c.produce.AddTo(parser);
         parser.addOption(c.restartWait);

@@ -60,6 +60,8 @@ inline constexpr Message kArgPorts{"列出串口表中的每个串口：设备�
 inline constexpr Message kOptInterval{"采样间隔，秒（例如 0.5）", "time between samples in seconds (for example 0.5)"};
 inline constexpr Message kOptCount{"采样 N 次后结束（默认直到 Ctrl+C）", "end after N samples (default: until Ctrl+C)"};
 inline constexpr Message kOptCsv{"每次采样追加一行到 CSV 文件", "append one row per sample to a CSV file"};
+inline constexpr Message kArgWatch{"每次采样一行（--json：每行一个 JSON 对象）；默认字段 temperature、module-temperature、resistance。",
+    "one line per sample (--json: one JSON object per line); the fields are temperature, module-temperature and resistance unless named."};
 inline constexpr Message kArgFile{"文件", "file"};
 inline constexpr Message kHelpFields{"字段：", "fields:"};
 
