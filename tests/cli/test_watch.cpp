@@ -1,6 +1,7 @@
 // tvk58-cli watch: the schedule of the samples on given end times, and the command end to end
 // against the simulated module: its lines, JSON lines and CSV beside what read gives, a reply lost
-// in the middle, a module that never answers, a sample that runs over, and Ctrl+C.
+// in the middle, a module that never answers, a sample that runs over, a device that goes away
+// and comes back, and Ctrl+C.
 #include "cli_run.h"
 #include "watch.h"
 
@@ -305,6 +306,29 @@ class TestWatch : public QObject {
         QVERIFY(run.err.contains("interrupt: ending after the current sample"));
         QVERIFY2(run.err.contains(signalCount == 1 ? "3 samples: 3 answered" : "interrupted again: ended at once"),
                  qPrintable(run.err));
+    }
+
+    void goesOnWhenThePortComesBack() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("adapter");
+        auto first = std::make_unique<SimProcess>();
+        QVERIFY(first->start({"--link", link}));
+        Running cli({"--device", link, "watch", "temperature", "--interval", "0.05", "--lang", "en"});
+        QVERIFY(cli.waitForOutput("status=ok"));
+        first.reset(); // the adapter pulled: its device and the link are gone
+        QVERIFY(cli.waitForOutput("status=port-lost"));
+        SimProcess second; // plugged in again, under the same name
+        QVERIFY(second.start({"--link", link}));
+        QVERIFY(cli.waitForOutput("status=ok"));
+        cli.signal(SIGINT);
+        const CliRun run = cli.finish();
+        QCOMPARE(run.exit, 0);
+        // Answered before and after, and the samples between said as such.
+        const auto summary = QRegularExpression("(\\d+) samples: (\\d+) answered, (\\d+) not").match(run.err);
+        QVERIFY2(summary.hasMatch(), qPrintable(run.err));
+        QCOMPARE(summary.captured(1).toInt(), int(lines(run.out).size()));
+        QVERIFY(summary.captured(2).toInt() >= 2 && summary.captured(3).toInt() >= 1);
+        QCOMPARE(int(run.out.count("status=port-lost")), summary.captured(3).toInt());
     }
 
     void refusesABadCommandLine_data() {
