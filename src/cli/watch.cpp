@@ -149,12 +149,16 @@ Sample takeSample(Session& session, const std::vector<const regs::RegisterRow*>&
         // No retry: the next sample is the retry, and one would push this one past its time.
         reads = session.ReadMany(rows, 0);
     }
+    // After a failure other than a refusal nothing more is asked: the fields not asked share it.
+    for (const auto& read : reads) {
+        if (stopped.ok() && read.tried && !read.result.ok() && read.result.exit != kExitRefused) {
+            stopped = read.result;
+        }
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Session::FieldRead& read = reads[i];
         if (!read.tried) {
-            read.result = stopped; // after a failure that ends the sample nothing more is asked
-        } else if (!read.result.ok() && read.result.exit != kExitRefused) {
-            stopped = read.result;
+            read.result = stopped;
         }
         if (sample.failure.ok()) {
             sample.failure = read.result;

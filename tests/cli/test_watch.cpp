@@ -214,25 +214,33 @@ class TestWatch : public QObject {
 
     void aSampleWithoutReplyIsARow_data() {
         QTest::addColumn<QStringList>("sim");
+        QTest::addColumn<QStringList>("fields");
         QTest::addColumn<bool>("json");
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<int>("exit");
         const QStringList third = {"ok", "ok", "no-reply", "ok", "ok"};
-        QTest::newRow("the third reply lost, text") << QStringList{"--drop-every", "3"} << false << third << 0;
-        QTest::newRow("the third reply lost, json") << QStringList{"--drop-every", "3"} << true << third << 0;
-        QStringList none(5, "no-reply");
-        QTest::newRow("a module that never answers") << QStringList{"--silent"} << false << none << 2;
+        const QStringList temperature = {"temperature"};
+        QTest::newRow("the third reply lost, text") << QStringList{"--drop-every", "3"} << temperature << false << third << 0;
+        QTest::newRow("the third reply lost, json") << QStringList{"--drop-every", "3"} << temperature << true << third << 0;
+        // Two requests a sample, the temperature's first: its loss leaves the resistance unasked.
+        QTest::newRow("the third sample's first reply lost, fields out of register order")
+            << QStringList{"--drop-every", "5"} << QStringList{"resistance", "temperature"} << false << third << 0;
+        QTest::newRow("a module that never answers") << QStringList{"--silent"} << temperature << false
+                                                     << QStringList(5, "no-reply") << 2;
     }
     void aSampleWithoutReplyIsARow() {
         QFETCH(QStringList, sim);
+        QFETCH(QStringList, fields);
         QFETCH(bool, json);
         QFETCH(QStringList, statuses);
         QFETCH(int, exit);
+        const QMap<QString, QString> steady = {{"temperature", "23.5"}, {"resistance", "1092"}};
         SimProcess module;
         QVERIFY(module.start(sim + QStringList{"--steady"}));
         const QString csv = m_dir.filePath(QString("lost-%1.csv").arg(QTest::currentDataTag()));
-        const CliRun run = runOn(module.path(), QStringList{"watch", "temperature", "--interval", "0.05", "--count", "5",
-                                                            "--timeout", "100", "--csv", csv, "--lang", "en"} +
+        const CliRun run = runOn(module.path(), QStringList{"watch"} + fields +
+                                                    QStringList{"--interval", "0.05", "--count", "5", "--timeout", "100",
+                                                                "--csv", csv, "--lang", "en"} +
                                                     (json ? QStringList{"--json"} : QStringList{}));
         QCOMPARE(run.exit, exit);
         const QStringList got = lines(run.out);
@@ -241,19 +249,29 @@ class TestWatch : public QObject {
         QCOMPARE(rows.size(), statuses.size());
         for (qsizetype i = 0; i < statuses.size(); ++i) {
             const bool answered = statuses[i] == "ok";
+            QStringList values; // as the CSV has them
+            for (const QString& field : fields) {
+                values << (answered ? steady[field] : QString());
+            }
+            QString time;
             if (json) {
                 const QJsonObject sample = QJsonDocument::fromJson(got[i].toUtf8()).object();
                 QCOMPARE(sample["status"].toString(), statuses[i]);
-                const QJsonObject field = sample["fields"]["temperature"].toObject();
-                QCOMPARE(field["value"].toDouble(-1), answered ? 23.5 : -1.0);
-                QCOMPARE(field["status"].toString(answered ? "ok" : ""), statuses[i]);
+                for (const QString& field : fields) {
+                    const QJsonObject value = sample["fields"][field].toObject();
+                    QCOMPARE(value["value"].toDouble(-1), answered ? steady[field].toDouble() : -1.0);
+                    QCOMPARE(value["status"].toString(answered ? "ok" : ""), statuses[i]);
+                }
+                time = sample["time"].toString();
             } else {
-                QCOMPARE(pairsOf(got[i]).value(1).second, answered ? QString("23.5") : QString());
-                QCOMPARE(pairsOf(got[i]).last().second, statuses[i]);
+                const auto pairs = pairsOf(got[i]);
+                for (qsizetype f = 0; f < fields.size(); ++f) {
+                    QCOMPARE(pairs.value(f + 1), (QPair<QString, QString>{fields[f], values[f]}));
+                }
+                QCOMPARE(pairs.last().second, statuses[i]);
+                time = pairs.first().second;
             }
-            QCOMPARE(rows[i].value(0), json ? QJsonDocument::fromJson(got[i].toUtf8())["time"].toString()
-                                            : pairsOf(got[i]).first().second);
-            QCOMPARE(rows[i].mid(1), (QStringList{answered ? "23.5" : "", statuses[i]}));
+            QCOMPARE(rows[i], QStringList{time} + values + QStringList{statuses[i]});
         }
         const int answeredCount = int(statuses.count("ok"));
         QVERIFY2(run.err.contains(QString("5 samples: %1 answered, %2 not").arg(answeredCount).arg(5 - answeredCount)),
