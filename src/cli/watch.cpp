@@ -73,7 +73,9 @@ public:
     // One row in one write: a reader of the file sees every row whole as soon as it is sampled.
     Result Append(const QStringList& fields) const {
         const int failure = WriteAll(m_fd, ProductionLog::Line(fields));
-        return failure == 0 ? Result{} : Failed(kExitUsage, Tr(msg::kCsvNotWritten).arg(FileErrorText(failure)));
+        return failure == 0
+                   ? Result{}
+                   : Failed(kExitUsage, Tr(msg::kCsvNotWritten).arg(FileErrorText(failure)));
     }
     bool isOpen() const { return m_fd >= 0; }
 
@@ -82,7 +84,9 @@ private:
 };
 
 Result WatchCsv::Open(const QString& path, const QStringList& header) {
-    const auto refused = [&path](const QString& why) { return Failed(kExitUsage, Tr(msg::kCannotWrite).arg(path + ": " + why)); };
+    const auto refused = [&path](const QString& why) {
+        return Failed(kExitUsage, Tr(msg::kCannotWrite).arg(path + ": " + why));
+    };
     QString why;
     m_fd = OpenAppendFile(path, Tr(msg::kCsvIsLink), &why);
     if (m_fd < 0) {
@@ -170,7 +174,8 @@ Sample takeSample(Session& session, const std::vector<const regs::RegisterRow*>&
             sample.fields[name] = FieldJson(read.value);
         } else {
             sample.texts << QString();
-            sample.fields[name] = QJsonObject{{"value", QJsonValue::Null}, {"raw", QJsonValue::Null},
+            sample.fields[name] = QJsonObject{{"value", QJsonValue::Null},
+                                              {"raw", QJsonValue::Null},
                                               {"status", statusOf(read.result)}};
         }
     }
@@ -178,10 +183,12 @@ Sample takeSample(Session& session, const std::vector<const regs::RegisterRow*>&
 }
 
 // The sample's line on standard output: "time=… temperature=23.5 … status=ok", or one JSON object.
-QString sampleLine(const Sample& sample, const std::vector<const regs::RegisterRow*>& rows, bool json) {
+QString sampleLine(const Sample& sample, const std::vector<const regs::RegisterRow*>& rows,
+                   bool json) {
     const QString status = statusOf(sample.failure);
     if (json) {
-        const QJsonObject object{{"time", sample.time}, {"status", status}, {"fields", sample.fields}};
+        const QJsonObject object{
+            {"time", sample.time}, {"status", status}, {"fields", sample.fields}};
         return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
     QStringList parts{"time=" + sample.time};
@@ -202,7 +209,8 @@ void waitFor(const QElapsedTimer& clock, std::int64_t dueMs) {
 
 } // namespace
 
-Result WatchFieldsAndInterval(const QStringList& fields, const QString& intervalSeconds, WatchOptions& options) {
+Result WatchFieldsAndInterval(const QStringList& fields, const QString& intervalSeconds,
+                              WatchOptions& options) {
     for (const QString& name : fields) {
         const auto* field = ReadableField(name.toStdString());
         if (!field) {
@@ -243,7 +251,8 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
     if (Result r = session.Open(); !r.ok()) {
         return r;
     }
-    PublishLastWords({(Tr(msg::kWatchStopping) + '\n').toUtf8(), {}, (Tr(msg::kEndedAtOnce) + '\n').toUtf8()});
+    PublishLastWords(
+        {(Tr(msg::kWatchStopping) + '\n').toUtf8(), {}, (Tr(msg::kEndedAtOnce) + '\n').toUtf8()});
 
     QElapsedTimer clock;
     clock.start();
@@ -273,7 +282,8 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
         said = sample.failure.message;
         out.Line(sampleLine(sample, options.rows, options.json));
         if (csv.isOpen()) {
-            if (Result r = csv.Append(QStringList{sample.time} + sample.texts + QStringList{statusOf(sample.failure)});
+            if (Result r = csv.Append(QStringList{sample.time} + sample.texts +
+                                      QStringList{statusOf(sample.failure)});
                 !r.ok()) {
                 return r;
             }
@@ -291,7 +301,8 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
     if (samples == 0) {
         return Failed(kExitInterrupted, Tr(msg::kInterrupted));
     }
-    out.Note(Tr(msg::kWatchSummary).arg(samples).arg(answered).arg(samples - answered).arg(overran));
+    out.Note(
+        Tr(msg::kWatchSummary).arg(samples).arg(answered).arg(samples - answered).arg(overran));
     if (answered == 0) {
         first.message = Tr(msg::kNoSampleAnswered);
         return first;

@@ -44,7 +44,8 @@ struct WatchOptions {
 };
 
 // The fields named (the measurements when none is) and the interval in seconds, into options.
-Result WatchFieldsAndInterval(const QStringList& fields, const QString& intervalSeconds, WatchOptions& options);
+Result WatchFieldsAndInterval(const QStringList& fields, const QString& intervalSeconds,
+                              WatchOptions& options);
 
 // Samples until options.count or a stop; 0 when a sample was answered, else the first failure.
 Result RunWatch(Session& session, const WatchOptions& options, Output& out);

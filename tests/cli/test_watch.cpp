@@ -22,7 +22,9 @@ const QStringList kMeasurements = {"temperature", "module-temperature", "resista
 // A sample's time: ISO 8601 with milliseconds and the offset of the zone the tests run in.
 const QRegularExpression kTime(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+08:00$)");
 
-QStringList lines(const QString& text) { return text.split('\n', Qt::SkipEmptyParts); }
+QStringList lines(const QString& text) {
+    return text.split('\n', Qt::SkipEmptyParts);
+}
 
 // "time=… temperature=23.5 … status=ok" as names and values, in order.
 QList<QPair<QString, QString>> pairsOf(const QString& line) {
@@ -47,8 +49,9 @@ QList<QStringList> csvRows(const QString& path) {
     for (const QString& line : QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
         QStringList fields;
         for (const QString& quoted : line.split(',')) {
-            fields << (quoted.startsWith('"') && quoted.endsWith('"') ? quoted.mid(1, quoted.size() - 2)
-                                                                       : "unquoted " + quoted);
+            fields << (quoted.startsWith('"') && quoted.endsWith('"')
+                           ? quoted.mid(1, quoted.size() - 2)
+                           : "unquoted " + quoted);
         }
         rows << fields;
     }
@@ -75,7 +78,8 @@ class TestWatch : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        qputenv("TZ", "Asia/Shanghai"); // the sample times carry this offset, whatever the machine's
+        // The sample times carry this offset, whatever the machine's zone.
+        qputenv("TZ", "Asia/Shanghai");
     }
 
     void scheduleKeepsTheRhythm_data() {
@@ -84,11 +88,13 @@ class TestWatch : public QObject {
         QTest::addColumn<QList<int>>("starts"); // when the one after it starts
         QTest::addColumn<QList<bool>>("overran");
         QTest::newRow("exchanges take time, no drift")
-            << 100 << QList<int>{30, 160, 299} << QList<int>{100, 200, 300} << QList<bool>{false, false, false};
+            << 100 << QList<int>{30, 160, 299} << QList<int>{100, 200, 300}
+            << QList<bool>{false, false, false};
         QTest::newRow("ends on the due moment")
             << 100 << QList<int>{100, 200} << QList<int>{100, 200} << QList<bool>{false, false};
         QTest::newRow("one runs over: the next at once, then the rhythm")
-            << 100 << QList<int>{30, 250, 280} << QList<int>{100, 250, 300} << QList<bool>{false, true, false};
+            << 100 << QList<int>{30, 250, 280} << QList<int>{100, 250, 300}
+            << QList<bool>{false, true, false};
         QTest::newRow("over by several intervals: no burst to catch up")
             << 100 << QList<int>{30, 420, 450, 530} << QList<int>{100, 420, 500, 600}
             << QList<bool>{false, true, false, false};
@@ -110,8 +116,10 @@ class TestWatch : public QObject {
         QTest::addColumn<bool>("json");
         QTest::newRow("the measurements, text") << QStringList{} << false;
         QTest::newRow("the measurements, json") << QStringList{} << true;
-        QTest::newRow("named fields, text") << QStringList{"sensor", "id", "auto-send", "baud"} << false;
-        QTest::newRow("named fields, json") << QStringList{"sensor", "id", "auto-send", "baud"} << true;
+        QTest::newRow("named fields, text")
+            << QStringList{"sensor", "id", "auto-send", "baud"} << false;
+        QTest::newRow("named fields, json")
+            << QStringList{"sensor", "id", "auto-send", "baud"} << true;
     }
     void samplesAsReadGivesThem() {
         QFETCH(QStringList, fields);
@@ -122,10 +130,15 @@ class TestWatch : public QObject {
         QStringList sortedNames = names;
         sortedNames.sort();
         const QStringList mode = json ? QStringList{"--json"} : QStringList{};
-        const CliRun run = runOn(sim.path(), QStringList{"watch"} + fields + QStringList{"--interval", "0.05", "--count", "3", "--stats"} + mode);
+        const CliRun run = runOn(
+            sim.path(), QStringList{"watch"} + fields +
+                            QStringList{"--interval", "0.05", "--count", "3", "--stats"} + mode);
         QCOMPARE(run.exit, 0);
         // One sample costs what one read of the same fields costs.
-        QCOMPARE(statsRequests(run.err), 3 * statsRequests(runOn(sim.path(), QStringList{"read"} + names + QStringList{"--stats"}).err));
+        QCOMPARE(
+            statsRequests(run.err),
+            3 * statsRequests(
+                    runOn(sim.path(), QStringList{"read"} + names + QStringList{"--stats"}).err));
         const CliRun read = runOn(sim.path(), QStringList{"read"} + names + mode);
         QCOMPARE(read.exit, 0);
 
@@ -140,7 +153,8 @@ class TestWatch : public QObject {
                 QCOMPARE(sample["status"].toString(), QString("ok"));
                 QCOMPARE(sample["fields"].toObject().keys(), sortedNames);
                 for (const QString& name : names) {
-                    QCOMPARE(sample["fields"][name].toObject(), read.json()["fields"][name].toObject());
+                    QCOMPARE(sample["fields"][name].toObject(),
+                             read.json()["fields"][name].toObject());
                 }
             } else {
                 const auto pairs = pairsOf(line);
@@ -148,7 +162,8 @@ class TestWatch : public QObject {
                 QCOMPARE(pairs.first().first, QString("time"));
                 QVERIFY2(kTime.match(pairs.first().second).hasMatch(), qPrintable(line));
                 for (qsizetype i = 0; i < names.size(); ++i) {
-                    QCOMPARE(pairs[i + 1].first + "=" + pairs[i + 1].second, lines(read.out).value(i));
+                    QCOMPARE(pairs[i + 1].first + "=" + pairs[i + 1].second,
+                             lines(read.out).value(i));
                 }
                 QCOMPARE(pairs.last(), (QPair<QString, QString>{"status", "ok"}));
             }
@@ -162,7 +177,8 @@ class TestWatch : public QObject {
         const QStringList header = QStringList{"time"} + kMeasurements + QStringList{"status"};
         QList<QStringList> printed;
         for (const int count : {3, 2}) {
-            const CliRun run = runOn(sim.path(), {"watch", "--interval", "0.05", "--count", QString::number(count), "--csv", path});
+            const CliRun run = runOn(sim.path(), {"watch", "--interval", "0.05", "--count",
+                                                  QString::number(count), "--csv", path});
             QCOMPARE(run.exit, 0);
             for (const QString& line : lines(run.out)) {
                 QStringList values;
@@ -192,7 +208,9 @@ class TestWatch : public QObject {
         QVERIFY(sim.start({}));
         QTemporaryDir dir;
         const QString csv = dir.filePath("samples.csv");
-        QCOMPARE(runOn(sim.path(), {"watch", "--interval", "0.05", "--count", "1", "--csv", csv}).exit, 0);
+        QCOMPARE(
+            runOn(sim.path(), {"watch", "--interval", "0.05", "--count", "1", "--csv", csv}).exit,
+            0);
         const QByteArray before = contents(csv);
         QString target = dir.filePath("target");
         QStringList fields;
@@ -206,7 +224,9 @@ class TestWatch : public QObject {
             target = csv;
             fields = {"temperature"};
         }
-        const CliRun run = runOn(sim.path(), QStringList{"watch"} + fields + QStringList{"--interval", "0.05", "--count", "1", "--csv", target});
+        const CliRun run = runOn(
+            sim.path(), QStringList{"watch"} + fields +
+                            QStringList{"--interval", "0.05", "--count", "1", "--csv", target});
         QCOMPARE(run.exit, 1);
         QCOMPARE(run.out, QString());
         QCOMPARE(contents(csv), before);
@@ -220,13 +240,16 @@ class TestWatch : public QObject {
         QTest::addColumn<int>("exit");
         const QStringList third = {"ok", "ok", "no-reply", "ok", "ok"};
         const QStringList temperature = {"temperature"};
-        QTest::newRow("the third reply lost, text") << QStringList{"--drop-every", "3"} << temperature << false << third << 0;
-        QTest::newRow("the third reply lost, json") << QStringList{"--drop-every", "3"} << temperature << true << third << 0;
+        QTest::newRow("the third reply lost, text")
+            << QStringList{"--drop-every", "3"} << temperature << false << third << 0;
+        QTest::newRow("the third reply lost, json")
+            << QStringList{"--drop-every", "3"} << temperature << true << third << 0;
         // Two requests a sample, the temperature's first: its loss leaves the resistance unasked.
         QTest::newRow("the third sample's first reply lost, fields out of register order")
-            << QStringList{"--drop-every", "5"} << QStringList{"resistance", "temperature"} << false << third << 0;
-        QTest::newRow("a module that never answers") << QStringList{"--silent"} << temperature << false
-                                                     << QStringList(5, "no-reply") << 2;
+            << QStringList{"--drop-every", "5"} << QStringList{"resistance", "temperature"} << false
+            << third << 0;
+        QTest::newRow("a module that never answers")
+            << QStringList{"--silent"} << temperature << false << QStringList(5, "no-reply") << 2;
     }
     void aSampleWithoutReplyIsARow() {
         QFETCH(QStringList, sim);
@@ -238,10 +261,11 @@ class TestWatch : public QObject {
         SimProcess module;
         QVERIFY(module.start(sim + QStringList{"--steady"}));
         const QString csv = m_dir.filePath(QString("lost-%1.csv").arg(QTest::currentDataTag()));
-        const CliRun run = runOn(module.path(), QStringList{"watch"} + fields +
-                                                    QStringList{"--interval", "0.05", "--count", "5", "--timeout", "100",
-                                                                "--csv", csv, "--lang", "en"} +
-                                                    (json ? QStringList{"--json"} : QStringList{}));
+        const CliRun run =
+            runOn(module.path(), QStringList{"watch"} + fields +
+                                     QStringList{"--interval", "0.05", "--count", "5", "--timeout",
+                                                 "100", "--csv", csv, "--lang", "en"} +
+                                     (json ? QStringList{"--json"} : QStringList{}));
         QCOMPARE(run.exit, exit);
         const QStringList got = lines(run.out);
         QCOMPARE(got.size(), statuses.size());
@@ -259,7 +283,8 @@ class TestWatch : public QObject {
                 QCOMPARE(sample["status"].toString(), statuses[i]);
                 for (const QString& field : fields) {
                     const QJsonObject value = sample["fields"][field].toObject();
-                    QCOMPARE(value["value"].toDouble(-1), answered ? steady[field].toDouble() : -1.0);
+                    QCOMPARE(value["value"].toDouble(-1),
+                             answered ? steady[field].toDouble() : -1.0);
                     QCOMPARE(value["status"].toString(answered ? "ok" : ""), statuses[i]);
                 }
                 time = sample["time"].toString();
@@ -274,7 +299,9 @@ class TestWatch : public QObject {
             QCOMPARE(rows[i], QStringList{time} + values + QStringList{statuses[i]});
         }
         const int answeredCount = int(statuses.count("ok"));
-        QVERIFY2(run.err.contains(QString("5 samples: %1 answered, %2 not").arg(answeredCount).arg(5 - answeredCount)),
+        QVERIFY2(run.err.contains(QString("5 samples: %1 answered, %2 not")
+                                      .arg(answeredCount)
+                                      .arg(5 - answeredCount)),
                  qPrintable(run.err));
         // The failure is said when it happens, not once for each silent sample.
         QCOMPARE(run.err.count("temperature: no reply from the module"), 1);
@@ -283,11 +310,13 @@ class TestWatch : public QObject {
     void aSampleRunningOverIsSaidOnce() {
         SimProcess sim;
         QVERIFY(sim.start({"--latency", "20"})); // every exchange takes longer than the interval
-        const CliRun run = runOn(sim.path(), {"watch", "temperature", "--interval", "0.01", "--count", "4", "--lang", "en"});
+        const CliRun run = runOn(sim.path(), {"watch", "temperature", "--interval", "0.01",
+                                              "--count", "4", "--lang", "en"});
         QCOMPARE(run.exit, 0);
         QCOMPARE(lines(run.out).size(), 4);
         QCOMPARE(run.err.count("a sample ran past the start of the next"), 1);
-        QVERIFY2(run.err.contains("4 samples: 4 answered, 0 not, 3 over the interval"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("4 samples: 4 answered, 0 not, 3 over the interval"),
+                 qPrintable(run.err));
     }
 
     void ctrlCEndsAfterTheCurrentSample_data() {
@@ -305,7 +334,8 @@ class TestWatch : public QObject {
         // The answer comes long after the request, so the signal comes while a sample is under way.
         QVERIFY(sim.start({"-v", "--latency", "300", "--steady"}));
         const QString csv = m_dir.filePath(QString("stopped-%1.csv").arg(signalCount));
-        Running cli({"--device", sim.path(), "watch", "temperature", "--interval", "0.05", "--csv", csv, "--lang", "en"});
+        Running cli({"--device", sim.path(), "watch", "temperature", "--interval", "0.05", "--csv",
+                     csv, "--lang", "en"});
         QVERIFY(waitForLine(sim.process(), QProcess::StandardError, "-- read", 30000, 3));
         cli.signal(SIGINT);
         if (signalCount == 2) {
@@ -322,7 +352,8 @@ class TestWatch : public QObject {
         }
         QCOMPARE(csvRows(csv).size(), 1 + samples);
         QVERIFY(run.err.contains("interrupt: ending after the current sample"));
-        QVERIFY2(run.err.contains(signalCount == 1 ? "3 samples: 3 answered" : "interrupted again: ended at once"),
+        QVERIFY2(run.err.contains(signalCount == 1 ? "3 samples: 3 answered"
+                                                   : "interrupted again: ended at once"),
                  qPrintable(run.err));
     }
 
@@ -331,7 +362,8 @@ class TestWatch : public QObject {
         const QString link = dir.filePath("adapter");
         auto first = std::make_unique<SimProcess>();
         QVERIFY(first->start({"--link", link}));
-        Running cli({"--device", link, "watch", "temperature", "--interval", "0.05", "--lang", "en"});
+        Running cli(
+            {"--device", link, "watch", "temperature", "--interval", "0.05", "--lang", "en"});
         QVERIFY(cli.waitForOutput("status=ok"));
         first.reset(); // the adapter pulled: its device and the link are gone
         QVERIFY(cli.waitForOutput("status=port-lost"));
@@ -342,7 +374,8 @@ class TestWatch : public QObject {
         const CliRun run = cli.finish();
         QCOMPARE(run.exit, 0);
         // Answered before and after, and the samples between said as such.
-        const auto summary = QRegularExpression("(\\d+) samples: (\\d+) answered, (\\d+) not").match(run.err);
+        const auto summary =
+            QRegularExpression("(\\d+) samples: (\\d+) answered, (\\d+) not").match(run.err);
         QVERIFY2(summary.hasMatch(), qPrintable(run.err));
         QCOMPARE(summary.captured(1).toInt(), int(lines(run.out).size()));
         QVERIFY(summary.captured(2).toInt() >= 2 && summary.captured(3).toInt() >= 1);
