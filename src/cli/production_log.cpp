@@ -1,5 +1,6 @@
 #include "production_log.h"
 
+#include "csv.h"
 #include "files.h"
 #include "messages.h"
 
@@ -11,7 +12,6 @@ namespace tvk58::cli {
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr int kIdColumn = 1;
 constexpr int kResultColumn = 9;
 constexpr const char* kPass = "PASS";
@@ -29,38 +29,18 @@ const QStringList& ProductionLog::Header() {
 }
 
 QByteArray ProductionLog::Line(const QStringList& fields) {
-    QStringList quoted;
-    for (QString field : fields) {
-        quoted << '"' + field.replace('"', "\"\"") + '"';
+    std::vector<std::string> utf8;
+    for (const QString& field : fields) {
+        utf8.push_back(field.toStdString());
     }
-    return quoted.join(',').toUtf8() + "\r\n";
+    return QByteArray::fromStdString(CsvLine(utf8));
 }
 
 QStringList ProductionLog::Fields(const QString& line) {
     QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields << field;
-            field.clear();
-        } else if (c != '\r' && c != '\n') {
-            field += c;
-        }
+    for (const std::string& field : CsvFields(line.toStdString())) {
+        fields << QString::fromStdString(field);
     }
-    fields << field;
     return fields;
 }
 
@@ -92,12 +72,12 @@ bool ProductionLog::Open(const QString& path, QString* error) {
     if (const int failure = ReadFrom(m_fd, 0, kHeadBytes, contents); failure != 0) {
         return fail(FileErrorText(failure));
     }
-    const QByteArray header = QByteArray(kBom) + Line(Header());
+    const QByteArray header = QByteArray(kUtf8Bom.data(), qsizetype(kUtf8Bom.size())) + Line(Header());
     if (header.startsWith(contents)) {
         // A new log, or one whose header the disk had no room for.
         return append(header.mid(contents.size()), error) || fail(*error);
     }
-    const QByteArray unmarked = contents.startsWith(kBom) ? contents.mid(3) : contents;
+    const QByteArray unmarked = contents.startsWith(kUtf8Bom) ? contents.mid(qsizetype(kUtf8Bom.size())) : contents;
     const qsizetype firstLineEnd = unmarked.indexOf('\n');
     if (firstLineEnd < 0 || Fields(QString::fromUtf8(unmarked.left(firstLineEnd))) != Header()) {
         return fail(Tr(msg::kNotALog));
