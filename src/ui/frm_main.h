@@ -32,6 +32,7 @@ class QTimer;
 namespace tvk58 {
 
 class frmDiagnostics;
+class frmTrend;
 class Lamp;
 class Monitor;
 
@@ -89,6 +90,9 @@ public:
     // The diagnostics window 通讯诊断 (F12, or the monitor's menu): made at its first opening.
     void ShowDiagnostics();
     frmDiagnostics* DiagnosticsWindow() const;
+    // The trend window 实时曲线 (F6, or the monitor's menu): made at its first opening.
+    void ShowTrend();
+    frmTrend* TrendWindow() const;
     // The monitor's context menu as it would open at a point of the box, not yet shown.
     std::unique_ptr<QMenu> BuildMonitorMenu(const QPoint& at = {});
     // Whether each "发送: " and "接收: " line starts with its time; stored.
@@ -242,6 +246,8 @@ private:
     std::vector<const regs::RegisterRow*> m_frameRows;
     Diagnostics m_diagnostics;
     QPointer<frmDiagnostics> m_frmDiagnostics;
+    QAction* m_actTrend = nullptr;
+    QPointer<frmTrend> m_frmTrend;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
     // and whether it opened then, with its identity while it did (gone with the device).

@@ -1,10 +1,11 @@
 // The monitor box and what hangs on it: its context menu (the standard entries, 保存记录…,
-// 显示时间戳, 持续记录到文件…, 读取全部, 通讯诊断… and the adapter's echo mode), its stored line
-// limit, and the diagnostics window it opens.
+// 显示时间戳, 持续记录到文件…, 读取全部, 通讯诊断…, 实时曲线… and the adapter's echo mode), its
+// stored line limit, and the diagnostics and trend windows it opens.
 #include "frm_main.h"
 
 #include "file_dialog.h"
 #include "frm_diagnostics.h"
+#include "frm_trend.h"
 #include "message_box.h"
 #include "monitor.h"
 #include "settings.h"
@@ -48,6 +49,8 @@ void frmMain::WireMonitor() {
     connect(m_actDiagnostics, &QAction::triggered, this, &frmMain::ShowDiagnostics);
     m_actReadAll = keyedAction(this, tr("读取全部"), "actReadAll", Qt::Key_F5);
     connect(m_actReadAll, &QAction::triggered, this, &frmMain::ReadAll);
+    m_actTrend = keyedAction(this, tr("实时曲线…"), "actTrend", Qt::Key_F6);
+    connect(m_actTrend, &QAction::triggered, this, &frmMain::ShowTrend);
 }
 
 QString frmMain::MonitorText() const { return m_monitor->Text(); }
@@ -77,6 +80,7 @@ std::unique_ptr<QMenu> frmMain::BuildMonitorMenu(const QPoint& at) {
     menu->addSeparator();
     menu->addAction(m_actReadAll);
     menu->addAction(m_actDiagnostics);
+    menu->addAction(m_actTrend);
 
     QMenu* echo = menu->addMenu(tr("适配器回波"));
     auto* group = new QActionGroup(echo);
@@ -146,6 +150,17 @@ void frmMain::ShowDiagnostics() {
     m_frmDiagnostics->show();
     m_frmDiagnostics->raise();
     m_frmDiagnostics->activateWindow();
+}
+
+frmTrend* frmMain::TrendWindow() const { return m_frmTrend; }
+
+void frmMain::ShowTrend() {
+    if (!m_frmTrend) {
+        m_frmTrend = new frmTrend(*this, m_ticks, this);
+    }
+    m_frmTrend->show();
+    m_frmTrend->raise();
+    m_frmTrend->activateWindow();
 }
 
 } // namespace tvk58

@@ -26,4 +26,10 @@ int GetSettingInt(const QString& section, const QString& key, int fallback) {
     return ok ? value : fallback;
 }
 
+double GetSettingDouble(const QString& section, const QString& key, double fallback) {
+    bool ok = false;
+    const double value = GetSetting(section, key, QString::number(fallback)).trimmed().toDouble(&ok);
+    return ok ? value : fallback;
+}
+
 } // namespace tvk58

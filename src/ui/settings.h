@@ -10,5 +10,7 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 
 // A stored whole number, or fallback when the value is absent or not a whole number.
 int GetSettingInt(const QString& section, const QString& key, int fallback);
+// A stored number, or fallback when the value is absent or not a number.
+double GetSettingDouble(const QString& section, const QString& key, double fallback);
 
 } // namespace tvk58

@@ -199,7 +199,7 @@ private slots:
     void packageDependencies_data() {
         QTest::addColumn<QString>("package");
         for (const char* name : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                                 "libqt6serialport6", "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n"}) {
+                                 "libqt6serialport6", "libqt6charts6", "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n"}) {
             QTest::addRow("%s", name) << name;
         }
     }
