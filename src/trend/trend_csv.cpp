@@ -7,7 +7,7 @@
 namespace tvk58::trend {
 
 namespace {
-// Enough digits for a resistance in ohms or a temperature in tenths, and no float noise after.
+// Enough digits for any register's number or a temperature in tenths, and no float noise after.
 constexpr int kDigits = 10;
 
 std::string number(const std::optional<double>& v) {
@@ -16,7 +16,7 @@ std::string number(const std::optional<double>& v) {
 } // namespace
 
 const QStringList& TrendCsv::Header() {
-    static const QStringList header = {"time", "temperature_c", "module_temperature_c", "resistance_ohm"};
+    static const QStringList header = {"time", "temperature_c", "module_temperature_c", "resistance"};
     return header;
 }
 

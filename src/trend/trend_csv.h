@@ -1,5 +1,6 @@
 // The trend's CSV log: one row per sample (its time in ISO 8601 with milliseconds and the zone's
-// offset, then the three measurements as numbers, empty where not read), in the same CSV as the
+// offset, then the temperature and module temperature in °C and the resistance as the window shows it,
+// as numbers, empty where not read), in the same CSV as the
 // production log. Each row is flushed as it is written, so the file is whole up to the last
 // sample whatever happens to the program.
 #pragma once

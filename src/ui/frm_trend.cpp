@@ -167,7 +167,8 @@ void frmTrend::BuildChart() {
     m_axisCelsius = new QValueAxis(m_chart);
     m_axisCelsius->setTitleText(tr("温度 (°C)"));
     m_axisOhm = new QValueAxis(m_chart);
-    m_axisOhm->setTitleText(tr("电阻 (Ω)"));
+    // The resistance as the window shows it, the register's own number.
+    m_axisOhm->setTitleText(tr("电阻值"));
     m_chart->addAxis(m_axisTime, Qt::AlignBottom);
     m_chart->addAxis(m_axisCelsius, Qt::AlignLeft);
     m_chart->addAxis(m_axisOhm, Qt::AlignRight);
@@ -194,7 +195,7 @@ QWidget* frmTrend::BuildStatistics() {
     for (int c = 0; c < kColumns; ++c) {
         grid->addWidget(new QLabel(heads[c], box), 0, c + 1, Qt::AlignRight);
     }
-    const QString names[] = {tr("实时温度 (°C)"), tr("模块温度 (°C)"), tr("电阻值 (Ω)")};
+    const QString names[] = {tr("实时温度 (°C)"), tr("模块温度 (°C)"), tr("电阻值")};
     for (const Shown& s : kShown) {
         const int row = int(s.measure) + 1;
         grid->addWidget(new QLabel(names[std::size_t(s.measure)], box), row, 0);
@@ -204,6 +205,7 @@ QWidget* frmTrend::BuildStatistics() {
             value->setAccessibleName(names[std::size_t(s.measure)] + " " + heads[c]);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             value->setMinimumWidth(80);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(value, row, c + 1, Qt::AlignRight);
             m_values[value->objectName()] = value;
         }
@@ -237,7 +239,9 @@ void frmTrend::closeEvent(QCloseEvent* event) {
 }
 
 void frmTrend::Poll() {
-    if (Paused() || m_FollowAutoSend->isChecked()) {
+    // A round waits while an earlier one (or a click) is still queued: on a slow line the reads
+    // then come as fast as the line answers, never piling up behind it.
+    if (Paused() || m_FollowAutoSend->isChecked() || m_main.QueuedRequests() > 0) {
         return;
     }
     for (const Shown& s : kShown) {

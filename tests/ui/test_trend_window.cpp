@@ -1,0 +1,253 @@
+// The trend window against the simulated module: F6 and the monitor's menu open it, its polls go
+// through the main window's request path (the monitor shows each "发送: "), a slow line never
+// piles them up, 暂停 stops them, the samples make the statistics and the 稳定 mark, and the
+// picture and the CSV log are written. Time moves only by the injected clock and timers fired
+// by hand.
+#include "file_dialog.h"
+#include "frm_main.h"
+#include "frm_trend.h"
+#include "message_box.h"
+#include "qt_serial_layer.h"
+#include "sim_peers.h"
+#include "window_poll.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tvk58;
+using namespace tvk58::test;
+
+namespace {
+
+constexpr int kPort = 1;
+// Station 1's reads of the temperature, the module temperature and the resistance.
+const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 94 0B", "01 03 00 50 00 01 84 1B"};
+
+QSettings stored() { return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()); }
+
+} // namespace
+
+class TestTrendWindow : public QObject {
+    Q_OBJECT
+
+    std::uint32_t now = 100000;
+    QList<MessageRecord> messages;
+    QString answerFile;
+    std::unique_ptr<SimProcess> sim;
+    std::shared_ptr<QtSerialLayer> layer;
+    std::unique_ptr<frmMain> w;
+
+    // The main window on a steady simulated module at 31.7 °C, COM1 open at 9600, station 1.
+    bool onSim() {
+        sim = std::make_unique<SimProcess>();
+        if (!sim->start({"--steady", "--temperature", "31.7"})) {
+            return false;
+        }
+        PortMap map;
+        map.Set(kPort, sim->path().toStdString());
+        layer = std::make_shared<QtSerialLayer>(map);
+        w = std::make_unique<frmMain>(layer, [this] { return now; });
+        auto* speed = w->findChild<QComboBox*>("Combt");
+        speed->setCurrentIndex(speed->findText("9600"));
+        w->findChild<QLineEdit*>("Slaveaddr")->setText("1");
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);
+        return w->oComm().PortOpen();
+    }
+    // The trend window opened with F6, its own timer stopped so that the test polls by hand.
+    frmTrend* openTrend() {
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get())) {
+            return nullptr;
+        }
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        frmTrend* t = w->TrendWindow();
+        if (t) {
+            t->PollTimer()->stop();
+        }
+        return t;
+    }
+    // Answers until nothing waits: each one complete on the line, then shown at Timer1's tick,
+    // which sends the next.
+    bool answerAll() {
+        while (w->QueuedRequests() > 0 || w->Exchange().Waiting()) {
+            if (!PollUntilComplete(w->oComm(), *layer, kPort, now) ||
+                !QMetaObject::invokeMethod(w->Timer1(), "timeout")) {
+                return false;
+            }
+        }
+        return true;
+    }
+    QStringList sent() const {
+        QStringList frames;
+        const QStringList lines = w->MonitorText().split("\r\n");
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] == "发送: ") {
+                frames << lines[i + 1];
+            }
+        }
+        return frames;
+    }
+    QString shown(frmTrend* t, const char* name) const { return t->findChild<QLabel*>(name)->text(); }
+    void click(QWidget* parent, const char* button) {
+        QTest::mouseClick(parent->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        stored().clear();
+        SetMessageHook([this](const MessageRecord& m) { messages << m; });
+        SetFileDialogHook([this](const FileRequest&) { return answerFile; });
+    }
+    void cleanup() {
+        stored().clear();
+        w.reset();
+        layer.reset();
+        sim.reset();
+        messages.clear();
+    }
+
+    // F6 opens the window, a window of its own that polls at the stored interval; the monitor's
+    // menu has the entry with its key and shows the same window.
+    void opensByKeyAndMenu() {
+        stored().setValue("Config/TrendInterval", "2500");
+        QVERIFY(onSim());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(!w->TrendWindow());
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        frmTrend* t = w->TrendWindow();
+        QVERIFY(t);
+        QVERIFY(t->isVisible() && t->isWindow() && !t->isModal());
+        QCOMPARE(t->windowTitle(), QString("实时曲线"));
+        QVERIFY(t->PollTimer()->isActive());
+        QCOMPARE(t->PollTimer()->interval(), 2500);
+        for (const char* button : {"cmdPause", "cmdClear", "cmdSavePicture", "cmdCsv"}) {
+            QVERIFY2(t->findChild<QPushButton*>(button), button);
+        }
+        t->close();
+        QVERIFY(!t->PollTimer()->isActive()); // a closed window asks nothing of the line
+
+        std::unique_ptr<QMenu> menu = w->BuildMonitorMenu();
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions()) {
+            entry = a->text() == "实时曲线…" ? a : entry;
+        }
+        QVERIFY(entry);
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::Key_F6));
+        entry->trigger();
+        QCOMPARE(w->TrendWindow(), t);
+        QVERIFY(t->isVisible());
+    }
+
+    // Each poll reads the three measurements through the window's request path, as the rows'
+    // read buttons do; a poll while reads still wait asks nothing; the answers make one sample a
+    // round, the statistics and, once steady for the stored span, the 稳定 mark. 暂停 stops
+    // the polls.
+    void pollsThroughTheWindow() {
+        stored().setValue("Config/StableSeconds", "3");
+        QVERIFY(onSim());
+        frmTrend* t = openTrend();
+        QVERIFY(t);
+        const qsizetype before = sent().size();
+
+        t->Poll();
+        QCOMPARE(w->QueuedRequests(), std::size_t(2)); // the first is on the line
+        t->Poll();
+        QCOMPARE(w->QueuedRequests(), std::size_t(2)); // no pile-up
+        QVERIFY(answerAll());
+        QCOMPARE(sent().mid(before), kPollFrames);
+        QCOMPARE(w->findChild<QLineEdit*>("TC")->text(), QString("31.7"));
+        QCOMPARE(t->Model().Samples().size(), std::size_t(1));
+
+        // Steady readings: not yet 稳定 until they reach back over the stored 3 s.
+        const trend::TrendModel& model = t->Model();
+        while (model.LastMs() - model.FirstMs() < 3000) {
+            QVERIFY(!t->Stable());
+            now += 1000;
+            t->Poll();
+            QVERIFY(answerAll());
+        }
+        const std::size_t samples = model.Samples().size();
+        QCOMPARE(sent().mid(before).size(), qsizetype(3 * samples));
+        t->Redraw();
+        QVERIFY(t->Stable());
+        QCOMPARE(shown(t, "lblStable"), QString("稳定"));
+        const QString count = QString::number(samples);
+        QCOMPARE(shown(t, "statTemperatureNow"), QString("31.7"));
+        QCOMPARE(shown(t, "statTemperatureMean"), QString("31.70"));
+        QCOMPARE(shown(t, "statTemperatureDeviation"), QString("0.000"));
+        QCOMPARE(shown(t, "statTemperatureCount"), count);
+        QCOMPARE(shown(t, "statResistanceNow"), w->findChild<QLineEdit*>("RESDATA")->text());
+        QCOMPARE(shown(t, "statModuleTemperatureCount"), count);
+
+        click(t, "cmdPause");
+        QVERIFY(t->Paused());
+        const qsizetype whilePaused = sent().size();
+        now += 1000;
+        t->Poll();
+        QCOMPARE(w->QueuedRequests(), std::size_t(0));
+        QCOMPARE(sent().size(), whilePaused);
+        // A value the window shows while paused is not taken either.
+        click(w.get(), "Command8");
+        QVERIFY(answerAll());
+        QCOMPARE(model.Samples().size(), samples);
+        QCOMPARE(sent().size(), whilePaused + 1);
+        click(t, "cmdPause");
+        t->Poll();
+        QCOMPARE(sent().size(), whilePaused + 2); // the round's first read; the others wait their turn
+        QCOMPARE(w->QueuedRequests(), std::size_t(2));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // 保存图片 writes the window as a PNG; 记录到 CSV writes the history, then each sample as it
+    // is complete, and the last when it stops; 清除 starts the chart again.
+    void pictureAndLog() {
+        QVERIFY(onSim());
+        frmTrend* t = openTrend();
+        QVERIFY(t);
+        for (int round = 0; round < 2; ++round) {
+            t->Poll();
+            QVERIFY(answerAll());
+            now += 1000;
+        }
+        QTemporaryDir dir;
+        answerFile = dir.filePath("trend.png");
+        click(t, "cmdSavePicture");
+        QImage picture(answerFile);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), t->grab().size());
+
+        answerFile = dir.filePath("trend.csv");
+        click(t, "cmdCsv");
+        const auto rows = [&] {
+            QFile f(answerFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") - 1 : -1;
+        };
+        QCOMPARE(rows(), 1); // the first sample; the second may still gain values
+        t->Poll();
+        QVERIFY(answerAll());
+        QCOMPARE(rows(), 2);
+        click(t, "cmdCsv");
+        QCOMPARE(rows(), 3);
+        QVERIFY(!t->findChild<QPushButton*>("cmdCsv")->isChecked());
+
+        click(t, "cmdClear");
+        QVERIFY(t->Model().Empty());
+        QCOMPARE(shown(t, "statTemperatureCount"), QString("0"));
+        QVERIFY(messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTrendWindow)
+#include "test_trend_window.moc"
