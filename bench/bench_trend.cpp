@@ -6,12 +6,12 @@
 #include "frm_trend.h"
 #include "message_box.h"
 #include "qt_serial_layer.h"
+#include "resident_memory.h"
 
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineSeries>
 #include <QTimer>
 
@@ -21,20 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The resident memory now, from the kernel's own count.
-long residentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 volatile std::size_t sink = 0; // keeps the measured work from being optimised away
 
@@ -80,7 +66,7 @@ int main(int argc, char** argv) {
     app.processEvents();
 
     constexpr int kSamples = 86400;
-    const long before = residentKiB();
+    const long before = tvk58::test::residentKiB();
     std::uint32_t noise = 1;
     const std::int64_t start = 1'798'000'000'000;
     for (int i = 0; i < kSamples; ++i) {
@@ -91,7 +77,7 @@ int main(int argc, char** argv) {
         s.values = {std::round(t * 10) / 10, std::round((t + 1.2) * 10) / 10, std::round(1000 + t * 3.9)};
         trend.Model().Append(s);
     }
-    const long filled = residentKiB();
+    const long filled = tvk58::test::residentKiB();
 
     auto* span = trend.findChild<QComboBox*>("TrendSpan");
     span->setCurrentIndex(0);
@@ -112,7 +98,7 @@ int main(int argc, char** argv) {
         live.mean += one.mean / 50;
         live.max = std::max(live.max, one.max);
     }
-    const long after = residentKiB();
+    const long after = tvk58::test::residentKiB();
 
     // Of that, what the model takes: the thinning of the day for three series and its statistics.
     Timing model;

@@ -4,7 +4,7 @@
 # Then the diagnostics window (F12) after three reads of a station nobody answers and one of the
 # module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
 # Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png and
-# docs/unplugged.png.
+# docs/unplugged.png, then docs/trend.png (scripts/screenshot_trend.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -95,4 +95,6 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 click $((240 + 1440 + 292)) $((840 + 585 + 172)) 1   # 打开
 import -window root "$out/busy.png"
 kill "$holder" "$sim" 2>/dev/null || true
+# The trend window after a few minutes of polling.
+bash scripts/screenshot_trend.sh "$out"
 echo "screenshots in $out"

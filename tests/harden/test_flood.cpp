@@ -9,6 +9,7 @@
 #include "message_box.h"
 #include "pty_master.h"
 #include "qt_serial_layer.h"
+#include "resident_memory.h"
 #include "sim_peers.h"
 #include "values.h"
 
@@ -44,19 +45,6 @@ void fire(QTimer* timer) {
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
 }
 
-// Resident memory of this process in KiB.
-long residentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
 
 // The real layer, watched: what each read asked for and brought, and when it came (one read per
 // poll tick).

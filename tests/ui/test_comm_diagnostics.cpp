@@ -10,6 +10,7 @@
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
+#include "window_on_device.h"
 #include "window_poll.h"
 
 #include <QComboBox>
@@ -70,13 +71,7 @@ class TestCommDiagnostics : public QObject {
 
     // A window whose COM1 is the device, opened at 9600 8N1, talking to station 1.
     void openWindow(const QString& device, bool open = true) {
-        PortMap map;
-        map.Set(kPort, device.toStdString());
-        layer = std::make_shared<QtSerialLayer>(map);
-        w = std::make_unique<frmMain>(layer, [this] { return now; });
-        auto* speed = w->findChild<QComboBox*>("Combt");
-        speed->setCurrentIndex(speed->findText("9600"));
-        w->findChild<QLineEdit*>("Slaveaddr")->setText("1");
+        w = WindowOnDevice(device, now, layer, false);
         messages.clear();
         if (open) {
             QTest::mouseClick(w->findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);

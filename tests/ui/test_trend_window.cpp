@@ -9,6 +9,7 @@
 #include "message_box.h"
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
+#include "window_on_device.h"
 #include "window_poll.h"
 
 #include <QChartView>
@@ -29,7 +30,6 @@ using namespace tvk58::test;
 
 namespace {
 
-constexpr int kPort = 1;
 // Station 1's reads of the temperature, the module temperature and the resistance.
 const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 94 0B", "01 03 00 50 00 01 84 1B"};
 
@@ -53,14 +53,7 @@ class TestTrendWindow : public QObject {
         if (!sim->start({"--steady", "--temperature", "31.7"})) {
             return false;
         }
-        PortMap map;
-        map.Set(kPort, sim->path().toStdString());
-        layer = std::make_shared<QtSerialLayer>(map);
-        w = std::make_unique<frmMain>(layer, [this] { return now; });
-        auto* speed = w->findChild<QComboBox*>("Combt");
-        speed->setCurrentIndex(speed->findText("9600"));
-        w->findChild<QLineEdit*>("Slaveaddr")->setText("1");
-        QTest::mouseClick(w->findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);
+        w = WindowOnDevice(sim->path(), now, layer);
         return w->oComm().PortOpen();
     }
     // The trend window opened with F6, its own timer stopped so that the test polls by hand.
@@ -80,7 +73,7 @@ class TestTrendWindow : public QObject {
     // which sends the next.
     bool answerAll() {
         while (w->QueuedRequests() > 0 || w->Exchange().Waiting()) {
-            if (!PollUntilComplete(w->oComm(), *layer, kPort, now) ||
+            if (!PollUntilComplete(w->oComm(), *layer, kWindowPort, now) ||
                 !QMetaObject::invokeMethod(w->Timer1(), "timeout")) {
                 return false;
             }
