@@ -3,8 +3,8 @@
 # it starts, and the main window after opening COM1 at 9600 and reading every visible value (F5).
 # Then the diagnostics window (F12) after three reads of a station nobody answers and one of the
 # module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
-# Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png and
-# docs/unplugged.png, then docs/trend.png (scripts/screenshot_trend.sh).
+# Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png,
+# docs/unplugged.png, docs/busy.png and, after a few minutes of the trend window, docs/trend.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -95,6 +95,18 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 click $((240 + 1440 + 292)) $((840 + 585 + 172)) 1   # 打开
 import -window root "$out/busy.png"
 kill "$holder" "$sim" 2>/dev/null || true
-# The trend window after a few minutes of polling.
-bash scripts/screenshot_trend.sh "$out"
+
+# The trend window 实时曲线 after a few minutes (TREND_SECONDS, 180) against the simulated
+# module, whose temperature drifts: COM1 opened, F6, read at the default 1 s.
+TVK58_PORTS= "$build/src/app/tvk58" --demo &
+app=$!
+sleep 3.5
+win=$(xdotool search --name "TVK58 调试软件" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
+xdotool key --window "$win" F6
+sleep "${TREND_SECONDS:-180}"
+trend=$(xdotool search --name "实时曲线" | head -1)
+import -window "$trend" "$out/trend.png"
+kill "$app"; wait "$app" 2>/dev/null || true
 echo "screenshots in $out"

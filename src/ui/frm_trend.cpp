@@ -47,7 +47,7 @@ struct Shown {
     Measure measure;
     std::uint16_t reg;
     const char* name; // in object names
-    int decimals;     // of a reading; statistics show one more
+    int decimals;     // of a reading; the mean shows one more, the deviation two
 };
 constexpr Shown kShown[] = {
     {Measure::Temperature, module::kRegTemperature, "Temperature", 1},

@@ -13,6 +13,7 @@
 #include "window_poll.h"
 
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -200,6 +201,43 @@ private slots:
         t->Poll();
         QCOMPARE(sent().size(), whilePaused + 2); // the round's first read; the others wait their turn
         QCOMPARE(w->QueuedRequests(), std::size_t(2));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // With 跟随自动发送 the window asks nothing and takes the module's automatic frames: with
+    // 协议2 each frame brings the three measurements, one sample.
+    void followsAutomaticFrames() {
+        QVERIFY(onSim());
+        // A read first: the line is known to carry no echo, so a write's answer, the same bytes as
+        // the request, counts as the answer.
+        click(w.get(), "Command8");
+        QVERIFY(answerAll());
+        auto* protocol = w->findChild<QComboBox*>("protocol");
+        protocol->setCurrentIndex(protocol->findText("协议2"));
+        click(w.get(), "Command3");
+        QVERIFY(answerAll());
+        w->findChild<QLineEdit*>("SNEDTIME")->setText("0.5");
+        click(w.get(), "Command27");
+        QVERIFY(answerAll());
+        frmTrend* t = openTrend();
+        QVERIFY(t);
+        QTest::mouseClick(t->findChild<QCheckBox*>("FollowAutoSend"), Qt::LeftButton);
+        click(w.get(), "Command19"); // 打开: automatic sending on
+        QVERIFY(answerAll());
+        const qsizetype before = sent().size();
+        t->Poll();
+        QCOMPARE(w->QueuedRequests(), std::size_t(0));
+
+        // The module's next frame, complete on the line, shown at Timer1's tick.
+        t->Model().Clear();
+        QVERIFY(PollUntilComplete(w->oComm(), *layer, kWindowPort, now));
+        QVERIFY(QMetaObject::invokeMethod(w->Timer1(), "timeout"));
+        QCOMPARE(sent().size(), before);
+        QVERIFY(!t->Model().Empty());
+        const trend::Sample& s = t->Model().Samples().front();
+        QCOMPARE(s.Value(trend::Measure::Temperature).value_or(0), 31.7);
+        QVERIFY(s.Value(trend::Measure::ModuleTemperature));
+        QCOMPARE(s.Value(trend::Measure::Resistance).value_or(0), w->findChild<QLineEdit*>("RESDATA")->text().toDouble());
         QVERIFY(messages.isEmpty());
     }
 
