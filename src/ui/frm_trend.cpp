@@ -268,7 +268,8 @@ void frmTrend::main_ValueShown(std::uint16_t reg, double value, std::uint32_t at
     if (m_model.Add(shown->measure, value, EpochMs(at), m_intervalMs) && m_csv.IsOpen()) {
         WriteLog(m_model.Samples().size() - 1);
     }
-    if (!m_redraw->isActive()) {
+    // A hidden window draws nothing; it draws the whole history when it is shown again.
+    if (isVisible() && !m_redraw->isActive()) {
         m_redraw->start();
     }
 }
