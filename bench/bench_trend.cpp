@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         tvk58::trend::Sample s;
         s.ms = start + std::int64_t(i) * 1000;
         const double t = 23.5 + 3 * std::sin(i / 7200.0) + double(noise >> 28) / 10;
-        s.values = {std::round(t * 10) / 10, std::round((t + 1.2) * 10) / 10, std::round(1000 + t * 3.9)};
+        s.values = {std::round(t * 10) / 10, std::round((t + 1.2) * 10) / 10,
+                    std::round(1000 + t * 3.9)};
         trend.Model().Append(s);
     }
     const long filled = tvk58::test::residentKiB();
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
         clock.start();
         const auto& m = trend.Model();
         std::size_t kept = 0;
-        for (auto measure : {tvk58::trend::Measure::Temperature, tvk58::trend::Measure::ModuleTemperature,
-                             tvk58::trend::Measure::Resistance}) {
+        for (auto measure :
+             {tvk58::trend::Measure::Temperature, tvk58::trend::Measure::ModuleTemperature,
+              tvk58::trend::Measure::Resistance}) {
             kept += m.Decimate(measure, m.FirstMs(), m.LastMs(), 1100).size();
             kept += m.Stats(measure, m.FirstMs(), m.LastMs()).count;
         }
@@ -119,12 +121,15 @@ int main(int argc, char** argv) {
     }
 
     std::printf("samples: %d (%zu bytes each)\n", kSamples, sizeof(tvk58::trend::Sample));
-    std::printf("memory: %ld KiB before, %ld KiB with the samples (+%ld KiB), %ld KiB after the redraws\n", before,
-                filled, filled - before, after);
-    std::printf("redraw, whole day:       mean %.2f ms, max %.2f ms, %d points drawn\n", day.mean, day.max, dayPoints);
-    std::printf("redraw, last 10 minutes: mean %.2f ms, max %.2f ms, %d points drawn\n", tenMinutes.mean,
-                tenMinutes.max, tenMinutePoints);
-    std::printf("one more sample and redraw of the day: mean %.2f ms, max %.2f ms\n", live.mean, live.max);
+    std::printf(
+        "memory: %ld KiB before, %ld KiB with the samples (+%ld KiB), %ld KiB after the redraws\n",
+        before, filled, filled - before, after);
+    std::printf("redraw, whole day:       mean %.2f ms, max %.2f ms, %d points drawn\n", day.mean,
+                day.max, dayPoints);
+    std::printf("redraw, last 10 minutes: mean %.2f ms, max %.2f ms, %d points drawn\n",
+                tenMinutes.mean, tenMinutes.max, tenMinutePoints);
+    std::printf("one more sample and redraw of the day: mean %.2f ms, max %.2f ms\n", live.mean,
+                live.max);
     // For comparison: every sample handed to the chart, as without thinning.
     const auto series = trend.ChartView()->chart()->series();
     for (std::size_t m = 0; m < tvk58::trend::kMeasures; ++m) {
@@ -138,9 +143,9 @@ int main(int argc, char** argv) {
     unthinned.start();
     trend.ChartView()->viewport()->repaint();
     app.processEvents();
-    std::printf("for comparison, all %d x 3 samples painted unthinned: %.2f ms\n", int(trend.Model().Samples().size()),
-                double(unthinned.nsecsElapsed()) / 1e6);
-    std::printf("the model alone (thinning and statistics of the day): mean %.2f ms, max %.2f ms\n", model.mean,
-                model.max);
+    std::printf("for comparison, all %d x 3 samples painted unthinned: %.2f ms\n",
+                int(trend.Model().Samples().size()), double(unthinned.nsecsElapsed()) / 1e6);
+    std::printf("the model alone (thinning and statistics of the day): mean %.2f ms, max %.2f ms\n",
+                model.mean, model.max);
     return 0;
 }

@@ -16,7 +16,8 @@ std::string number(const std::optional<double>& v) {
 } // namespace
 
 const QStringList& TrendCsv::Header() {
-    static const QStringList header = {"time", "temperature_c", "module_temperature_c", "resistance"};
+    static const QStringList header = {"time", "temperature_c", "module_temperature_c",
+                                       "resistance"};
     return header;
 }
 
@@ -24,7 +25,8 @@ QByteArray TrendCsv::Row(const Sample& sample) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(sample.ms);
     const std::string fields[] = {
         local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString(),
-        number(sample.Value(Measure::Temperature)), number(sample.Value(Measure::ModuleTemperature)),
+        number(sample.Value(Measure::Temperature)),
+        number(sample.Value(Measure::ModuleTemperature)),
         number(sample.Value(Measure::Resistance))};
     return QByteArray::fromStdString(CsvLine(fields));
 }
@@ -40,7 +42,8 @@ bool TrendCsv::Open(const QString& path, QString* error) {
     for (const QString& name : Header()) {
         header.push_back(name.toStdString());
     }
-    if (!put(QByteArray(kUtf8Bom.data(), qsizetype(kUtf8Bom.size())) + QByteArray::fromStdString(CsvLine(header)),
+    if (!put(QByteArray(kUtf8Bom.data(), qsizetype(kUtf8Bom.size())) +
+                 QByteArray::fromStdString(CsvLine(header)),
              error)) {
         Close();
         return false;
@@ -48,7 +51,9 @@ bool TrendCsv::Open(const QString& path, QString* error) {
     return true;
 }
 
-bool TrendCsv::Write(const Sample& sample, QString* error) { return put(Row(sample), error); }
+bool TrendCsv::Write(const Sample& sample, QString* error) {
+    return put(Row(sample), error);
+}
 
 bool TrendCsv::put(const QByteArray& bytes, QString* error) {
     if (m_file.write(bytes) != bytes.size() || !m_file.flush()) {

@@ -1,8 +1,7 @@
 // The trend's CSV log: one row per sample (its time in ISO 8601 with milliseconds and the zone's
-// offset, then the temperature and module temperature in °C and the resistance as the window shows it,
-// as numbers, empty where not read), in the same CSV as the
-// production log. Each row is flushed as it is written, so the file is whole up to the last
-// sample whatever happens to the program.
+// offset, then the temperature and module temperature in °C and the resistance as the window shows
+// it, as numbers, empty where not read), in the same CSV as the production log. Each row is flushed
+// as it is written, so the file is whole up to the last sample whatever happens to the program.
 #pragma once
 
 #include "trend_model.h"
@@ -14,7 +13,7 @@
 namespace tvk58::trend {
 
 class TrendCsv {
-public:
+  public:
     static const QStringList& Header();
     // The row of a sample, with its time in the zone in force at that time.
     static QByteArray Row(const Sample& sample);
@@ -26,7 +25,7 @@ public:
     bool IsOpen() const { return m_file.isOpen(); }
     QString Path() const { return m_file.fileName(); }
 
-private:
+  private:
     bool put(const QByteArray& bytes, QString* error);
 
     QFile m_file;

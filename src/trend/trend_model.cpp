@@ -94,7 +94,8 @@ bool TrendModel::Stable(const StableRule& rule) const {
     return false; // watched for less than the span
 }
 
-std::vector<Point> TrendModel::Decimate(Measure m, std::int64_t fromMs, std::int64_t toMs, int columns) const {
+std::vector<Point> TrendModel::Decimate(Measure m, std::int64_t fromMs, std::int64_t toMs,
+                                        int columns) const {
     std::vector<Point> points;
     if (columns < 1 || toMs < fromMs) {
         return points;

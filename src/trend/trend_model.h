@@ -44,7 +44,7 @@ struct StableRule {
 };
 
 class TrendModel {
-public:
+  public:
     // A value read at ms. It joins the newest sample when that one has no value of this
     // measurement yet and began less than joinMs before, so that the values one round of reads
     // (or one automatic frame) brings make one sample; otherwise it begins a new sample.
@@ -66,9 +66,10 @@ public:
     // The span from `fromMs` to `toMs` cut into `columns` equal columns (a pixel each), and of
     // each column only its lowest and its highest value, in their order of time: at most two
     // points a column however many samples it holds, and no peak lost.
-    std::vector<Point> Decimate(Measure m, std::int64_t fromMs, std::int64_t toMs, int columns) const;
+    std::vector<Point> Decimate(Measure m, std::int64_t fromMs, std::int64_t toMs,
+                                int columns) const;
 
-private:
+  private:
     std::vector<Sample>::const_iterator first(std::int64_t fromMs) const;
 
     std::vector<Sample> m_samples;

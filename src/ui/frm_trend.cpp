@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -68,14 +68,17 @@ QString valueName(const Shown& s, Column c) {
 } // namespace
 
 frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_tick0(ticks()), m_epoch0(QDateTime::currentMSecsSinceEpoch()) {
+    : QWidget(parent, Qt::Window), m_main(main), m_tick0(ticks()),
+      m_epoch0(QDateTime::currentMSecsSinceEpoch()) {
     setObjectName("frmTrend");
     setWindowTitle(tr("实时曲线"));
     setAccessibleName(tr("实时曲线"));
     resize(980, 640);
 
     const int interval = GetSettingInt("Config", "TrendInterval", kDefaultIntervalMs);
-    m_intervalMs = interval >= kIntervalAtLeastMs && interval <= kIntervalAtMostMs ? interval : kDefaultIntervalMs;
+    m_intervalMs = interval >= kIntervalAtLeastMs && interval <= kIntervalAtMostMs
+                       ? interval
+                       : kDefaultIntervalMs;
     const double tolerance = GetSettingDouble("Config", "StableTolerance", m_stable.tolerance);
     const int seconds = GetSettingInt("Config", "StableSeconds", int(m_stable.spanMs / 1000));
     m_stable.tolerance = tolerance > 0 ? tolerance : m_stable.tolerance;
@@ -191,7 +194,8 @@ QWidget* frmTrend::BuildStatistics() {
     auto* box = new QGroupBox(tr("显示范围内的统计"), this);
     box->setObjectName("fraStatistics");
     auto* grid = new QGridLayout(box);
-    const QString heads[kColumns] = {tr("当前"), tr("最小"), tr("最大"), tr("平均"), tr("标准差"), tr("样本数")};
+    const QString heads[kColumns] = {tr("当前"), tr("最小"),   tr("最大"),
+                                     tr("平均"), tr("标准差"), tr("样本数")};
     for (int c = 0; c < kColumns; ++c) {
         grid->addWidget(new QLabel(heads[c], box), 0, c + 1, Qt::AlignRight);
     }
@@ -222,9 +226,13 @@ QWidget* frmTrend::BuildStatistics() {
     return box;
 }
 
-bool frmTrend::Paused() const { return m_cmdPause->isChecked(); }
+bool frmTrend::Paused() const {
+    return m_cmdPause->isChecked();
+}
 
-bool frmTrend::Stable() const { return m_model.Stable(m_stable); }
+bool frmTrend::Stable() const {
+    return m_model.Stable(m_stable);
+}
 
 void frmTrend::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -239,9 +247,14 @@ void frmTrend::closeEvent(QCloseEvent* event) {
 }
 
 void frmTrend::Poll() {
-    // A round waits while an earlier one (or a click) is still queued: on a slow line the reads
-    // then come as fast as the line answers, never piling up behind it.
-    if (Paused() || m_FollowAutoSend->isChecked() || m_main.QueuedRequests() > 0) {
+    if (Paused() || m_FollowAutoSend->isChecked()) {
+        m_roundDue = false;
+        return;
+    }
+    // A round waits while an earlier one (or a click) is still queued, and goes out once the
+    // line is free: on a slow line the reads then come as fast as it answers, never piling up.
+    m_roundDue = m_main.QueuedRequests() > 0;
+    if (m_roundDue) {
         return;
     }
     for (const Shown& s : kShown) {
@@ -261,12 +274,24 @@ void frmTrend::main_ValueShown(std::uint16_t reg, double value, std::uint32_t at
     if (Paused()) {
         return;
     }
-    const auto shown = std::find_if(std::begin(kShown), std::end(kShown), [reg](const Shown& s) { return s.reg == reg; });
+    const auto shown = std::find_if(std::begin(kShown), std::end(kShown),
+                                    [reg](const Shown& s) { return s.reg == reg; });
     if (shown == std::end(kShown)) {
         return;
     }
     if (m_model.Add(shown->measure, value, EpochMs(at), m_intervalMs) && m_csv.IsOpen()) {
         WriteLog(m_model.Samples().size() - 1);
+    }
+    if (m_roundDue && m_main.QueuedRequests() == 0) {
+        // After the main window has shown what came, not inside it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_roundDue) {
+                    Poll();
+                }
+            },
+            Qt::QueuedConnection);
     }
     // A hidden window draws nothing; it draws the whole history when it is shown again.
     if (isVisible() && !m_redraw->isActive()) {
@@ -278,10 +303,12 @@ void frmTrend::Redraw() {
     m_redraw->stop();
     const std::int64_t spanMs = kSpansMs[std::max(0, m_TrendSpan->currentIndex())];
     m_shownTo = m_model.Empty() ? m_epoch0 : m_model.LastMs();
-    m_shownFrom = spanMs == 0 ? (m_model.Empty() ? m_shownTo : m_model.FirstMs()) : m_shownTo - spanMs;
+    m_shownFrom =
+        spanMs == 0 ? (m_model.Empty() ? m_shownTo : m_model.FirstMs()) : m_shownTo - spanMs;
     const std::int64_t from = m_shownFrom;
     const std::int64_t to = std::max(m_shownTo, m_shownFrom + 1000);
-    const int columns = m_chart->plotArea().width() >= 1 ? int(m_chart->plotArea().width()) : kColumnsUnsized;
+    const int columns =
+        m_chart->plotArea().width() >= 1 ? int(m_chart->plotArea().width()) : kColumnsUnsized;
 
     struct Range {
         double low = 0;
@@ -324,11 +351,17 @@ void frmTrend::ShowStatistics() {
     const std::vector<trend::Sample>& samples = m_model.Samples();
     for (const Shown& s : kShown) {
         const trend::Statistics st = m_model.Stats(s.measure, m_shownFrom, m_shownTo);
-        const auto newest = std::find_if(samples.rbegin(), samples.rend(),
-                                         [&s](const trend::Sample& x) { return x.Value(s.measure).has_value(); });
-        const auto put = [&](Column c, const QString& text) { m_values[valueName(s, c)]->setText(text); };
-        const auto number = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
-        put(kNow, newest != samples.rend() ? number(*newest->Value(s.measure), s.decimals) : QString());
+        const auto newest =
+            std::find_if(samples.rbegin(), samples.rend(),
+                         [&s](const trend::Sample& x) { return x.Value(s.measure).has_value(); });
+        const auto put = [&](Column c, const QString& text) {
+            m_values[valueName(s, c)]->setText(text);
+        };
+        const auto number = [](double v, int decimals) {
+            return QString::number(v, 'f', decimals);
+        };
+        put(kNow,
+            newest != samples.rend() ? number(*newest->Value(s.measure), s.decimals) : QString());
         put(kMin, st.count ? number(st.min, s.decimals) : QString());
         put(kMax, st.count ? number(st.max, s.decimals) : QString());
         put(kMean, st.count ? number(st.mean, s.decimals + 1) : QString());
@@ -337,8 +370,9 @@ void frmTrend::ShowStatistics() {
     }
     const bool stable = Stable();
     m_lblStable->setText(stable ? tr("稳定") : tr("未稳定"));
-    m_lblStable->setStyleSheet(stable ? "QLabel { background: #2e9d3a; color: white; font-weight: bold; padding: 6px; }"
-                                      : "QLabel { background: #d8d8d8; color: #505050; padding: 6px; }");
+    m_lblStable->setStyleSheet(
+        stable ? "QLabel { background: #2e9d3a; color: white; font-weight: bold; padding: 6px; }"
+               : "QLabel { background: #d8d8d8; color: #505050; padding: 6px; }");
 }
 
 void frmTrend::cmdPause_Click(bool paused) {
@@ -355,8 +389,8 @@ void frmTrend::cmdClear_Click() {
 }
 
 void frmTrend::cmdSavePicture_Click() {
-    const QString path =
-        AskFileToSave(this, {tr("保存图片"), QStringLiteral("tvk58-trend.png"), tr("PNG 图片 (*.png)")});
+    const QString path = AskFileToSave(
+        this, {tr("保存图片"), QStringLiteral("tvk58-trend.png"), tr("PNG 图片 (*.png)")});
     if (path.isEmpty()) {
         return;
     }
@@ -372,13 +406,16 @@ void frmTrend::cmdCsv_Click(bool on) {
         StopLog({});
         return;
     }
-    const QString remembered = GetSetting("Config", "TrendCsvFile", QStringLiteral("tvk58-trend.csv"));
-    const QString path = AskFileToSave(this, {tr("记录到 CSV"), remembered, tr("CSV 文件 (*.csv)")});
+    const QString remembered =
+        GetSetting("Config", "TrendCsvFile", QStringLiteral("tvk58-trend.csv"));
+    const QString path =
+        AskFileToSave(this, {tr("记录到 CSV"), remembered, tr("CSV 文件 (*.csv)")});
     QString error;
     if (path.isEmpty() || !m_csv.Open(path, &error)) {
         m_cmdCsv->setChecked(false);
         if (!path.isEmpty()) {
-            ShowMessage(this, tr("无法写入 CSV 文件!") + "\r\n" + path + ": " + error, QMessageBox::Warning);
+            ShowMessage(this, tr("无法写入 CSV 文件!") + "\r\n" + path + ": " + error,
+                        QMessageBox::Warning);
         }
         return;
     }
@@ -409,7 +446,8 @@ void frmTrend::StopLog(const QString& why) {
 }
 
 void frmTrend::TrendInterval_Changed(double seconds) {
-    m_intervalMs = std::clamp(int(std::lround(seconds * 1000)), kIntervalAtLeastMs, kIntervalAtMostMs);
+    m_intervalMs =
+        std::clamp(int(std::lround(seconds * 1000)), kIntervalAtLeastMs, kIntervalAtMostMs);
     m_poll->setInterval(m_intervalMs);
     SaveSetting("Config", "TrendInterval", QString::number(m_intervalMs));
 }

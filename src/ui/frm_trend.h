@@ -32,13 +32,13 @@ class frmMain;
 
 class frmTrend : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Samples are timed by the main window's tick clock, read against the wall clock once here.
     frmTrend(frmMain& main, TickSource ticks, QWidget* parent = nullptr);
 
     trend::TrendModel& Model() { return m_model; }
     // The poll timer's tick: one read of each measurement, unless paused or following the
-    // module's automatic frames.
+    // module's automatic frames; while reads are still queued, the round waits for them.
     void Poll();
     // Draws the span shown and its statistics now (also done shortly after new values).
     void Redraw();
@@ -51,11 +51,11 @@ public:
     std::int64_t ShownFromMs() const { return m_shownFrom; }
     std::int64_t ShownToMs() const { return m_shownTo; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private slots:
+  private slots:
     void main_ValueShown(std::uint16_t reg, double value, std::uint32_t at);
     void cmdPause_Click(bool paused);
     void cmdClear_Click();
@@ -65,7 +65,7 @@ private slots:
     void FollowAutoSend_Toggled(bool on);
     void TrendSpan_Changed(int index);
 
-private:
+  private:
     void BuildChart();
     QWidget* BuildStatistics();
     void ShowStatistics();
@@ -80,6 +80,7 @@ private:
     std::size_t m_logged = 0; // samples already in the log
     trend::StableRule m_stable;
     int m_intervalMs = 1000;
+    bool m_roundDue = false; // a poll came while reads were still queued
     std::uint32_t m_tick0 = 0;
     std::int64_t m_epoch0 = 0;
     std::int64_t m_shownFrom = 0;

@@ -17,7 +17,8 @@ namespace tvk58::test {
 constexpr int kWindowPort = 1;
 
 inline std::unique_ptr<frmMain> WindowOnDevice(const QString& device, const std::uint32_t& now,
-                                               std::shared_ptr<QtSerialLayer>& layer, bool open = true) {
+                                               std::shared_ptr<QtSerialLayer>& layer,
+                                               bool open = true) {
     PortMap map;
     map.Set(kWindowPort, device.toStdString());
     layer = std::make_shared<QtSerialLayer>(map);

@@ -62,7 +62,7 @@ QByteArray fileBytes(const QString& path) {
 
 class TestTrendCsv : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         // A zone with an offset, so that a time written without one is caught.
         qputenv("TZ", "Asia/Shanghai");
@@ -76,8 +76,9 @@ private slots:
         QString error;
         QVERIFY2(csv.Open(path, &error), qPrintable(error));
 
-        const std::int64_t t0 = QDateTime::fromString("2026-12-31T09:30:00.000+08:00", Qt::ISODateWithMs)
-                                    .toMSecsSinceEpoch();
+        const std::int64_t t0 =
+            QDateTime::fromString("2026-12-31T09:30:00.000+08:00", Qt::ISODateWithMs)
+                .toMSecsSinceEpoch();
         std::vector<Sample> samples(4);
         samples[0] = {t0, {25.3, 31.2, 109}};
         samples[1] = {t0 + 1001, {-12.8, std::nullopt, 65535}}; // the module temperature not read
@@ -93,13 +94,15 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QList<QStringList> records = readCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(records.size(), qsizetype(samples.size() + 1));
-        QCOMPARE(records[0], (QStringList{"time", "temperature_c", "module_temperature_c", "resistance"}));
+        QCOMPARE(records[0],
+                 (QStringList{"time", "temperature_c", "module_temperature_c", "resistance"}));
         QCOMPARE(records[1][0], QString("2026-12-31T09:30:00.000+08:00"));
         QCOMPARE(records[2][0], QString("2026-12-31T09:30:01.001+08:00"));
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const QStringList& r = records[qsizetype(i) + 1];
             QCOMPARE(r.size(), 4);
-            QCOMPARE(QDateTime::fromString(r[0], Qt::ISODateWithMs).toMSecsSinceEpoch(), samples[i].ms);
+            QCOMPARE(QDateTime::fromString(r[0], Qt::ISODateWithMs).toMSecsSinceEpoch(),
+                     samples[i].ms);
             for (std::size_t m = 0; m < kMeasures; ++m) {
                 const QString& field = r[qsizetype(m) + 1];
                 if (!samples[i].values[m]) {

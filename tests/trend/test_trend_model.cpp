@@ -28,7 +28,7 @@ TrendModel series(const QString& text) {
 
 class TestTrendModel : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void statistics_data() {
         QTest::addColumn<QString>("temperatures");
         QTest::addColumn<double>("from"); // s
@@ -38,24 +38,28 @@ private slots:
         QTest::addColumn<double>("max");
         QTest::addColumn<double>("mean");
         QTest::addColumn<double>("deviation");
-        QTest::newRow("whole") << "0=2 1=4 2=4 3=4 4=5 5=5 6=7 7=9" << 0.0 << 7.0 << 8 << 2.0 << 9.0 << 5.0
-                               << std::sqrt(32.0 / 7);
-        QTest::newRow("span ends included") << "0=2 1=4 2=4 3=4 4=5 5=5 6=7 7=9" << 1.0 << 3.0 << 3 << 4.0 << 4.0
-                                            << 4.0 << 0.0;
-        QTest::newRow("one value") << "0=20 10=21.5 20=22" << 5.0 << 15.0 << 1 << 21.5 << 21.5 << 21.5 << 0.0;
+        QTest::newRow("whole") << "0=2 1=4 2=4 3=4 4=5 5=5 6=7 7=9" << 0.0 << 7.0 << 8 << 2.0 << 9.0
+                               << 5.0 << std::sqrt(32.0 / 7);
+        QTest::newRow("span ends included")
+            << "0=2 1=4 2=4 3=4 4=5 5=5 6=7 7=9" << 1.0 << 3.0 << 3 << 4.0 << 4.0 << 4.0 << 0.0;
+        QTest::newRow("one value")
+            << "0=20 10=21.5 20=22" << 5.0 << 15.0 << 1 << 21.5 << 21.5 << 21.5 << 0.0;
         QTest::newRow("empty span") << "0=20 10=21" << 2.0 << 8.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("below zero") << "0=-40.5 1=-39.5" << 0.0 << 1.0 << 2 << -40.5 << -39.5 << -40.0
-                                    << std::sqrt(0.5);
-        // A plain sum of squares loses a tenth's spread at 400 °C over a day; the deviation must not.
-        QTest::newRow("large values, small spread") << "0=400.1 1=400.3 2=400.1 3=400.3" << 0.0 << 3.0 << 4 << 400.1
-                                                    << 400.3 << 400.2 << std::sqrt(0.04 / 3);
+        QTest::newRow("below zero")
+            << "0=-40.5 1=-39.5" << 0.0 << 1.0 << 2 << -40.5 << -39.5 << -40.0 << std::sqrt(0.5);
+        // A plain sum of squares loses a tenth's spread at 400 °C over a day; the deviation must
+        // not.
+        QTest::newRow("large values, small spread")
+            << "0=400.1 1=400.3 2=400.1 3=400.3" << 0.0 << 3.0 << 4 << 400.1 << 400.3 << 400.2
+            << std::sqrt(0.04 / 3);
     }
     void statistics() {
         QFETCH(QString, temperatures);
         QFETCH(double, from);
         QFETCH(double, to);
-        const Statistics s = series(temperatures).Stats(Measure::Temperature, std::int64_t(from * 1000),
-                                                        std::int64_t(to * 1000));
+        const Statistics s =
+            series(temperatures)
+                .Stats(Measure::Temperature, std::int64_t(from * 1000), std::int64_t(to * 1000));
         QFETCH(int, count);
         QCOMPARE(int(s.count), count);
         QFETCH(double, min);
@@ -65,7 +69,8 @@ private slots:
         QVERIFY(std::abs(s.min - min) < 1e-9);
         QVERIFY(std::abs(s.max - max) < 1e-9);
         QVERIFY(std::abs(s.mean - mean) < 1e-9);
-        QVERIFY2(std::abs(s.deviation - deviation) < 1e-9, qPrintable(QString::number(s.deviation, 'g', 17)));
+        QVERIFY2(std::abs(s.deviation - deviation) < 1e-9,
+                 qPrintable(QString::number(s.deviation, 'g', 17)));
     }
 
     void stable_data() {
@@ -76,10 +81,14 @@ private slots:
         QTest::newRow("flat for 30 s") << "0=25.0 10=25.0 20=25.0 30=25.0" << 0.1 << 30 << true;
         QTest::newRow("band edge met") << "0=24.9 10=25.1 20=25.0 30=24.9" << 0.1 << 30 << true;
         QTest::newRow("band exceeded") << "0=24.9 10=25.2 20=25.0 30=25.0" << 0.1 << 30 << false;
-        QTest::newRow("watched for less than the span") << "0=25.0 10=25.0 29=25.0" << 0.1 << 30 << false;
-        QTest::newRow("a step before the span") << "0=20.0 5=25.0 35=25.0 40=25.1" << 0.1 << 30 << true;
-        QTest::newRow("a step inside the span") << "0=25.0 20=25.0 30=25.3 40=25.3" << 0.1 << 30 << false;
-        QTest::newRow("drifting slowly") << "0=25.00 10=25.07 20=25.14 30=25.21" << 0.1 << 30 << false;
+        QTest::newRow("watched for less than the span")
+            << "0=25.0 10=25.0 29=25.0" << 0.1 << 30 << false;
+        QTest::newRow("a step before the span")
+            << "0=20.0 5=25.0 35=25.0 40=25.1" << 0.1 << 30 << true;
+        QTest::newRow("a step inside the span")
+            << "0=25.0 20=25.0 30=25.3 40=25.3" << 0.1 << 30 << false;
+        QTest::newRow("drifting slowly")
+            << "0=25.00 10=25.07 20=25.14 30=25.21" << 0.1 << 30 << false;
         QTest::newRow("wider tolerance") << "0=24.9 10=25.2 20=25.0 30=25.0" << 0.2 << 30 << true;
         QTest::newRow("shorter span") << "0=20.0 20=25.0 30=25.0" << 0.1 << 10 << true;
         QTest::newRow("nothing yet") << "" << 0.1 << 30 << false;
@@ -101,7 +110,8 @@ private slots:
         QVERIFY(!model.Add(Measure::Resistance, 109, 1080, 500));
         QVERIFY(model.Add(Measure::Temperature, 25.2, 2000, 500));
         QVERIFY(model.Add(Measure::ModuleTemperature, 30.3, 2600, 500)); // past the join time
-        QVERIFY(model.Add(Measure::ModuleTemperature, 30.4, 2500, 500)); // earlier: counts as the newest's time
+        QVERIFY(model.Add(Measure::ModuleTemperature, 30.4, 2500,
+                          500)); // earlier: counts as the newest's time
         const auto& s = model.Samples();
         QCOMPARE(s.size(), std::size_t(4));
         QCOMPARE(s[0].ms, 1000);
@@ -141,14 +151,17 @@ private slots:
         const std::vector<Point> points = model.Decimate(Measure::Temperature, from, to, columns);
         QVERIFY(points.size() <= std::size_t(2 * columns));
 
-        const auto columnOf = [&](std::int64_t ms) { return (ms - from) * columns / (to - from + 1); };
+        const auto columnOf = [&](std::int64_t ms) {
+            return (ms - from) * columns / (to - from + 1);
+        };
         std::map<std::int64_t, std::pair<double, double>> extremes; // by column, brute force
         for (const Sample& s : model.Samples()) {
             if (s.ms < from || s.ms > to || !s.values[0]) {
                 continue;
             }
             auto [it, added] = extremes.try_emplace(columnOf(s.ms), *s.values[0], *s.values[0]);
-            it->second = {std::min(it->second.first, *s.values[0]), std::max(it->second.second, *s.values[0])};
+            it->second = {std::min(it->second.first, *s.values[0]),
+                          std::max(it->second.second, *s.values[0])};
         }
         std::map<std::int64_t, std::vector<double>> drawn;
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -163,9 +176,10 @@ private slots:
             QCOMPARE(*std::max_element(values.begin(), values.end()), high);
         }
         if (columns > 1) {
-            const double top = std::max_element(points.begin(), points.end(), [](const Point& a, const Point& b) {
-                                   return a.value < b.value;
-                               })->value;
+            const double top =
+                std::max_element(points.begin(), points.end(), [](const Point& a, const Point& b) {
+                    return a.value < b.value;
+                })->value;
             QVERIFY(top > 900); // the one-second spike survives any width
         }
     }

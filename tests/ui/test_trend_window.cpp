@@ -32,9 +32,12 @@ using namespace tvk58::test;
 namespace {
 
 // Station 1's reads of the temperature, the module temperature and the resistance.
-const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 94 0B", "01 03 00 50 00 01 84 1B"};
+const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 94 0B",
+                                 "01 03 00 50 00 01 84 1B"};
 
-QSettings stored() { return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()); }
+QSettings stored() {
+    return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+}
 
 } // namespace
 
@@ -91,12 +94,14 @@ class TestTrendWindow : public QObject {
         }
         return frames;
     }
-    QString shown(frmTrend* t, const char* name) const { return t->findChild<QLabel*>(name)->text(); }
+    QString shown(frmTrend* t, const char* name) const {
+        return t->findChild<QLabel*>(name)->text();
+    }
     void click(QWidget* parent, const char* button) {
         QTest::mouseClick(parent->findChild<QPushButton*>(button), Qt::LeftButton);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         stored().clear();
@@ -145,9 +150,9 @@ private slots:
     }
 
     // Each poll reads the three measurements through the window's request path, as the rows'
-    // read buttons do; a poll while reads still wait asks nothing; the answers make one sample a
-    // round, the statistics and, once steady for the stored span, the 稳定 mark. 暂停 stops
-    // the polls.
+    // read buttons do; a poll while reads still wait asks when they are done; the answers make one
+    // sample a round, the statistics and, once steady for the stored span, the 稳定 mark. 暂停
+    // stops the polls.
     void pollsThroughTheWindow() {
         stored().setValue("Config/StableSeconds", "3");
         QVERIFY(onSim());
@@ -163,6 +168,13 @@ private slots:
         QCOMPARE(sent().mid(before), kPollFrames);
         QCOMPARE(w->findChild<QLineEdit*>("TC")->text(), QString("31.7"));
         QCOMPARE(t->Model().Samples().size(), std::size_t(1));
+        // The round asked for meanwhile goes out once the line is free, and only once.
+        QCoreApplication::sendPostedEvents(t, QEvent::MetaCall);
+        QCOMPARE(w->QueuedRequests(), std::size_t(2));
+        QVERIFY(answerAll());
+        QCoreApplication::sendPostedEvents(t, QEvent::MetaCall);
+        QCOMPARE(w->QueuedRequests(), std::size_t(0));
+        QCOMPARE(sent().mid(before).size(), 6);
 
         // Steady readings: not yet 稳定 until they reach back over the stored 3 s.
         const trend::TrendModel& model = t->Model();
@@ -199,7 +211,8 @@ private slots:
         QCOMPARE(sent().size(), whilePaused + 1);
         click(t, "cmdPause");
         t->Poll();
-        QCOMPARE(sent().size(), whilePaused + 2); // the round's first read; the others wait their turn
+        QCOMPARE(sent().size(),
+                 whilePaused + 2); // the round's first read; the others wait their turn
         QCOMPARE(w->QueuedRequests(), std::size_t(2));
         QVERIFY(messages.isEmpty());
     }
@@ -237,7 +250,8 @@ private slots:
         const trend::Sample& s = t->Model().Samples().front();
         QCOMPARE(s.Value(trend::Measure::Temperature).value_or(0), 31.7);
         QVERIFY(s.Value(trend::Measure::ModuleTemperature));
-        QCOMPARE(s.Value(trend::Measure::Resistance).value_or(0), w->findChild<QLineEdit*>("RESDATA")->text().toDouble());
+        QCOMPARE(s.Value(trend::Measure::Resistance).value_or(0),
+                 w->findChild<QLineEdit*>("RESDATA")->text().toDouble());
         QVERIFY(messages.isEmpty());
     }
 
