@@ -251,9 +251,9 @@ void frmTrend::Poll() {
         m_roundDue = false;
         return;
     }
-    // A round waits while an earlier one (or a click) is still queued, and goes out once the
-    // line is free: on a slow line the reads then come as fast as it answers, never piling up.
-    m_roundDue = m_main.QueuedRequests() > 0;
+    // A round waits while one of its reads still waits or awaits its answer, and goes out once
+    // they are done: on a slow line the reads come as fast as it answers, never piling up.
+    m_roundDue = m_main.Requests().Waiting(RequestSource::Poller);
     if (m_roundDue) {
         return;
     }
@@ -282,7 +282,7 @@ void frmTrend::main_ValueShown(std::uint16_t reg, double value, std::uint32_t at
     if (m_model.Add(shown->measure, value, EpochMs(at), m_intervalMs) && m_csv.IsOpen()) {
         WriteLog(m_model.Samples().size() - 1);
     }
-    if (m_roundDue && m_main.QueuedRequests() == 0) {
+    if (m_roundDue && !m_main.Requests().Waiting(RequestSource::Poller)) {
         // After the main window has shown what came, not inside it.
         QMetaObject::invokeMethod(
             this,

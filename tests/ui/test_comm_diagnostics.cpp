@@ -10,7 +10,7 @@
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
-#include "window_on_device.h"
+#include "window_controls.h"
 #include "window_poll.h"
 
 #include <QComboBox>
@@ -71,7 +71,7 @@ class TestCommDiagnostics : public QObject {
 
     // A window whose COM1 is the device, opened at 9600 8N1, talking to station 1.
     void openWindow(const QString& device, bool open = true) {
-        w = WindowOnDevice(device, now, layer, false);
+        w = WindowOn(device, layer, now);
         messages.clear();
         if (open) {
             QTest::mouseClick(w->findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);

@@ -9,7 +9,7 @@
 #include "message_box.h"
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
-#include "window_on_device.h"
+#include "window_controls.h"
 #include "window_poll.h"
 
 #include <QChartView>
@@ -31,6 +31,7 @@ using namespace tvk58::test;
 
 namespace {
 
+constexpr int kPort = 1;
 // Station 1's reads of the temperature, the module temperature and the resistance.
 const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 94 0B",
                                  "01 03 00 50 00 01 84 1B"};
@@ -57,7 +58,8 @@ class TestTrendWindow : public QObject {
         if (!sim->start({"--steady", "--temperature", "31.7"})) {
             return false;
         }
-        w = WindowOnDevice(sim->path(), now, layer);
+        w = WindowOn(sim->path(), layer, now);
+        click(w.get(), "cmdOpenPort");
         return w->oComm().PortOpen();
     }
     // The trend window opened with F6, its own timer stopped so that the test polls by hand.
@@ -77,7 +79,7 @@ class TestTrendWindow : public QObject {
     // which sends the next.
     bool answerAll() {
         while (w->QueuedRequests() > 0 || w->Exchange().Waiting()) {
-            if (!PollUntilComplete(w->oComm(), *layer, kWindowPort, now) ||
+            if (!PollUntilComplete(w->oComm(), *layer, kPort, now) ||
                 !QMetaObject::invokeMethod(w->Timer1(), "timeout")) {
                 return false;
             }
@@ -243,7 +245,7 @@ class TestTrendWindow : public QObject {
 
         // The module's next frame, complete on the line, shown at Timer1's tick.
         t->Model().Clear();
-        QVERIFY(PollUntilComplete(w->oComm(), *layer, kWindowPort, now));
+        QVERIFY(PollUntilComplete(w->oComm(), *layer, kPort, now));
         QVERIFY(QMetaObject::invokeMethod(w->Timer1(), "timeout"));
         QCOMPARE(sent().size(), before);
         QVERIFY(!t->Model().Empty());
