@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "output.h"
 #include "produce.h"
+#include "report.h"
 #include "stop_signal.h"
 #include "tvk58_version.h"
 #include "watch.h"
@@ -179,6 +180,7 @@ struct CommandOptions {
     QCommandLineOption count{"count", Tr(msg::kOptCount), "N"};
     QCommandLineOption csv{"csv", Tr(msg::kOptCsv), "FILE"};
     ProduceOptionSet produce;
+    ReportOptionSet report;
 };
 
 // The options every command takes; returns the command the first argument names.
@@ -220,6 +222,9 @@ void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
         c.produce.AddTo(parser);
         parser.addOption(c.restartWait);
         parser.addPositionalArgument("produce", QString(), "produce");
+    } else if (command == "report") {
+        c.report.AddTo(parser);
+        parser.addPositionalArgument("report", QString(), "report");
     } else {
         parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
     }
@@ -371,6 +376,11 @@ Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, co
     }
     if (command == "produce") {
         return produceCommand(parser, co, c, session, out);
+    }
+    if (command == "report") {
+        ReportOptions options;
+        const Result r = co.report.Read(parser, options);
+        return r.ok() ? RunReport(options, out) : r;
     }
     if (command == "ports") {
         std::vector<int> ports;

@@ -25,7 +25,7 @@ namespace msg {
 // Program and options.
 inline constexpr Message kAppDescription{"TVK58 模块命令行工具：读取、写入、备份、恢复、查找模块，修改通信参数并校验，批量生产。",
     "TVK58 module from scripts: read, write, dump, restore, find, change line settings verified, production."};
-inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce、ports、watch", "command: read, write, dump, restore, find, set-line, produce, ports, watch"};
+inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce、report、ports、watch", "command: read, write, dump, restore, find, set-line, produce, report, ports, watch"};
 inline constexpr Message kOptPort{"串口号，例如 COM3", "port number, for example COM3"};
 inline constexpr Message kOptDevice{"串口设备路径，例如 /dev/ttyUSB0", "serial device path, for example /dev/ttyUSB0"};
 inline constexpr Message kOptBaud{"波特率（默认 9600）", "line speed in bit/s (default 9600)"};
@@ -198,6 +198,31 @@ inline constexpr Message kLogInUse{"正被另一个生产进程（PID %1）使�
 inline constexpr Message kLogIsLink{"是符号链接，请用 --log 给出它指向的文件", "a symbolic link: name the file it points to with --log"};
 inline constexpr Message kNotALog{"第一行不是记录表头，不是生产记录", "its first line is not the log's header: not a production log"};
 inline constexpr Message kNotLogged{"模块 ID %1 的结果（%2）未记录：%3，生产停止", "module id %1 (%2) is not logged: %3; the run stops"};
+inline constexpr Message kInProgressElsewhere{"模块 ID %1 正在另一工位生产，跳过", "module id %1 is in progress on another bench; skipped"};
+
+// The results store.
+inline constexpr Message kOptDb{"结果库：SQLite 文件或 postgresql://用户@主机/库名（默认与 --log 同名的 .sqlite 文件）",
+    "results store: an SQLite file or postgresql://user@host/dbname (default: the --log file's name with .sqlite)"};
+inline constexpr Message kCannotOpenStore{"无法打开结果库：%1", "cannot open the results store: %1"};
+inline constexpr Message kStoreFailed{"结果库出错：%1", "the results store failed: %1"};
+inline constexpr Message kNoStoreHere{"没有结果库", "there is no results store"};
+inline constexpr Message kStoreNewer{"由更新版本的程序建立（表结构版本 %1，本程序为 %2），未改动", "made by a later version of this program (schema version %1, this one knows %2); left as it is"};
+inline constexpr Message kBadStoreUrl{"数据库地址无效：%1", "not a database address: %1"};
+inline constexpr Message kPasswordInUrl{"地址中含有密码，已拒绝：命令行对本机所有用户可见，密码请放在 PGPASSWORD 或 ~/.pgpass 中：%1",
+    "the address holds a password, refused: a command line is visible to every user of the PC, so the password goes in PGPASSWORD or ~/.pgpass: %1"};
+
+// Report.
+inline constexpr Message kOptReportId{"只列此模块 ID 的记录", "only the records of this module id"};
+inline constexpr Message kOptSince{"从此日期（含）起，例如 2026-12-01 或 2026-12-01T08:00:00+08:00", "from this date on (included), for example 2026-12-01 or 2026-12-01T08:00:00+08:00"};
+inline constexpr Message kOptUntil{"到此日期（含）为止", "up to this date (included)"};
+inline constexpr Message kOptBench{"只列此工位的记录", "only the records of this bench"};
+inline constexpr Message kOptResult{"只列 PASS 或 FAIL 的记录", "only PASS or only FAIL records"};
+inline constexpr Message kOptReportCsv{"记录另存为 CSV 文件", "save the records as a CSV file"};
+inline constexpr Message kNeedStore{"请用 --db 或 --log 指定结果库", "name the results store with --db or --log"};
+inline constexpr Message kBadDate{"%1 应为日期（2026-12-01）或日期时间（2026-12-01T08:00:00+08:00）：%2", "%1 must be a date (2026-12-01) or a date and time (2026-12-01T08:00:00+08:00): %2"};
+inline constexpr Message kBadResult{"--result 应为 PASS 或 FAIL：%1", "--result must be PASS or FAIL: %1"};
+inline constexpr Message kRecordCount{"共 %1 条记录", "%1 records"};
+inline constexpr Message kRecordsSaved{"已保存 %1 条记录到 %2", "%1 records saved to %2"};
 // clang-format on
 } // namespace msg
 

@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "files.h"
 #include "messages.h"
-#include "production_log.h"
+#include "production_records.h"
 #include "profile.h"
 #include "simulated_units.h"
 #include "stop_signal.h"
@@ -241,10 +241,11 @@ ProduceOptionSet::ProduceOptionSet()
       reference("reference-temperature", Tr(msg::kOptReference), "T"),
       samples("samples", Tr(msg::kOptSamples), "N", "10"),
       stationAfter("station-after", Tr(msg::kOptStationAfter), "N"), again("again", Tr(msg::kOptAgain)),
-      simulate("simulate-units", Tr(msg::kOptSimulate), "K"), poll("poll", Tr(msg::kOptPoll), "MS", "300") {}
+      simulate("simulate-units", Tr(msg::kOptSimulate), "K"), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
+      db("db", Tr(msg::kOptDb), "FILE|URL") {}
 
 void ProduceOptionSet::AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({profile, log, reference, samples, stationAfter, again, simulate, poll});
+    parser.addOptions({profile, log, reference, samples, stationAfter, again, simulate, poll, db});
 }
 
 Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& out) const {
@@ -264,6 +265,7 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
     if (out.log.isEmpty()) {
         return Failed(kExitUsage, Tr(msg::kNeedLog));
     }
+    out.db = parser.isSet(db) ? parser.value(db) : ProductionStore::BesideLog(out.log);
     if (parser.isSet(reference)) {
         const auto t = ReadNumber(parser.value(reference).toStdString());
         if (!t) {
@@ -341,13 +343,10 @@ struct Tally {
 
 // The unit's row into the log and the tally; a log that cannot be written (a full disk) ends the
 // run before the next module, and the unit is said to be not logged.
-Result logUnit(const UnitRun& run, ProductionLog& log, const QString& logPath, Tally& tally,
-               Output& out) {
+Result logUnit(const UnitRun& run, ProductionRecords& log, Tally& tally, Output& out) {
     QString error;
     if (!log.Append(run.row, &error)) {
-        return Failed(kExitUsage, Tr(msg::kNotLogged)
-                                      .arg(run.row.id)
-                                      .arg(QLatin1String(run.row.pass ? "PASS" : "FAIL"), logPath + ": " + error));
+        return Failed(kExitUsage, Tr(msg::kNotLogged).arg(run.row.id).arg(QLatin1String(run.row.pass ? "PASS" : "FAIL"), error));
     }
     tally.units.append(run.json);
     if (run.row.pass) {
@@ -378,10 +377,10 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
     if (Result r = loadProfile(options.profile, profile); !r.ok()) {
         return r;
     }
-    ProductionLog log;
+    ProductionRecords log;
     QString error;
-    if (!log.Open(options.log, &error)) {
-        return Failed(kExitUsage, Tr(msg::kCannotOpenLog).arg(options.log + ": " + error));
+    if (!log.Open(options.log, options.db, &error)) {
+        return Failed(kExitUsage, error);
     }
     SimulatedUnits simulated(options.referenceTemperature);
     if (options.simulateUnits > 0 && !simulated.Prepare(&error)) {
@@ -409,11 +408,15 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
         if (!nextModule(session, at, options.pollMs, id, out)) {
             break;
         }
-        if (log.Passed(id) && !options.again) {
-            out.Line(Tr(msg::kAlreadyDone).arg(id));
+        const ProductionStore::Claim claim = log.Claim(id, options.again);
+        if (claim.taken == ProductionStore::Taken::Failed) {
+            return Failed(kExitUsage, claim.error);
+        }
+        if (claim.taken != ProductionStore::Taken::Mine) {
+            out.Line(Tr(claim.taken == ProductionStore::Taken::AlreadyDone ? msg::kAlreadyDone : msg::kInProgressElsewhere).arg(id));
         } else {
             const UnitRun run = runUnit(session, at, id, options, profile, out);
-            if (Result r = logUnit(run, log, options.log, tally, out); !r.ok()) {
+            if (Result r = logUnit(run, log, tally, out); !r.ok()) {
                 return r;
             }
         }

@@ -16,6 +16,7 @@ namespace tvk58::cli {
 struct ProduceOptions {
     QString profile;
     QString log;
+    QString db; // the results store
     std::optional<double> referenceTemperature;
     int samples = 10;
     std::optional<int> stationAfter;
@@ -35,6 +36,7 @@ struct ProduceOptionSet {
     QCommandLineOption again;
     QCommandLineOption simulate;
     QCommandLineOption poll;
+    QCommandLineOption db;
 
     ProduceOptionSet();
     void AddTo(QCommandLineParser& parser) const;

@@ -1,0 +1,124 @@
+#include "postgres_store.h"
+
+#include "messages.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace tvk58::cli {
+
+namespace {
+
+// The first key of this program's advisory locks ("TV58"); the second is the module's ID, or -1
+// for setting up the tables.
+constexpr int kLockClass = 0x54563538;
+constexpr int kSetUpLock = -1;
+
+// A claim is a session advisory lock on the ID, taken without waiting. A lock rather than a claim
+// row: the server drops it with the connection, so a bench that is killed, loses power or loses
+// the network mid-unit leaves nothing claimed, and no open transaction is held for the length of a
+// unit. The bench that has it commits the unit's record before it lets go.
+class AdvisoryLock : public StoreClaim {
+public:
+    AdvisoryLock(QSqlDatabase db, std::uint16_t id) : m_db(std::move(db)), m_id(id) {}
+    ~AdvisoryLock() override {
+        QSqlQuery query(m_db);
+        query.prepare("SELECT pg_advisory_unlock(?, ?)");
+        query.addBindValue(kLockClass);
+        query.addBindValue(int(m_id));
+        query.exec(); // a lost connection has dropped it already
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::uint16_t m_id;
+};
+
+bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error, bool* got = nullptr) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT %1(?, ?)").arg(QLatin1String(function)));
+    query.addBindValue(kLockClass);
+    query.addBindValue(key);
+    if (!query.exec() || !query.next()) {
+        *error = StoreFailure(query.lastError());
+        return false;
+    }
+    if (got) {
+        *got = query.value(0).toBool();
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<ProductionStore> PostgresStore::Make(const QString& text, QString* error) {
+    const QUrl url(text, QUrl::StrictMode);
+    // Shown without its password whatever it holds.
+    const QString shown = url.toString(QUrl::RemovePassword);
+    if (!url.isValid() || !url.fragment().isEmpty()) {
+        *error = Tr(msg::kBadStoreUrl).arg(shown);
+        return nullptr;
+    }
+    QUrlQuery query(url);
+    if (!url.password().isEmpty() || query.hasQueryItem("password")) {
+        *error = Tr(msg::kPasswordInUrl).arg(shown);
+        return nullptr;
+    }
+    std::unique_ptr<PostgresStore> store(new PostgresStore);
+    store->m_host = url.host();
+    store->m_port = url.port(-1);
+    store->m_user = url.userName();
+    store->m_database = url.path().mid(1);
+    QStringList options = {"application_name=tvk58-cli"};
+    // Each further setting goes to libpq as key=value; one with a space or a quote could carry
+    // another setting in with it.
+    static const QRegularExpression plain("^[A-Za-z0-9_./:@+-]*$");
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (!plain.match(key).hasMatch() || !plain.match(value).hasMatch()) {
+            *error = Tr(msg::kBadStoreUrl).arg(shown);
+            return nullptr;
+        }
+        if (key == "host") {
+            store->m_host = value;
+        } else if (key == "port") {
+            bool ok = false;
+            store->m_port = value.toInt(&ok);
+            if (!ok) {
+                *error = Tr(msg::kBadStoreUrl).arg(shown);
+                return nullptr;
+            }
+        } else if (key == "dbname") {
+            store->m_database = value;
+        } else if (key == "user") {
+            store->m_user = value;
+        } else {
+            options << key + '=' + value;
+        }
+    }
+    store->m_options = options.join(';');
+    return store;
+}
+
+void PostgresStore::configure(QSqlDatabase& db) const {
+    db.setHostName(m_host);
+    db.setPort(m_port);
+    db.setUserName(m_user);
+    db.setDatabaseName(m_database);
+    db.setConnectOptions(m_options);
+}
+
+bool PostgresStore::serialiseSetUp(QSqlDatabase& db, QString* error) {
+    return lockQuery(db, "pg_advisory_xact_lock", kSetUpLock, error);
+}
+
+std::unique_ptr<StoreClaim> PostgresStore::claim(QSqlDatabase& db, std::uint16_t id, QString* error) {
+    bool got = false;
+    if (!lockQuery(db, "pg_try_advisory_lock", int(id), error, &got) || !got) {
+        return nullptr;
+    }
+    return std::make_unique<AdvisoryLock>(db, id);
+}
+
+} // namespace tvk58::cli

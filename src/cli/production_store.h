@@ -1,0 +1,118 @@
+// The production results store: every module's record in a database that several benches can
+// share, so that "was module 15245 done, where, when, against what, by whom?" has one answer and a
+// module done on one bench is refused on the others. An SQLite file on one PC, or a PostgreSQL
+// database for the plant; the same tables in both.
+#pragma once
+
+#include "production_log.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tvk58::cli {
+
+// One field of LogRow as a column of the store, a column of the report's CSV and a key of its JSON.
+struct RowColumn {
+    const char* name; // snake_case; the JSON key has '-' for '_'
+    QVariant (*get)(const LogRow&);
+    void (*set)(LogRow&, const QVariant&);
+    bool whole = false; // an integer column; the others are text
+};
+const std::vector<RowColumn>& RowColumns();
+
+// A failure of the database, said in the user's language.
+QString StoreFailure(const QSqlError& error);
+
+// Which records a report asks for; an empty field asks nothing of them.
+struct StoreQuery {
+    std::optional<std::uint16_t> id;
+    QDateTime since; // from this moment on
+    QDateTime until; // before this moment
+    QString bench;
+    std::optional<bool> pass;
+};
+
+// An ID taken for the unit in progress, so that no other bench or worker starts on the same
+// module meanwhile; let go when it is destroyed, and by the system when the process ends however
+// it ends. Used in the thread that took it.
+class StoreClaim {
+public:
+    virtual ~StoreClaim() = default;
+};
+
+class ProductionStore {
+public:
+    // The version of the tables this program writes; a store of a later one is refused.
+    static constexpr int kSchemaVersion = 1;
+
+    enum class Taken { Mine, AlreadyDone, Elsewhere, Failed };
+    struct Claim {
+        Taken taken = Taken::Failed;
+        std::unique_ptr<StoreClaim> hold; // while Mine
+        QString error;                    // when Failed, in the user's language
+    };
+
+    virtual ~ProductionStore();
+    ProductionStore(const ProductionStore&) = delete;
+    ProductionStore& operator=(const ProductionStore&) = delete;
+
+    // "postgresql://user@host/db" (or postgres://) is a PostgreSQL database, anything else an SQLite
+    // file. Creates the tables when there are none (or refuses to, unless create); refuses a store
+    // of a later version, a URL with a password and a database that cannot be reached, with error
+    // saying why.
+    enum class Missing { Create, Refuse };
+    static std::unique_ptr<ProductionStore> Open(const QString& where, Missing missing, QString* error);
+    // where as messages name it: a URL without its password.
+    static QString Shown(const QString& where);
+    // The store beside a production log: its name with .sqlite for its suffix.
+    static QString BesideLog(const QString& logPath);
+
+    // Takes id for one unit: Mine, unless another bench or worker has it now (Elsewhere) or, unless
+    // again, it has a PASS record (AlreadyDone).
+    Claim ClaimUnit(std::uint16_t id, bool again);
+    // The unit's record, in one transaction of its own: committed, or not there at all.
+    bool Record(const LogRow& row, QString* error);
+    // The records the query asks for, oldest first.
+    bool History(const StoreQuery& query, QList<LogRow>* rows, QString* error);
+
+    // Every thread that calls the store gets a connection of its own (a connection may be used
+    // only in the thread that made it), kept until the store goes; the store outlives its users.
+protected:
+    explicit ProductionStore(QString driver);
+
+    // The calling thread's connection, opened; an invalid one with *error when it cannot be.
+    QSqlDatabase connection(QString* error);
+    // The calling thread's connection before it opens: where it goes.
+    virtual void configure(QSqlDatabase& db) const = 0;
+    // Once it is open: its own settings.
+    virtual bool prepare(QSqlDatabase& db, QString* error) = 0;
+    // The key column's type, which is all that differs in the tables.
+    virtual QString keyColumn() const = 0;
+    // Holds off a second process setting up the tables at the same time, within the transaction.
+    virtual bool serialiseSetUp(QSqlDatabase& db, QString* error) = 0;
+    virtual std::unique_ptr<StoreClaim> claim(QSqlDatabase& db, std::uint16_t id, QString* error) = 0;
+    // The statement that starts a transaction that will write.
+    virtual QString beginWrite() const { return QStringLiteral("BEGIN"); }
+    // The tables, made or checked.
+    bool setUp(Missing missing, QString* error);
+private:
+    bool passed(QSqlDatabase& db, std::uint16_t id, bool* done, QString* error);
+
+    const QString m_driver;
+    const QString m_name;
+    QMutex m_mutex;
+    QStringList m_connections; // every thread's, removed with the store
+};
+
+} // namespace tvk58::cli
