@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils groff-base file
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 
 missing=()

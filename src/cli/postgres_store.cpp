@@ -55,8 +55,7 @@ bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error, 
 
 std::unique_ptr<ProductionStore> PostgresStore::Make(const QString& text, QString* error) {
     const QUrl url(text, QUrl::StrictMode);
-    // Shown without its password whatever it holds.
-    const QString shown = url.toString(QUrl::RemovePassword);
+    const QString shown = Shown(text);
     if (!url.isValid() || !url.fragment().isEmpty()) {
         *error = Tr(msg::kBadStoreUrl).arg(shown);
         return nullptr;

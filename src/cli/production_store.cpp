@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <atomic>
 
@@ -27,12 +28,13 @@ RowColumn textColumn(const char* name) {
 // A query that reports its own failure.
 struct Sql {
     explicit Sql(QSqlDatabase& db) : query(db) {}
+    // A statement without values is run as it is: PostgreSQL prepares no BEGIN and no CREATE.
     bool run(const QString& statement, const QVariantList& values, QString* error) {
-        bool ok = query.prepare(statement);
+        bool ok = values.isEmpty() ? query.exec(statement) : query.prepare(statement);
         for (const QVariant& value : values) {
             query.addBindValue(value);
         }
-        ok = ok && query.exec();
+        ok = ok && (values.isEmpty() || query.exec());
         if (!ok) {
             *error = StoreFailure(query.lastError());
         }
@@ -96,7 +98,14 @@ ProductionStore::~ProductionStore() {
 }
 
 QString ProductionStore::Shown(const QString& where) {
-    return isUrl(where) ? QUrl(where).toString(QUrl::RemovePassword) : where;
+    if (!isUrl(where)) {
+        return where;
+    }
+    QUrl url(where);
+    QUrlQuery query(url);
+    query.removeAllQueryItems("password");
+    url.setQuery(query);
+    return url.toString(QUrl::RemovePassword);
 }
 
 std::unique_ptr<ProductionStore> ProductionStore::Open(const QString& where, Missing missing, QString* error) {
