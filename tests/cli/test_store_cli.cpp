@@ -1,0 +1,237 @@
+// tvk58-cli produce and report on the results store: two benches on one store, a run killed in the
+// middle of a unit, and the records read back as a report, on the SQLite file beside the log and
+// on a database of a PostgreSQL server of the test's own.
+#include "cli_run.h"
+#include "pg_server.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace tvk58;
+using namespace tvk58::test;
+
+namespace {
+
+// The rows of a CSV file after its header, each as its fields; the file must be whole: a
+// byte-order mark, every row closed by CR LF.
+QList<QStringList> csvRows(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xEF\xBB\xBF") || !bytes.endsWith("\r\n")) {
+        qWarning("not a whole CSV file: %s", bytes.constData());
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
+        QStringList fields = line.mid(1, line.size() - 2).split("\",\"");
+        rows << fields;
+    }
+    rows.removeFirst();
+    return rows;
+}
+
+// The CSV log's columns, which the store's records begin with.
+const QStringList kLogColumns = {"time", "id", "station", "baud", "parity", "stop", "temperature",
+                                 "offset-before", "offset-after", "result", "reason"};
+
+QString text(const QJsonValue& value) { return value.isDouble() ? QString::number(value.toInt()) : value.toString(); }
+
+} // namespace
+
+class TestStoreCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PgServer m_pg;
+    int m_stores = 0;
+
+    // A store that is not there yet: a file (made beside the log when empty) or a new database.
+    QString freshStore(const QString& backend) {
+        const QString name = QStringLiteral("bench%1").arg(++m_stores);
+        if (backend == "postgresql") {
+            return m_pg.sql("CREATE DATABASE " + name) ? m_pg.url(name) : QString();
+        }
+        return m_dir.filePath(name + ".sqlite");
+    }
+
+    QJsonArray records(const QString& store, const QStringList& filter = {}) {
+        const CliRun run = runCli(QStringList{"report", "--db", store, "--json"} + filter);
+        if (run.exit != 0) {
+            qWarning("report: %s", qPrintable(run.err + run.out));
+        }
+        return run.json()["records"].toArray();
+    }
+
+    static void backends() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_pg.start());
+    }
+
+    // Two benches start the same simulated modules at the same moment: each ID is claimed by one of
+    // them, the other finds it in progress or done.
+    void twoBenchesNeverPassOneIdTwice_data() { backends(); }
+    void twoBenchesNeverPassOneIdTwice() {
+        QFETCH(QString, backend);
+        const QString store = freshStore(backend);
+        QVERIFY(!store.isEmpty());
+        constexpr int kUnits = 4;
+        QProcess benches[2];
+        for (int b = 0; b < 2; ++b) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TVK58_PORTS", "");
+            benches[b].setProcessEnvironment(env);
+            benches[b].start(TVK58_CLI, {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50",
+                                         "--log", m_dir.filePath(QStringLiteral("%1-bench%2.csv").arg(m_stores).arg(b)),
+                                         "--db", store, "--json", "--lang", "en"});
+        }
+        int passes = 0;
+        for (QProcess& bench : benches) {
+            QVERIFY(bench.waitForFinished(60000));
+            const QJsonObject summary = QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
+            QCOMPARE(summary["exit"].toInt(), 0);
+            passes += summary["pass"].toInt();
+        }
+        QCOMPARE(passes, kUnits);
+        QMap<int, int> passed;
+        for (const QJsonValue record : records(store, {"--result", "PASS"})) {
+            ++passed[record["id"].toInt()];
+        }
+        QCOMPARE(passed.size(), kUnits);
+        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
+        }
+    }
+
+    // A kill in the middle of a unit: neither the log nor the store holds any part of it, and the
+    // module is not left claimed; the next run does it.
+    void aRunKilledMidUnitLeavesOnlyCompleteRows_data() { backends(); }
+    void aRunKilledMidUnitLeavesOnlyCompleteRows() {
+        QFETCH(QString, backend);
+        const QString store = freshStore(backend);
+        QVERIFY(!store.isEmpty());
+        const QString log = m_dir.filePath(QStringLiteral("killed%1.csv").arg(m_stores));
+        SimProcess sim;
+        QVERIFY(sim.start({"--temperature", "23.8", "--steady"})); // the default latency: a unit takes a while
+        const QStringList produce = {"produce", "--device", sim.path(), "--log", log, "--db", store, "--poll", "50",
+                                     "--reference-temperature", "23.5", "--lang", "en"};
+        {
+            QProcess killed;
+            killed.start(TVK58_CLI, produce);
+            QVERIFY(waitForLine(killed, QProcess::StandardOutput, "calibration:", 20000));
+            killed.kill();
+            QVERIFY(killed.waitForFinished(5000));
+        }
+        QCOMPARE(csvRows(log).size(), 0);
+        QCOMPARE(records(store).size(), 0);
+        if (backend == "postgresql") {
+            // The server drops the dead run's session, and its claim with it, as it notices the end.
+            const QString database = QStringLiteral("bench%1").arg(m_stores);
+            QVERIFY(QTest::qWaitFor([&] { return m_pg.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'", database) == "0"; }));
+        }
+        QProcess again;
+        again.start(TVK58_CLI, produce);
+        QVERIFY(waitForLine(again, QProcess::StandardOutput, "PASS  id", 20000));
+        ::kill(pid_t(again.processId()), SIGINT);
+        QVERIFY(again.waitForFinished(10000));
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(csvRows(log).size(), 1);
+        QCOMPARE(records(store, {"--result", "PASS"}).size(), 1);
+    }
+
+    // What production wrote comes back from report as the log has it, in each of its forms, and
+    // chosen by its filters.
+    void theReportGivesBackWhatProductionRecorded() {
+        const QString log = m_dir.filePath("line.csv");
+        const CliRun produced = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50",
+                                        "--reference-temperature", "23.5", "--samples", "2", "--json"});
+        QCOMPARE(produced.exit, 0);
+        QVERIFY(QFile::exists(m_dir.filePath("line.sqlite"))); // the store's default place
+        const QList<QStringList> logged = csvRows(log);
+        QCOMPARE(logged.size(), 3);
+
+        const CliRun json = runCli({"report", "--log", log, "--json"});
+        QCOMPARE(json.exit, 0);
+        const QJsonArray all = json.json()["records"].toArray();
+        QCOMPARE(all.size(), logged.size());
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QStringList fields;
+            for (const QString& key : kLogColumns) {
+                fields << text(all[i][key]);
+            }
+            QCOMPARE(fields, logged[i]);
+        }
+
+        const QString saved = m_dir.filePath("report.csv");
+        QCOMPARE(runCli({"report", "--log", log, "--csv", saved}).exit, 0);
+        const QList<QStringList> savedRows = csvRows(saved);
+        QCOMPARE(savedRows.size(), logged.size());
+        for (qsizetype i = 0; i < savedRows.size(); ++i) {
+            QCOMPARE(savedRows[i].mid(0, kLogColumns.size()), logged[i]);
+            QCOMPARE(savedRows[i].size(), all[i].toObject().size());
+        }
+
+        const CliRun table = runCli({"report", "--log", log, "--lang", "en"});
+        QCOMPARE(table.exit, 0);
+        const QStringList lines = table.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + logged.size());
+        QVERIFY2(lines[0].startsWith("time ") && lines[0].contains(" offset_after "), qPrintable(lines[0]));
+        for (qsizetype i = 0; i < logged.size(); ++i) {
+            QVERIFY2(lines[i + 1].contains(' ' + logged[i][1] + ' ') && lines[i + 1].contains(" PASS "), qPrintable(lines[i + 1]));
+        }
+        QCOMPARE(table.err, QString("3 records\n"));
+
+        const QString store = m_dir.filePath("line.sqlite");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(records(store, {"--id", logged[1][1]}).size(), 1);
+        QCOMPARE(records(store, {"--result", "FAIL"}).size(), 0);
+        QCOMPARE(records(store, {"--since", today, "--until", today}).size(), 3);
+        QCOMPARE(records(store, {"--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)}).size(), 0);
+    }
+
+    void aReportRefuses_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no store named") << QStringList{} << "name the results store with --db or --log";
+        QTest::newRow("a store that is not there") << QStringList{"--db", "nowhere.sqlite"} << "cannot open the results store: nowhere.sqlite: there is no results store";
+        QTest::newRow("a result that is neither") << QStringList{"--db", "x", "--result", "MAYBE"} << "--result must be PASS or FAIL: MAYBE";
+        QTest::newRow("a date that is none") << QStringList{"--db", "x", "--since", "31/12/2026"} << "--since must be a date";
+        QTest::newRow("an id too large") << QStringList{"--db", "x", "--id", "65536"} << "--id must be a whole number from 0 to 65535: 65536";
+    }
+    void aReportRefuses() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        QDir::setCurrent(m_dir.path());
+        const CliRun run = runCli(QStringList{"report", "--lang", "en"} + args);
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+        QVERIFY(!QFile::exists(m_dir.filePath("nowhere.sqlite")));
+    }
+
+    // A password given on the command line would be visible to every user of the PC: the run
+    // refuses it before it touches anything, and does not repeat it.
+    void aPasswordOnTheCommandLineIsRefused() {
+        const QString log = m_dir.filePath("secret.csv");
+        const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db",
+                                   "postgresql://line:s3cret@db.plant/production", "--lang", "en"});
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains("the address holds a password, refused") && !run.err.contains("s3cret"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(log));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreCli)
+#include "test_store_cli.moc"
