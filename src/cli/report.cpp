@@ -13,7 +13,8 @@ namespace tvk58::cli {
 namespace {
 
 // The columns of the table on standard output; the document and the CSV file carry them all.
-// The reason, the one in the user's language, comes last, where its width disturbs nothing.
+// The reason, the one in the user's language, comes last, where its width (a Chinese character
+// takes two places) disturbs nothing.
 const char* const kTableColumns[] = {"time", "id", "result", "bench", "operator", "port", "temperature",
                                      "reference", "offset_before", "offset_after", "reason"};
 
@@ -65,10 +66,13 @@ void printTable(const QList<LogRow>& rows, Output& out) {
     }
     for (const QStringList& line : cells) {
         QString text;
-        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             text += line[qsizetype(i)].leftJustified(widths[i] + 2);
         }
-        out.Line(text + line.last());
+        while (text.endsWith(' ')) {
+            text.chop(1);
+        }
+        out.Line(text);
     }
 }
 

@@ -185,6 +185,7 @@ private slots:
         QTest::addRow("version") << "Version" << TVK58_VERSION;
         QTest::addRow("architecture") << "Architecture" << arch.out.trimmed();
         QTest::addRow("section") << "Section" << "electronics";
+        QTest::addRow("recommends") << "Recommends" << "libqt6sql6-psql";
     }
     void packageControl() {
         QFETCH(QString, field);
@@ -194,12 +195,13 @@ private slots:
         QCOMPARE(m.captured(1).trimmed(), value);
     }
 
-    // The libraries come from the binaries; the font, the platform plugins and Qt's Chinese texts
-    // are loaded at run time and must be named by hand.
+    // The libraries come from the binaries; the font, the platform plugins, Qt's Chinese texts and
+    // the results store's SQLite driver are loaded at run time and must be named by hand.
     void packageDependencies_data() {
         QTest::addColumn<QString>("package");
         for (const char* name : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                                 "libqt6serialport6", "libqt6charts6", "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n"}) {
+                                 "libqt6serialport6", "libqt6charts6", "libqt6sql6", "fonts-noto-cjk",
+                                 "qt6-qpa-plugins", "qt6-translations-l10n", "libqt6sql6-sqlite"}) {
             QTest::addRow("%s", name) << name;
         }
     }
