@@ -2,7 +2,7 @@
 // PostgreSQL server of the test's own. Other benches are other store objects on the same address;
 // another worker is another thread of the same store.
 #include "messages.h"
-#include "pg_server.h"
+#include "store_places.h"
 #include "production_store.h"
 
 #include <QSqlQuery>
@@ -62,18 +62,7 @@ ProductionStore::Taken claimInAnotherThread(ProductionStore& store, std::uint16_
 class TestStore : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    PgServer m_pg;
-    int m_stores = 0;
-
-    // The address of a store that is not there yet.
-    QString freshStore(const QString& backend) {
-        const QString name = QStringLiteral("contract%1").arg(++m_stores);
-        if (backend == "postgresql") {
-            return m_pg.sql("CREATE DATABASE " + name) ? m_pg.url(name) : QString();
-        }
-        return m_dir.filePath(name + ".sqlite");
-    }
+    StorePlaces m_places;
 
     // One statement on the store's database past the store, as another program would run it;
     // the first value of its answer.
@@ -82,9 +71,9 @@ class TestStore : public QObject {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", "raw");
             if (backend == "postgresql") {
-                db.setHostName(m_pg.socketDir());
-                db.setUserName("tvk58");
-                db.setDatabaseName(QString(where).section('/', 3).section('?', 0, 0));
+                db.setHostName(m_places.pg().socketDir());
+                db.setUserName(m_places.pg().user());
+                db.setDatabaseName(m_places.database());
             } else {
                 db.setDatabaseName(where);
             }
@@ -117,8 +106,7 @@ class TestStore : public QObject {
 private slots:
     void initTestCase() {
         SetEnglish(true);
-        QVERIFY(m_dir.isValid());
-        QVERIFY(m_pg.start());
+        QVERIFY(m_places.start());
     }
 
     void contract_data() {
@@ -173,7 +161,7 @@ private slots:
         QFETCH(Case, which);
         QFETCH(StoreQuery, query);
         QFETCH(QList<int>, seedRows);
-        const QString where = freshStore(backend);
+        const QString where = m_places.fresh(backend);
         QVERIFY(!where.isEmpty());
         QString error;
 

@@ -2,7 +2,7 @@
 // middle of a unit, and the records read back as a report, on the SQLite file beside the log and
 // on a database of a PostgreSQL server of the test's own.
 #include "cli_run.h"
-#include "pg_server.h"
+#include "store_places.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -48,18 +48,7 @@ QString text(const QJsonValue& value) { return value.isDouble() ? QString::numbe
 class TestStoreCli : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    PgServer m_pg;
-    int m_stores = 0;
-
-    // A store that is not there yet: a file (made beside the log when empty) or a new database.
-    QString freshStore(const QString& backend) {
-        const QString name = QStringLiteral("bench%1").arg(++m_stores);
-        if (backend == "postgresql") {
-            return m_pg.sql("CREATE DATABASE " + name) ? m_pg.url(name) : QString();
-        }
-        return m_dir.filePath(name + ".sqlite");
-    }
+    StorePlaces m_places;
 
     QJsonArray records(const QString& store, const QStringList& filter = {}) {
         const CliRun run = runCli(QStringList{"report", "--db", store, "--json"} + filter);
@@ -69,24 +58,17 @@ class TestStoreCli : public QObject {
         return run.json()["records"].toArray();
     }
 
-    static void backends() {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgresql") << "postgresql";
-    }
-
 private slots:
     void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(m_pg.start());
+        QVERIFY(m_places.start());
     }
 
     // Two benches start the same simulated modules at the same moment: each ID is claimed by one of
     // them, the other finds it in progress or done.
-    void twoBenchesNeverPassOneIdTwice_data() { backends(); }
+    void twoBenchesNeverPassOneIdTwice_data() { StorePlaces::backends(); }
     void twoBenchesNeverPassOneIdTwice() {
         QFETCH(QString, backend);
-        const QString store = freshStore(backend);
+        const QString store = m_places.fresh(backend);
         QVERIFY(!store.isEmpty());
         constexpr int kUnits = 4;
         QProcess benches[2];
@@ -95,7 +77,7 @@ private slots:
             env.insert("TVK58_PORTS", "");
             benches[b].setProcessEnvironment(env);
             benches[b].start(TVK58_CLI, {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50",
-                                         "--log", m_dir.filePath(QStringLiteral("%1-bench%2.csv").arg(m_stores).arg(b)),
+                                         "--log", m_places.file(m_places.database() + QStringLiteral("-bench%1.csv").arg(b)),
                                          "--db", store, "--json", "--lang", "en"});
         }
         int passes = 0;
@@ -118,12 +100,12 @@ private slots:
 
     // A kill in the middle of a unit: neither the log nor the store holds any part of it, and the
     // module is not left claimed; the next run does it.
-    void aRunKilledMidUnitLeavesOnlyCompleteRows_data() { backends(); }
+    void aRunKilledMidUnitLeavesOnlyCompleteRows_data() { StorePlaces::backends(); }
     void aRunKilledMidUnitLeavesOnlyCompleteRows() {
         QFETCH(QString, backend);
-        const QString store = freshStore(backend);
+        const QString store = m_places.fresh(backend);
         QVERIFY(!store.isEmpty());
-        const QString log = m_dir.filePath(QStringLiteral("killed%1.csv").arg(m_stores));
+        const QString log = m_places.file(m_places.database() + "-killed.csv");
         SimProcess sim;
         QVERIFY(sim.start({"--temperature", "23.8", "--steady"})); // the default latency: a unit takes a while
         const QStringList produce = {"produce", "--device", sim.path(), "--log", log, "--db", store, "--poll", "50",
@@ -139,8 +121,9 @@ private slots:
         QCOMPARE(records(store).size(), 0);
         if (backend == "postgresql") {
             // The server drops the dead run's session, and its claim with it, as it notices the end.
-            const QString database = QStringLiteral("bench%1").arg(m_stores);
-            QVERIFY(QTest::qWaitFor([&] { return m_pg.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'", database) == "0"; }));
+            QVERIFY(QTest::qWaitFor([&] {
+                return m_places.pg().value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'", m_places.database()) == "0";
+            }));
         }
         QProcess again;
         again.start(TVK58_CLI, produce);
@@ -155,11 +138,11 @@ private slots:
     // What production wrote comes back from report as the log has it, in each of its forms, and
     // chosen by its filters.
     void theReportGivesBackWhatProductionRecorded() {
-        const QString log = m_dir.filePath("line.csv");
+        const QString log = m_places.file("line.csv");
         const CliRun produced = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50",
                                         "--reference-temperature", "23.5", "--samples", "2", "--json"});
         QCOMPARE(produced.exit, 0);
-        QVERIFY(QFile::exists(m_dir.filePath("line.sqlite"))); // the store's default place
+        QVERIFY(QFile::exists(m_places.file("line.sqlite"))); // the store's default place
         const QList<QStringList> logged = csvRows(log);
         QCOMPARE(logged.size(), 3);
 
@@ -175,7 +158,7 @@ private slots:
             QCOMPARE(fields, logged[i]);
         }
 
-        const QString saved = m_dir.filePath("report.csv");
+        const QString saved = m_places.file("report.csv");
         QCOMPARE(runCli({"report", "--log", log, "--csv", saved}).exit, 0);
         const QList<QStringList> savedRows = csvRows(saved);
         QCOMPARE(savedRows.size(), logged.size());
@@ -194,7 +177,7 @@ private slots:
         }
         QCOMPARE(table.err, QString("3 records\n"));
 
-        const QString store = m_dir.filePath("line.sqlite");
+        const QString store = m_places.file("line.sqlite");
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(records(store, {"--id", logged[1][1]}).size(), 1);
         QCOMPARE(records(store, {"--result", "FAIL"}).size(), 0);
@@ -214,17 +197,17 @@ private slots:
     void aReportRefuses() {
         QFETCH(QStringList, args);
         QFETCH(QString, says);
-        QDir::setCurrent(m_dir.path());
+        QDir::setCurrent(m_places.file(QString()));
         const CliRun run = runCli(QStringList{"report", "--lang", "en"} + args);
         QCOMPARE(run.exit, 1);
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
-        QVERIFY(!QFile::exists(m_dir.filePath("nowhere.sqlite")));
+        QVERIFY(!QFile::exists(m_places.file("nowhere.sqlite")));
     }
 
     // A password given on the command line would be visible to every user of the PC: the run
     // refuses it before it touches anything, and does not repeat it.
     void aPasswordOnTheCommandLineIsRefused() {
-        const QString log = m_dir.filePath("secret.csv");
+        const QString log = m_places.file("secret.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db",
                                    "postgresql://line:s3cret@db.plant/production", "--lang", "en"});
         QCOMPARE(run.exit, 1);

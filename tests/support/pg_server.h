@@ -51,6 +51,8 @@ public:
     }
 
     QString socketDir() const { return m_dir.path(); }
+    // The cluster's superuser, which every local connection may be without a password.
+    QString user() const { return kUser; }
     // The URL tvk58-cli takes for a database of this server.
     QString url(const QString& database) const { return "postgresql:///" + database + "?host=" + socketDir() + "&user=" + kUser; }
     // Runs one statement with psql on the server's first database; false with its words on failure.
