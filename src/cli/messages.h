@@ -205,6 +205,7 @@ inline constexpr Message kOptDb{"结果库：SQLite 文件或 postgresql://用�
     "results store: an SQLite file or postgresql://user@host/dbname (default: the --log file's name with .sqlite)"};
 inline constexpr Message kCannotOpenStore{"无法打开结果库：%1", "cannot open the results store: %1"};
 inline constexpr Message kStoreFailed{"结果库出错：%1", "the results store failed: %1"};
+inline constexpr Message kNoDriver{"缺少 Qt 的 %1 数据库驱动（软件包 %2）", "Qt's %1 database driver is not installed (package %2)"};
 inline constexpr Message kNoStoreHere{"没有结果库", "there is no results store"};
 inline constexpr Message kStoreNewer{"由更新版本的程序建立（表结构版本 %1，本程序为 %2），未改动", "made by a later version of this program (schema version %1, this one knows %2); left as it is"};
 inline constexpr Message kBadStoreUrl{"数据库地址无效：%1", "not a database address: %1"};

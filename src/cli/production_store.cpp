@@ -109,6 +109,12 @@ QString ProductionStore::Shown(const QString& where) {
 }
 
 std::unique_ptr<ProductionStore> ProductionStore::Open(const QString& where, Missing missing, QString* error) {
+    // The drivers are plugins of packages of their own, which a system may lack.
+    const auto [driver, package] = isUrl(where) ? std::pair("QPSQL", "libqt6sql6-psql") : std::pair("QSQLITE", "libqt6sql6-sqlite");
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver))) {
+        *error = Tr(msg::kNoDriver).arg(QLatin1String(driver), QLatin1String(package));
+        return nullptr;
+    }
     std::unique_ptr<ProductionStore> store;
     if (isUrl(where)) {
         store = PostgresStore::Make(where, error);

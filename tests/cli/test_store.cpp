@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+
 using namespace tvk58;
 using namespace tvk58::cli;
 using namespace tvk58::test;
@@ -17,7 +19,7 @@ Q_DECLARE_METATYPE(tvk58::cli::StoreQuery)
 
 namespace {
 
-enum class Case { Create, Record, AlreadyPassed, ClaimedElsewhere, History, SchemaVersion, NewerRefused };
+enum class Case { Create, Record, AlreadyPassed, ClaimedElsewhere, Workers, History, SchemaVersion, NewerRefused };
 
 LogRow unit(std::uint16_t id, const char* time, const char* bench, bool pass) {
     LogRow row;
@@ -140,6 +142,7 @@ private slots:
             {"record", Case::Record, {}, {}},
             {"already passed", Case::AlreadyPassed, {}, {}},
             {"claimed elsewhere", Case::ClaimedElsewhere, {}, {}},
+            {"workers record at once", Case::Workers, {}, {}},
             {"history by id", Case::History, byId, {0, 1}},
             {"history since", Case::History, since("2026-12-01T12:00:00Z"), {1, 2, 3}},
             {"history of a UTC day", Case::History, since("2026-12-02T00:00:00Z", "2026-12-03T00:00:00Z"), {2, 3}},
@@ -222,6 +225,40 @@ private slots:
             }
             QCOMPARE(other->ClaimUnit(200, false).taken, ProductionStore::Taken::AlreadyDone);
             QCOMPARE(other->ClaimUnit(200, true).taken, ProductionStore::Taken::Mine);
+            return;
+        }
+        if (which == Case::Workers) {
+            // Each worker of a run with several ports claims and records its own modules, all at
+            // the same time.
+            constexpr int kWorkers = 4;
+            constexpr int kUnits = 5;
+            std::atomic<int> recorded{0};
+            std::vector<std::unique_ptr<QThread>> workers;
+            for (int w = 0; w < kWorkers; ++w) {
+                workers.emplace_back(QThread::create([&store, &recorded, w] {
+                    for (int u = 0; u < kUnits; ++u) {
+                        const auto id = std::uint16_t(1000 + w * kUnits + u);
+                        const ProductionStore::Claim claim = store->ClaimUnit(id, false);
+                        QString why;
+                        if (claim.taken == ProductionStore::Taken::Mine &&
+                            store->Record(unit(id, "2026-12-01T08:00:00Z", "bench-1", true), &why)) {
+                            ++recorded;
+                        } else {
+                            qWarning("worker %d, unit %d: %s", w, u, qPrintable(claim.error + why));
+                        }
+                    }
+                }));
+            }
+            for (auto& worker : workers) {
+                worker->start();
+            }
+            for (auto& worker : workers) {
+                worker->wait();
+            }
+            QCOMPARE(recorded.load(), kWorkers * kUnits);
+            QList<LogRow> rows;
+            QVERIFY(store->History({}, &rows, &error));
+            QCOMPARE(rows.size(), kWorkers * kUnits);
             return;
         }
         for (const LogRow& row : kSeed) {
