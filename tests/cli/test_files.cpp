@@ -2,6 +2,7 @@
 // to, by one run at a time, and stops a run when the disk fills; profiles are read from regular
 // files only and dump never replaces a device, a pipe or a directory.
 #include "cli_run.h"
+#include "store_places.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +117,11 @@ CliRun produce(const QString& log, const QStringList& more = {}, const std::func
 class TestFiles : public QObject {
     Q_OBJECT
 
+    StorePlaces m_stores;
+
 private slots:
+    void initTestCase() { QVERIFY(m_stores.start()); }
+
     void aLogIsOnlyEverAppendedTo_data() {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QByteArray>("before");
@@ -158,7 +163,10 @@ private slots:
             QVERIFY(writeFile(log, before));
         }
         const qint64 limit = room < 0 ? -1 : before.size() + room;
-        const CliRun run = produce(log, {}, fileSizeLimit(limit));
+        // A file-size limit stands for a full disk for the log alone: the results store is then
+        // the server's, out of its reach.
+        const QStringList store = limit < 0 ? QStringList{} : QStringList{"--db", m_stores.fresh("postgresql")};
+        const CliRun run = produce(log, store, fileSizeLimit(limit));
         QCOMPARE(run.exit, exit);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
         QCOMPARE(run.out.count("simulated module "), units);
