@@ -21,7 +21,7 @@ constexpr int kSetUpLock = -1;
 // the network mid-unit leaves nothing claimed, and no open transaction is held for the length of a
 // unit. The bench that has it commits the unit's record before it lets go.
 class AdvisoryLock : public StoreClaim {
-public:
+  public:
     AdvisoryLock(QSqlDatabase db, std::uint16_t id) : m_db(std::move(db)), m_id(id) {}
     ~AdvisoryLock() override {
         QSqlQuery query(m_db);
@@ -31,12 +31,13 @@ public:
         query.exec(); // a lost connection has dropped it already
     }
 
-private:
+  private:
     QSqlDatabase m_db;
     std::uint16_t m_id;
 };
 
-bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error, bool* got = nullptr) {
+bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error,
+               bool* got = nullptr) {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT %1(?, ?)").arg(QLatin1String(function)));
     query.addBindValue(kLockClass);
@@ -112,7 +113,8 @@ bool PostgresStore::serialiseSetUp(QSqlDatabase& db, QString* error) {
     return lockQuery(db, "pg_advisory_xact_lock", kSetUpLock, error);
 }
 
-std::unique_ptr<StoreClaim> PostgresStore::claim(QSqlDatabase& db, std::uint16_t id, QString* error) {
+std::unique_ptr<StoreClaim> PostgresStore::claim(QSqlDatabase& db, std::uint16_t id,
+                                                 QString* error) {
     bool got = false;
     if (!lockQuery(db, "pg_try_advisory_lock", int(id), error, &got) || !got) {
         return nullptr;

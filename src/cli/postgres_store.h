@@ -7,17 +7,19 @@
 namespace tvk58::cli {
 
 class PostgresStore : public ProductionStore {
-public:
+  public:
     // postgresql://[user@][host][:port]/dbname[?host=/socket/dir&sslmode=...]; refuses a URL with
     // a password, with error saying why.
     static std::unique_ptr<ProductionStore> Make(const QString& url, QString* error);
 
-private:
+  private:
     PostgresStore() : ProductionStore(QStringLiteral("QPSQL")) {}
 
     void configure(QSqlDatabase& db) const override;
     bool prepare(QSqlDatabase&, QString*) override { return true; }
-    QString keyColumn() const override { return QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"); }
+    QString keyColumn() const override {
+        return QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+    }
     bool serialiseSetUp(QSqlDatabase& db, QString* error) override;
     std::unique_ptr<StoreClaim> claim(QSqlDatabase& db, std::uint16_t id, QString* error) override;
 

@@ -10,7 +10,7 @@
 namespace tvk58::cli {
 
 class ProductionRecords {
-public:
+  public:
     // Opens the store at db (postgresql://... or a file) and then the log; error says which failed
     // and why, in the user's language.
     bool Open(const QString& logPath, const QString& db, QString* error);
@@ -20,7 +20,7 @@ public:
     // The row into the log, then into the store; error names the one that failed.
     bool Append(const LogRow& row, QString* error);
 
-private:
+  private:
     ProductionLog m_log;
     std::unique_ptr<ProductionStore> m_store;
     QString m_logPath;

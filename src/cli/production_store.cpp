@@ -18,10 +18,12 @@ namespace tvk58::cli {
 
 namespace {
 
-template <QString LogRow::*Member>
-RowColumn textColumn(const char* name) {
+template <QString LogRow::*Member> RowColumn textColumn(const char* name) {
     // Never a null text: the columns hold an empty one where a field is empty.
-    return {name, [](const LogRow& r) { return QVariant((r.*Member).isNull() ? QString::fromLatin1("") : r.*Member); },
+    return {name,
+            [](const LogRow& r) {
+                return QVariant((r.*Member).isNull() ? QString::fromLatin1("") : r.*Member);
+            },
             [](LogRow& r, const QVariant& v) { r.*Member = v.toString(); }};
 }
 
@@ -43,18 +45,26 @@ struct Sql {
     QSqlQuery query;
 };
 
-QString quoted(const char* name) { return '"' + QLatin1String(name) + '"'; }
+QString quoted(const char* name) {
+    return '"' + QLatin1String(name) + '"';
+}
 
 // The moment as the store compares it: UTC, so that rows from benches in other time zones sort.
-QString utcText(const QDateTime& time) { return time.toUTC().toString("yyyy-MM-ddTHH:mm:ssZ"); }
+QString utcText(const QDateTime& time) {
+    return time.toUTC().toString("yyyy-MM-ddTHH:mm:ssZ");
+}
 
 std::atomic<int> g_stores{0};
 
-bool isUrl(const QString& where) { return where.startsWith("postgresql:") || where.startsWith("postgres:"); }
+bool isUrl(const QString& where) {
+    return where.startsWith("postgresql:") || where.startsWith("postgres:");
+}
 
 } // namespace
 
-QString StoreFailure(const QSqlError& error) { return Tr(msg::kStoreFailed).arg(error.text().trimmed()); }
+QString StoreFailure(const QSqlError& error) {
+    return Tr(msg::kStoreFailed).arg(error.text().trimmed());
+}
 
 const std::vector<RowColumn>& RowColumns() {
     static const std::vector<RowColumn> columns = {
@@ -68,7 +78,10 @@ const std::vector<RowColumn>& RowColumns() {
         textColumn<&LogRow::temperature>("temperature"),
         textColumn<&LogRow::offsetBefore>("offset_before"),
         textColumn<&LogRow::offsetAfter>("offset_after"),
-        {"result", [](const LogRow& r) { return QVariant(QStringLiteral("%1").arg(r.pass ? "PASS" : "FAIL")); },
+        {"result",
+         [](const LogRow& r) {
+             return QVariant(QStringLiteral("%1").arg(r.pass ? "PASS" : "FAIL"));
+         },
          [](LogRow& r, const QVariant& v) { r.pass = v.toString() == QLatin1String("PASS"); }},
         textColumn<&LogRow::reason>("reason"),
         textColumn<&LogRow::reasonCode>("reason_code"),
@@ -108,9 +121,11 @@ QString ProductionStore::Shown(const QString& where) {
     return url.toString(QUrl::RemovePassword);
 }
 
-std::unique_ptr<ProductionStore> ProductionStore::Open(const QString& where, Missing missing, QString* error) {
+std::unique_ptr<ProductionStore> ProductionStore::Open(const QString& where, Missing missing,
+                                                       QString* error) {
     // The drivers are plugins of packages of their own, which a system may lack.
-    const auto [driver, package] = isUrl(where) ? std::pair("QPSQL", "libqt6sql6-psql") : std::pair("QSQLITE", "libqt6sql6-sqlite");
+    const auto [driver, package] = isUrl(where) ? std::pair("QPSQL", "libqt6sql6-psql")
+                                                : std::pair("QSQLITE", "libqt6sql6-sqlite");
     if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver))) {
         *error = Tr(msg::kNoDriver).arg(QLatin1String(driver), QLatin1String(package));
         return nullptr;
@@ -212,7 +227,8 @@ bool ProductionStore::setUp(Missing missing, QString* error) {
 
 bool ProductionStore::passed(QSqlDatabase& db, std::uint16_t id, bool* done, QString* error) {
     Sql sql(db);
-    if (!sql.run("SELECT count(*) FROM results WHERE id = ? AND result = 'PASS'", {int(id)}, error)) {
+    if (!sql.run("SELECT count(*) FROM results WHERE id = ? AND result = 'PASS'", {int(id)},
+                 error)) {
         return false;
     }
     *done = sql.query.next() && sql.query.value(0).toInt() > 0;
@@ -301,7 +317,9 @@ bool ProductionStore::History(const StoreQuery& query, QList<LogRow>* rows, QStr
     }
     Sql sql(db);
     const QString filter = conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ");
-    if (!sql.run("SELECT " + names.join(", ") + " FROM results" + filter + " ORDER BY time_utc, seq", values, error)) {
+    if (!sql.run("SELECT " + names.join(", ") + " FROM results" + filter +
+                     " ORDER BY time_utc, seq",
+                 values, error)) {
         return false;
     }
     rows->clear();

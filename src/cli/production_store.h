@@ -47,12 +47,12 @@ struct StoreQuery {
 // module meanwhile; let go when it is destroyed, and by the system when the process ends however
 // it ends. Used in the thread that took it.
 class StoreClaim {
-public:
+  public:
     virtual ~StoreClaim() = default;
 };
 
 class ProductionStore {
-public:
+  public:
     // The version of the tables this program writes; a store of a later one is refused.
     static constexpr int kSchemaVersion = 1;
 
@@ -67,12 +67,13 @@ public:
     ProductionStore(const ProductionStore&) = delete;
     ProductionStore& operator=(const ProductionStore&) = delete;
 
-    // "postgresql://user@host/db" (or postgres://) is a PostgreSQL database, anything else an SQLite
-    // file. Creates the tables when there are none (or refuses to, unless create); refuses a store
-    // of a later version, a URL with a password and a database that cannot be reached, with error
-    // saying why.
+    // "postgresql://user@host/db" (or postgres://) is a PostgreSQL database, anything else an
+    // SQLite file. Creates the tables when there are none (or refuses to, unless create); refuses a
+    // store of a later version, a URL with a password and a database that cannot be reached, with
+    // error saying why.
     enum class Missing { Create, Refuse };
-    static std::unique_ptr<ProductionStore> Open(const QString& where, Missing missing, QString* error);
+    static std::unique_ptr<ProductionStore> Open(const QString& where, Missing missing,
+                                                 QString* error);
     // where as messages name it: a URL without its password.
     static QString Shown(const QString& where);
     // The store beside a production log: its name with .sqlite for its suffix.
@@ -88,7 +89,7 @@ public:
 
     // Every thread that calls the store gets a connection of its own (a connection may be used
     // only in the thread that made it), kept until the store goes; the store outlives its users.
-protected:
+  protected:
     explicit ProductionStore(QString driver);
 
     // The calling thread's connection, opened; an invalid one with *error when it cannot be.
@@ -101,12 +102,14 @@ protected:
     virtual QString keyColumn() const = 0;
     // Holds off a second process setting up the tables at the same time, within the transaction.
     virtual bool serialiseSetUp(QSqlDatabase& db, QString* error) = 0;
-    virtual std::unique_ptr<StoreClaim> claim(QSqlDatabase& db, std::uint16_t id, QString* error) = 0;
+    virtual std::unique_ptr<StoreClaim> claim(QSqlDatabase& db, std::uint16_t id,
+                                              QString* error) = 0;
     // The statement that starts a transaction that will write.
     virtual QString beginWrite() const { return QStringLiteral("BEGIN"); }
     // The tables, made or checked.
     bool setUp(Missing missing, QString* error);
-private:
+
+  private:
     bool passed(QSqlDatabase& db, std::uint16_t id, bool* done, QString* error);
 
     const QString m_driver;

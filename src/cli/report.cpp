@@ -15,13 +15,17 @@ namespace {
 // The columns of the table on standard output; the document and the CSV file carry them all.
 // The reason, the one in the user's language, comes last, where its width (a Chinese character
 // takes two places) disturbs nothing.
-const char* const kTableColumns[] = {"time", "id", "result", "bench", "operator", "port", "temperature",
-                                     "reference", "offset_before", "offset_after", "reason"};
+const char* const kTableColumns[] = {"time",          "id",           "result",      "bench",
+                                     "operator",      "port",         "temperature", "reference",
+                                     "offset_before", "offset_after", "reason"};
 
-QString jsonKey(const char* column) { return QLatin1String(column).toString().replace('_', '-'); }
+QString jsonKey(const char* column) {
+    return QLatin1String(column).toString().replace('_', '-');
+}
 
 // A day alone means from its midnight here (since) or up to its end (until).
-Result readDate(const QCommandLineParser& parser, const QCommandLineOption& option, bool endOfDay, QDateTime& out) {
+Result readDate(const QCommandLineParser& parser, const QCommandLineOption& option, bool endOfDay,
+                QDateTime& out) {
     if (!parser.isSet(option)) {
         return {};
     }
@@ -44,8 +48,9 @@ Result readDate(const QCommandLineParser& parser, const QCommandLineOption& opti
 void printTable(const QList<LogRow>& rows, Output& out) {
     std::vector<const RowColumn*> columns;
     for (const char* name : kTableColumns) {
-        columns.push_back(&*std::find_if(RowColumns().begin(), RowColumns().end(),
-                                         [name](const RowColumn& c) { return qstrcmp(c.name, name) == 0; }));
+        columns.push_back(
+            &*std::find_if(RowColumns().begin(), RowColumns().end(),
+                           [name](const RowColumn& c) { return qstrcmp(c.name, name) == 0; }));
     }
     std::vector<QStringList> cells(1);
     for (const RowColumn* c : columns) {
@@ -93,7 +98,8 @@ Result saveCsv(const QList<LogRow>& rows, const QString& file) {
         bytes += ProductionLog::Line(fields);
     }
     QSaveFile saved(file);
-    if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() || !saved.commit()) {
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() ||
+        !saved.commit()) {
         return Failed(kExitUsage, Tr(msg::kCannotWrite).arg(file + ": " + saved.errorString()));
     }
     return {};
@@ -123,7 +129,9 @@ Result ReportOptionSet::Read(const QCommandLineParser& parser, ReportOptions& ou
         bool ok = false;
         const uint value = parser.value(id).toUInt(&ok);
         if (!ok || value > 0xFFFF) {
-            return Failed(kExitUsage, Tr(msg::kBadWholeNumber).arg("--id").arg(0).arg(0xFFFF).arg(parser.value(id)));
+            return Failed(
+                kExitUsage,
+                Tr(msg::kBadWholeNumber).arg("--id").arg(0).arg(0xFFFF).arg(parser.value(id)));
         }
         out.query.id = std::uint16_t(value);
     }
@@ -148,10 +156,13 @@ Result ReportOptionSet::Read(const QCommandLineParser& parser, ReportOptions& ou
 Result RunReport(const ReportOptions& options, Output& out) {
     QString error;
     // A report only reads: a store that is not there is said so, not made.
-    const std::unique_ptr<ProductionStore> store = ProductionStore::Open(options.db, ProductionStore::Missing::Refuse, &error);
+    const std::unique_ptr<ProductionStore> store =
+        ProductionStore::Open(options.db, ProductionStore::Missing::Refuse, &error);
     QList<LogRow> rows;
     if (!store || !store->History(options.query, &rows, &error)) {
-        return Failed(kExitUsage, Tr(msg::kCannotOpenStore).arg(ProductionStore::Shown(options.db) + ": " + error));
+        return Failed(
+            kExitUsage,
+            Tr(msg::kCannotOpenStore).arg(ProductionStore::Shown(options.db) + ": " + error));
     }
     QJsonArray records;
     for (const LogRow& row : rows) {

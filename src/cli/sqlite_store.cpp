@@ -20,19 +20,21 @@ namespace {
 // run leaves no ID claimed. The store's own file is not used: closing any descriptor of it would
 // drop the record locks SQLite holds on it.
 class ByteLock : public StoreClaim {
-public:
+  public:
     explicit ByteLock(int fd) : m_fd(fd) {}
     ~ByteLock() override { ::close(m_fd); }
 
-private:
+  private:
     int m_fd;
 };
 
 } // namespace
 
-SqliteStore::SqliteStore(QString path) : ProductionStore(QStringLiteral("QSQLITE")), m_path(std::move(path)) {}
+SqliteStore::SqliteStore(QString path)
+    : ProductionStore(QStringLiteral("QSQLITE")), m_path(std::move(path)) {}
 
-std::unique_ptr<ProductionStore> SqliteStore::Make(const QString& path, Missing missing, QString* error) {
+std::unique_ptr<ProductionStore> SqliteStore::Make(const QString& path, Missing missing,
+                                                   QString* error) {
     if (missing == Missing::Refuse && !QFile::exists(path)) {
         *error = Tr(msg::kNoStoreHere);
         return nullptr;
@@ -60,7 +62,8 @@ bool SqliteStore::prepare(QSqlDatabase& db, QString* error) {
 }
 
 std::unique_ptr<StoreClaim> SqliteStore::claim(QSqlDatabase&, std::uint16_t id, QString* error) {
-    const int fd = ::open(QFile::encodeName(m_path + "-claims").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(QFile::encodeName(m_path + "-claims").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         *error = Tr(msg::kStoreFailed).arg(m_path + "-claims: " + FileErrorText(errno));
         return nullptr;

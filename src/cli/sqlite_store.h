@@ -7,11 +7,12 @@
 namespace tvk58::cli {
 
 class SqliteStore : public ProductionStore {
-public:
+  public:
     // The store in the file at path; with Missing::Refuse a file that is not there is not made.
-    static std::unique_ptr<ProductionStore> Make(const QString& path, Missing missing, QString* error);
+    static std::unique_ptr<ProductionStore> Make(const QString& path, Missing missing,
+                                                 QString* error);
 
-private:
+  private:
     explicit SqliteStore(QString path);
 
     void configure(QSqlDatabase& db) const override;

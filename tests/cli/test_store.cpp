@@ -2,8 +2,8 @@
 // PostgreSQL server of the test's own. Other benches are other store objects on the same address;
 // another worker is another thread of the same store.
 #include "messages.h"
-#include "store_places.h"
 #include "production_store.h"
+#include "store_places.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -19,7 +19,16 @@ Q_DECLARE_METATYPE(tvk58::cli::StoreQuery)
 
 namespace {
 
-enum class Case { Create, Record, AlreadyPassed, ClaimedElsewhere, Workers, History, SchemaVersion, NewerRefused };
+enum class Case {
+    Create,
+    Record,
+    AlreadyPassed,
+    ClaimedElsewhere,
+    Workers,
+    History,
+    SchemaVersion,
+    NewerRefused
+};
 
 LogRow unit(std::uint16_t id, const char* time, const char* bench, bool pass) {
     LogRow row;
@@ -39,7 +48,9 @@ const LogRow kSeed[] = {
     unit(15791, "2026-12-03T01:00:00+08:00", "bench-2", false), // 12-02 17:00Z
 };
 
-QDateTime utc(const char* text) { return QDateTime::fromString(QLatin1String(text), Qt::ISODate); }
+QDateTime utc(const char* text) {
+    return QDateTime::fromString(QLatin1String(text), Qt::ISODate);
+}
 
 // Every field as the store gives it back.
 QVariantList fieldsOf(const LogRow& row) {
@@ -53,7 +64,8 @@ QVariantList fieldsOf(const LogRow& row) {
 // A claim on id taken in a thread of its own, as another worker of the same run takes it.
 ProductionStore::Taken claimInAnotherThread(ProductionStore& store, std::uint16_t id) {
     ProductionStore::Taken taken = ProductionStore::Taken::Failed;
-    std::unique_ptr<QThread> worker(QThread::create([&] { taken = store.ClaimUnit(id, false).taken; }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { taken = store.ClaimUnit(id, false).taken; }));
     worker->start();
     worker->wait();
     return taken;
@@ -71,7 +83,8 @@ class TestStore : public QObject {
     QVariant raw(const QString& backend, const QString& where, const QString& statement) {
         QVariant value;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", "raw");
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", "raw");
             if (backend == "postgresql") {
                 db.setHostName(m_places.pg().socketDir());
                 db.setUserName(m_places.pg().user());
@@ -105,7 +118,7 @@ class TestStore : public QObject {
         return store;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         SetEnglish(true);
         QVERIFY(m_places.start());
@@ -145,7 +158,10 @@ private slots:
             {"workers record at once", Case::Workers, {}, {}},
             {"history by id", Case::History, byId, {0, 1}},
             {"history since", Case::History, since("2026-12-01T12:00:00Z"), {1, 2, 3}},
-            {"history of a UTC day", Case::History, since("2026-12-02T00:00:00Z", "2026-12-03T00:00:00Z"), {2, 3}},
+            {"history of a UTC day",
+             Case::History,
+             since("2026-12-02T00:00:00Z", "2026-12-03T00:00:00Z"),
+             {2, 3}},
             {"history by bench", Case::History, byBench, {0, 2}},
             {"history by result", Case::History, failed, {0, 3}},
             {"history by bench and result", Case::History, passedAtBench2, {1}},
@@ -154,7 +170,8 @@ private slots:
         };
         for (const char* backend : {"sqlite", "postgresql"}) {
             for (const auto& c : cases) {
-                QTest::addRow("%s: %s", backend, c.name) << QString(backend) << c.which << c.query << c.rows;
+                QTest::addRow("%s: %s", backend, c.name)
+                    << QString(backend) << c.which << c.query << c.rows;
             }
         }
     }
@@ -187,7 +204,9 @@ private slots:
             int n = 0;
             for (const RowColumn& c : RowColumns()) {
                 if (!c.whole && qstrcmp(c.name, "time") != 0 && qstrcmp(c.name, "result") != 0) {
-                    c.set(row, QStringLiteral("%1 \"%2\", 校准").arg(c.name).arg(++n)); // quotes, commas, Chinese
+                    c.set(row, QStringLiteral("%1 \"%2\", 校准")
+                                   .arg(c.name)
+                                   .arg(++n)); // quotes, commas, Chinese
                 }
             }
             row.samples = 10;
@@ -241,7 +260,8 @@ private slots:
                         const ProductionStore::Claim claim = store->ClaimUnit(id, false);
                         QString why;
                         if (claim.taken == ProductionStore::Taken::Mine &&
-                            store->Record(unit(id, "2026-12-01T08:00:00Z", "bench-1", true), &why)) {
+                            store->Record(unit(id, "2026-12-01T08:00:00Z", "bench-1", true),
+                                          &why)) {
                             ++recorded;
                         } else {
                             qWarning("worker %d, unit %d: %s", w, u, qPrintable(claim.error + why));
@@ -279,7 +299,8 @@ private slots:
             return;
         }
         store.reset();
-        QCOMPARE(raw(backend, where, "SELECT version FROM schema_version").toInt(), ProductionStore::kSchemaVersion);
+        QCOMPARE(raw(backend, where, "SELECT version FROM schema_version").toInt(),
+                 ProductionStore::kSchemaVersion);
         if (which == Case::SchemaVersion) {
             store = open(where);
             QVERIFY(store);
@@ -290,11 +311,13 @@ private slots:
         }
         raw(backend, where, "UPDATE schema_version SET version = version + 1");
         QVERIFY(!open(where, &error));
-        QVERIFY2(error.contains(QStringLiteral("made by a later version of this program (schema version %1, this one knows %2)")
+        QVERIFY2(error.contains(QStringLiteral("made by a later version of this program (schema "
+                                               "version %1, this one knows %2)")
                                     .arg(ProductionStore::kSchemaVersion + 1)
                                     .arg(ProductionStore::kSchemaVersion)),
                  qPrintable(error));
-        QCOMPARE(raw(backend, where, "SELECT count(*) FROM results").toInt(), int(std::size(kSeed)));
+        QCOMPARE(raw(backend, where, "SELECT count(*) FROM results").toInt(),
+                 int(std::size(kSeed)));
     }
 
     // The password stays with libpq: a URL that carries one is refused, and the refusal does not
@@ -302,7 +325,8 @@ private slots:
     void aPasswordInTheAddressIsRefused_data() {
         QTest::addColumn<QString>("url");
         QTest::newRow("in the user part") << "postgresql://line:s3cret@db.plant/production";
-        QTest::newRow("as a parameter") << "postgresql:///production?host=/run/postgresql&password=s3cret";
+        QTest::newRow("as a parameter")
+            << "postgresql:///production?host=/run/postgresql&password=s3cret";
     }
     void aPasswordInTheAddressIsRefused() {
         QFETCH(QString, url);

@@ -38,10 +38,13 @@ QList<QStringList> csvRows(const QString& path) {
 }
 
 // The CSV log's columns, which the store's records begin with.
-const QStringList kLogColumns = {"time", "id", "station", "baud", "parity", "stop", "temperature",
-                                 "offset-before", "offset-after", "result", "reason"};
+const QStringList kLogColumns = {"time",         "id",     "station",     "baud",
+                                 "parity",       "stop",   "temperature", "offset-before",
+                                 "offset-after", "result", "reason"};
 
-QString text(const QJsonValue& value) { return value.isDouble() ? QString::number(value.toInt()) : value.toString(); }
+QString text(const QJsonValue& value) {
+    return value.isDouble() ? QString::number(value.toInt()) : value.toString();
+}
 
 } // namespace
 
@@ -58,10 +61,8 @@ class TestStoreCli : public QObject {
         return run.json()["records"].toArray();
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY(m_places.start());
-    }
+  private slots:
+    void initTestCase() { QVERIFY(m_places.start()); }
 
     // Two benches start the same simulated modules at the same moment: each ID is claimed by one of
     // them, the other finds it in progress or done.
@@ -76,14 +77,17 @@ private slots:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("TVK58_PORTS", "");
             benches[b].setProcessEnvironment(env);
-            benches[b].start(TVK58_CLI, {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50",
-                                         "--log", m_places.file(m_places.database() + QStringLiteral("-bench%1.csv").arg(b)),
-                                         "--db", store, "--json", "--lang", "en"});
+            benches[b].start(
+                TVK58_CLI,
+                {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
+                 m_places.file(m_places.database() + QStringLiteral("-bench%1.csv").arg(b)), "--db",
+                 store, "--json", "--lang", "en"});
         }
         int passes = 0;
         for (QProcess& bench : benches) {
             QVERIFY(bench.waitForFinished(60000));
-            const QJsonObject summary = QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
+            const QJsonObject summary =
+                QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
             QCOMPARE(summary["exit"].toInt(), 0);
             passes += summary["pass"].toInt();
         }
@@ -107,9 +111,12 @@ private slots:
         QVERIFY(!store.isEmpty());
         const QString log = m_places.file(m_places.database() + "-killed.csv");
         SimProcess sim;
-        QVERIFY(sim.start({"--temperature", "23.8", "--steady"})); // the default latency: a unit takes a while
-        const QStringList produce = {"produce", "--device", sim.path(), "--log", log, "--db", store, "--poll", "50",
-                                     "--reference-temperature", "23.5", "--lang", "en"};
+        QVERIFY(sim.start(
+            {"--temperature", "23.8", "--steady"})); // the default latency: a unit takes a while
+        const QStringList produce = {
+            "produce", "--device", sim.path(), "--log", log,
+            "--db",    store,      "--poll",   "50",    "--reference-temperature",
+            "23.5",    "--lang",   "en"};
         {
             QProcess killed;
             killed.start(TVK58_CLI, produce);
@@ -120,9 +127,12 @@ private slots:
         QCOMPARE(csvRows(log).size(), 0);
         QCOMPARE(records(store).size(), 0);
         if (backend == "postgresql") {
-            // The server drops the dead run's session, and its claim with it, as it notices the end.
+            // The server drops the dead run's session, and its claim with it, as it notices the
+            // end.
             QVERIFY(QTest::qWaitFor([&] {
-                return m_places.pg().value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'", m_places.database()) == "0";
+                return m_places.pg().value(
+                           "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'",
+                           m_places.database()) == "0";
             }));
         }
         QProcess again;
@@ -139,8 +149,9 @@ private slots:
     // chosen by its filters.
     void theReportGivesBackWhatProductionRecorded() {
         const QString log = m_places.file("line.csv");
-        const CliRun produced = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50",
-                                        "--reference-temperature", "23.5", "--samples", "2", "--json"});
+        const CliRun produced =
+            runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50",
+                    "--reference-temperature", "23.5", "--samples", "2", "--json"});
         QCOMPARE(produced.exit, 0);
         QVERIFY(QFile::exists(m_places.file("line.sqlite"))); // the store's default place
         const QList<QStringList> logged = csvRows(log);
@@ -171,9 +182,12 @@ private slots:
         QCOMPARE(table.exit, 0);
         const QStringList lines = table.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + logged.size());
-        QVERIFY2(lines[0].startsWith("time ") && lines[0].contains(" offset_after "), qPrintable(lines[0]));
+        QVERIFY2(lines[0].startsWith("time ") && lines[0].contains(" offset_after "),
+                 qPrintable(lines[0]));
         for (qsizetype i = 0; i < logged.size(); ++i) {
-            QVERIFY2(lines[i + 1].contains(' ' + logged[i][1] + ' ') && lines[i + 1].contains(" PASS "), qPrintable(lines[i + 1]));
+            QVERIFY2(lines[i + 1].contains(' ' + logged[i][1] + ' ') &&
+                         lines[i + 1].contains(" PASS "),
+                     qPrintable(lines[i + 1]));
         }
         QCOMPARE(table.err, QString("3 records\n"));
 
@@ -182,17 +196,25 @@ private slots:
         QCOMPARE(records(store, {"--id", logged[1][1]}).size(), 1);
         QCOMPARE(records(store, {"--result", "FAIL"}).size(), 0);
         QCOMPARE(records(store, {"--since", today, "--until", today}).size(), 3);
-        QCOMPARE(records(store, {"--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)}).size(), 0);
+        QCOMPARE(records(store, {"--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)})
+                     .size(),
+                 0);
     }
 
     void aReportRefuses_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("says");
-        QTest::newRow("no store named") << QStringList{} << "name the results store with --db or --log";
-        QTest::newRow("a store that is not there") << QStringList{"--db", "nowhere.sqlite"} << "cannot open the results store: nowhere.sqlite: there is no results store";
-        QTest::newRow("a result that is neither") << QStringList{"--db", "x", "--result", "MAYBE"} << "--result must be PASS or FAIL: MAYBE";
-        QTest::newRow("a date that is none") << QStringList{"--db", "x", "--since", "31/12/2026"} << "--since must be a date";
-        QTest::newRow("an id too large") << QStringList{"--db", "x", "--id", "65536"} << "--id must be a whole number from 0 to 65535: 65536";
+        QTest::newRow("no store named")
+            << QStringList{} << "name the results store with --db or --log";
+        QTest::newRow("a store that is not there")
+            << QStringList{"--db", "nowhere.sqlite"}
+            << "cannot open the results store: nowhere.sqlite: there is no results store";
+        QTest::newRow("a result that is neither") << QStringList{"--db", "x", "--result", "MAYBE"}
+                                                  << "--result must be PASS or FAIL: MAYBE";
+        QTest::newRow("a date that is none")
+            << QStringList{"--db", "x", "--since", "31/12/2026"} << "--since must be a date";
+        QTest::newRow("an id too large") << QStringList{"--db", "x", "--id", "65536"}
+                                         << "--id must be a whole number from 0 to 65535: 65536";
     }
     void aReportRefuses() {
         QFETCH(QStringList, args);
@@ -211,7 +233,9 @@ private slots:
         const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db",
                                    "postgresql://line:s3cret@db.plant/production", "--lang", "en"});
         QCOMPARE(run.exit, 1);
-        QVERIFY2(run.err.contains("the address holds a password, refused") && !run.err.contains("s3cret"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("the address holds a password, refused") &&
+                     !run.err.contains("s3cret"),
+                 qPrintable(run.err));
         QVERIFY(!QFile::exists(log));
     }
 };

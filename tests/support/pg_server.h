@@ -17,28 +17,34 @@
 namespace tvk58::test {
 
 class PgServer {
-public:
+  public:
     bool start() {
         if (!m_dir.isValid()) {
             return false;
         }
-        if (::geteuid() == 0 && ::chown(QFile::encodeName(m_dir.path()).constData(), kNobody, kNobody) != 0) {
+        if (::geteuid() == 0 &&
+            ::chown(QFile::encodeName(m_dir.path()).constData(), kNobody, kNobody) != 0) {
             qWarning("cannot give %s to nobody", qPrintable(m_dir.path()));
             return false;
         }
         QProcess initdb;
         initdb.setProcessChannelMode(QProcess::MergedChannels);
-        initdb.start("setpriv", asServer(TVK58_PG_BIN "/initdb", {"-D", data(), "-U", kUser, "--auth=trust", "-E", "UTF8", "--no-sync"}));
+        initdb.start("setpriv",
+                     asServer(TVK58_PG_BIN "/initdb", {"-D", data(), "-U", kUser, "--auth=trust",
+                                                       "-E", "UTF8", "--no-sync"}));
         if (!initdb.waitForFinished(60000) || initdb.exitCode() != 0) {
             qWarning("initdb failed: %s", initdb.readAll().constData());
             return false;
         }
         // fsync off: a test's cluster is thrown away, and a commit's sync is the slow part.
         m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start("setpriv", asServer(TVK58_PG_BIN "/postgres", {"-D", data(), "-k", socketDir(), "-c", "listen_addresses=",
-                                                                     "-c", "fsync=off", "-c", "max_connections=50"}));
+        m_server.start("setpriv",
+                       asServer(TVK58_PG_BIN "/postgres",
+                                {"-D", data(), "-k", socketDir(), "-c", "listen_addresses=", "-c",
+                                 "fsync=off", "-c", "max_connections=50"}));
         return m_server.waitForStarted() &&
-               waitForLine(m_server, QProcess::StandardOutput, "database system is ready to accept connections", 30000);
+               waitForLine(m_server, QProcess::StandardOutput,
+                           "database system is ready to accept connections", 30000);
     }
     ~PgServer() {
         if (m_server.state() != QProcess::NotRunning) {
@@ -54,12 +60,15 @@ public:
     // The cluster's superuser, which every local connection may be without a password.
     QString user() const { return kUser; }
     // The URL tvk58-cli takes for a database of this server.
-    QString url(const QString& database) const { return "postgresql:///" + database + "?host=" + socketDir() + "&user=" + kUser; }
+    QString url(const QString& database) const {
+        return "postgresql:///" + database + "?host=" + socketDir() + "&user=" + kUser;
+    }
     // Runs one statement with psql on the server's first database; false with its words on failure.
     bool sql(const QString& statement, const QString& database = "postgres") const {
         QProcess psql;
         psql.setProcessChannelMode(QProcess::MergedChannels);
-        psql.start(TVK58_PG_BIN "/psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socketDir(), "-U", kUser, "-d", database, "-c", statement});
+        psql.start(TVK58_PG_BIN "/psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socketDir(),
+                                          "-U", kUser, "-d", database, "-c", statement});
         if (!psql.waitForFinished(30000) || psql.exitCode() != 0) {
             qWarning("psql %s: %s", qPrintable(statement), psql.readAll().constData());
             return false;
@@ -69,12 +78,13 @@ public:
     // One value that a query gives, as psql prints it.
     QString value(const QString& query, const QString& database) const {
         QProcess psql;
-        psql.start(TVK58_PG_BIN "/psql", {"-X", "-A", "-t", "-h", socketDir(), "-U", kUser, "-d", database, "-c", query});
+        psql.start(TVK58_PG_BIN "/psql",
+                   {"-X", "-A", "-t", "-h", socketDir(), "-U", kUser, "-d", database, "-c", query});
         psql.waitForFinished(30000);
         return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
     }
 
-private:
+  private:
     static constexpr uid_t kNobody = 65534;
     static constexpr const char* kUser = "tvk58";
 
@@ -84,7 +94,8 @@ private:
     static QStringList asServer(const QString& program, const QStringList& args) {
         QStringList wrapped = {"--pdeathsig", "INT"};
         if (::geteuid() == 0) {
-            wrapped += {"--reuid", QString::number(kNobody), "--regid", QString::number(kNobody), "--clear-groups"};
+            wrapped += {"--reuid", QString::number(kNobody), "--regid", QString::number(kNobody),
+                        "--clear-groups"};
         }
         return wrapped + QStringList{program} + args;
     }

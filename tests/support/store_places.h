@@ -9,7 +9,7 @@
 namespace tvk58::test {
 
 class StorePlaces {
-public:
+  public:
     bool start() { return m_dir.isValid() && m_pg.start(); }
 
     // The address of a store that is not there yet: a file, or a new database whose name
@@ -32,7 +32,7 @@ public:
         QTest::newRow("postgresql") << QString("postgresql");
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
     PgServer m_pg;
     int m_made = 0;
