@@ -240,9 +240,9 @@ ProduceOptionSet::ProduceOptionSet()
     : profile("profile", Tr(msg::kOptProfile), "FILE"), log("log", Tr(msg::kOptLog), "FILE"),
       reference("reference-temperature", Tr(msg::kOptReference), "T"),
       samples("samples", Tr(msg::kOptSamples), "N", "10"),
-      stationAfter("station-after", Tr(msg::kOptStationAfter), "N"), again("again", Tr(msg::kOptAgain)),
-      simulate("simulate-units", Tr(msg::kOptSimulate), "K"), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
-      db("db", Tr(msg::kOptDb), "FILE|URL") {}
+      stationAfter("station-after", Tr(msg::kOptStationAfter), "N"),
+      again("again", Tr(msg::kOptAgain)), simulate("simulate-units", Tr(msg::kOptSimulate), "K"),
+      poll("poll", Tr(msg::kOptPoll), "MS", "300"), db("db", Tr(msg::kOptDb), "FILE|URL") {}
 
 void ProduceOptionSet::AddTo(QCommandLineParser& parser) const {
     parser.addOptions({profile, log, reference, samples, stationAfter, again, simulate, poll, db});
@@ -346,7 +346,9 @@ struct Tally {
 Result logUnit(const UnitRun& run, ProductionRecords& log, Tally& tally, Output& out) {
     QString error;
     if (!log.Append(run.row, &error)) {
-        return Failed(kExitUsage, Tr(msg::kNotLogged).arg(run.row.id).arg(QLatin1String(run.row.pass ? "PASS" : "FAIL"), error));
+        return Failed(kExitUsage, Tr(msg::kNotLogged)
+                                      .arg(run.row.id)
+                                      .arg(QLatin1String(run.row.pass ? "PASS" : "FAIL"), error));
     }
     tally.units.append(run.json);
     if (run.row.pass) {
@@ -413,7 +415,10 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
             return Failed(kExitUsage, claim.error);
         }
         if (claim.taken != ProductionStore::Taken::Mine) {
-            out.Line(Tr(claim.taken == ProductionStore::Taken::AlreadyDone ? msg::kAlreadyDone : msg::kInProgressElsewhere).arg(id));
+            out.Line(Tr(claim.taken == ProductionStore::Taken::AlreadyDone
+                            ? msg::kAlreadyDone
+                            : msg::kInProgressElsewhere)
+                         .arg(id));
         } else {
             const UnitRun run = runUnit(session, at, id, options, profile, out);
             if (Result r = logUnit(run, log, tally, out); !r.ok()) {

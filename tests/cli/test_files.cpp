@@ -165,7 +165,8 @@ private slots:
         const qint64 limit = room < 0 ? -1 : before.size() + room;
         // A file-size limit stands for a full disk for the log alone: the results store is then
         // the server's, out of its reach.
-        const QStringList store = limit < 0 ? QStringList{} : QStringList{"--db", m_stores.fresh("postgresql")};
+        const QStringList store =
+            limit < 0 ? QStringList{} : QStringList{"--db", m_stores.fresh("postgresql")};
         const CliRun run = produce(log, store, fileSizeLimit(limit));
         QCOMPARE(run.exit, exit);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
