@@ -185,8 +185,7 @@ private slots:
         QTest::addRow("version") << "Version" << TVK58_VERSION;
         QTest::addRow("architecture") << "Architecture" << arch.out.trimmed();
         QTest::addRow("section") << "Section" << "electronics";
-        QTest::addRow("recommends") << "Recommends"
-                                    << "libqt6sql6-psql";
+        QTest::addRow("recommends") << "Recommends" << "libqt6sql6-psql";
     }
     void packageControl() {
         QFETCH(QString, field);
