@@ -198,6 +198,7 @@ inline constexpr Message kLogInUse{"正被另一个生产进程（PID %1）使�
 inline constexpr Message kLogIsLink{"是符号链接，请用 --log 给出它指向的文件", "a symbolic link: name the file it points to with --log"};
 inline constexpr Message kNotALog{"第一行不是记录表头，不是生产记录", "its first line is not the log's header: not a production log"};
 inline constexpr Message kNotLogged{"模块 ID %1 的结果（%2）未记录：%3，生产停止", "module id %1 (%2) is not logged: %3; the run stops"};
+inline constexpr Message kRowInLog{"（该行已写入 %1）", " (its row is in %1)"};
 inline constexpr Message kInProgressElsewhere{"模块 ID %1 正在另一工位生产，跳过", "module id %1 is in progress on another bench; skipped"};
 
 // The results store.

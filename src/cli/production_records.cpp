@@ -20,8 +20,11 @@ bool ProductionRecords::Open(const QString& logPath, const QString& db, QString*
 }
 
 ProductionStore::Claim ProductionRecords::Claim(std::uint16_t id, bool again) {
-    if (!again && m_log.Passed(id)) {
-        return {ProductionStore::Taken::AlreadyDone, nullptr, {}};
+    if (!again) {
+        const QMutexLocker lock(&m_logMutex);
+        if (m_log.Passed(id)) {
+            return {ProductionStore::Taken::AlreadyDone, nullptr, {}};
+        }
     }
     ProductionStore::Claim claim = m_store->ClaimUnit(id, again);
     if (claim.taken == ProductionStore::Taken::Failed) {
@@ -31,12 +34,15 @@ ProductionStore::Claim ProductionRecords::Claim(std::uint16_t id, bool again) {
 }
 
 bool ProductionRecords::Append(const LogRow& row, QString* error) {
-    if (!m_log.Append(row, error)) {
-        *error = m_logPath + ": " + *error;
-        return false;
+    {
+        const QMutexLocker lock(&m_logMutex);
+        if (!m_log.Append(row, error)) {
+            *error = m_logPath + ": " + *error;
+            return false;
+        }
     }
     if (!m_store->Record(row, error)) {
-        *error = m_db + ": " + *error;
+        *error = m_db + ": " + *error + Tr(msg::kRowInLog).arg(m_logPath);
         return false;
     }
     return true;

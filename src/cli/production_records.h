@@ -1,9 +1,12 @@
 // What production keeps of each module: the CSV log on this PC and the results store the benches
-// share, written together, so every record in the store is also in the log.
+// share, written together, so every record in the store is also in the log. The workers of a run
+// call it from their own threads at once.
 #pragma once
 
 #include "production_log.h"
 #include "production_store.h"
+
+#include <QMutex>
 
 #include <memory>
 
@@ -21,6 +24,7 @@ class ProductionRecords {
     bool Append(const LogRow& row, QString* error);
 
   private:
+    QMutex m_logMutex; // the log is one file and one set of IDs for every worker
     ProductionLog m_log;
     std::unique_ptr<ProductionStore> m_store;
     QString m_logPath;

@@ -2,10 +2,12 @@
 // middle of a unit, and the records read back as a report, on the SQLite file beside the log and
 // on a database of a PostgreSQL server of the test's own.
 #include "cli_run.h"
+#include "production_store.h"
 #include "store_places.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +145,39 @@ class TestStoreCli : public QObject {
         QCOMPARE(again.exitCode(), 0);
         QCOMPARE(csvRows(log).size(), 1);
         QCOMPARE(records(store, {"--result", "PASS"}).size(), 1);
+    }
+
+    // The store refuses the second unit's record (a trigger of its own): the run stops before the
+    // third, the row already in the log stays, and nothing is in the store that is not in the log.
+    void aRecordTheStoreRefusesStopsTheRun() {
+        const QString log = m_places.file("refused.csv");
+        const QString store = m_places.file("refused.sqlite");
+        {
+            QString error;
+            QVERIFY2(
+                cli::ProductionStore::Open(store, cli::ProductionStore::Missing::Create, &error),
+                qPrintable(error));
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "trigger");
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(
+                "CREATE TRIGGER refuse BEFORE INSERT ON results WHEN NEW.id = 15518 "
+                "BEGIN SELECT RAISE(ABORT, 'no more room for this one'); END"));
+        }
+        QSqlDatabase::removeDatabase("trigger");
+        const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--db", store,
+                                   "--poll", "50", "--lang", "en"});
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains("module id 15518 (PASS) is not logged: " + store +
+                                  ": the results store failed: no more room for this one") &&
+                     run.err.contains("(its row is in " + log + ")"),
+                 qPrintable(run.err));
+        QVERIFY2(!run.out.contains("simulated module 3/3"), qPrintable(run.out));
+        const QList<QStringList> logged = csvRows(log);
+        QCOMPARE(logged.size(), 2);
+        const QJsonArray stored = records(store);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(text(stored[0]["id"]), logged[0][1]);
     }
 
     // What production wrote comes back from report as the log has it, in each of its forms, and
