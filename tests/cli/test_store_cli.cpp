@@ -5,8 +5,10 @@
 #include "production_store.h"
 #include "store_places.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +147,56 @@ class TestStoreCli : public QObject {
         QCOMPARE(again.exitCode(), 0);
         QCOMPARE(csvRows(log).size(), 1);
         QCOMPARE(records(store, {"--result", "PASS"}).size(), 1);
+    }
+
+    // The password of a role that needs one reaches the server from the environment or from
+    // ~/.pgpass, read by libpq, and from nowhere else: without them the run cannot start.
+    void thePasswordComesFromTheEnvironmentOrPgpass_data() {
+        QTest::addColumn<bool>("inEnvironment");
+        QTest::addColumn<bool>("inPgpass");
+        QTest::addColumn<int>("exit");
+        QTest::newRow("PGPASSWORD") << true << false << 0;
+        QTest::newRow("~/.pgpass") << false << true << 0;
+        QTest::newRow("neither") << false << false << 1;
+    }
+    void thePasswordComesFromTheEnvironmentOrPgpass() {
+        QFETCH(bool, inEnvironment);
+        QFETCH(bool, inPgpass);
+        QFETCH(int, exit);
+        QVERIFY(m_places.pg().sql("DO $$ BEGIN CREATE ROLE bench LOGIN PASSWORD 's3cret'; "
+                                  "EXCEPTION WHEN duplicate_object THEN NULL; END $$"));
+        QVERIFY(!m_places.fresh("postgresql").isEmpty());
+        const QString database = m_places.database();
+        QVERIFY(m_places.pg().sql("ALTER DATABASE " + database + " OWNER TO bench"));
+        const QString url =
+            "postgresql:///" + database + "?host=" + m_places.pg().socketDir() + "&user=bench";
+        QFile pgpass(QDir::home().filePath(".pgpass"));
+        if (inPgpass) {
+            QVERIFY(pgpass.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            pgpass.write("*:*:*:bench:s3cret\n");
+            pgpass.close();
+            QVERIFY(pgpass.setPermissions(QFile::ReadOwner |
+                                          QFile::WriteOwner)); // libpq ignores a readable one
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            qunsetenv("PGPASSWORD");
+            pgpass.remove();
+        });
+        if (inEnvironment) {
+            qputenv("PGPASSWORD", "s3cret");
+        }
+        const QString log = m_places.file(database + ".csv");
+        const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db", url,
+                                   "--poll", "50", "--lang", "en"});
+        QCOMPARE(run.exit, exit);
+        if (exit != 0) {
+            QVERIFY2(run.err.contains("cannot open the results store: " + url +
+                                      ": the results store failed:") &&
+                         run.err.contains("password"),
+                     qPrintable(run.err));
+        }
+        QVERIFY2(!run.out.contains("s3cret") && !run.err.contains("s3cret"),
+                 qPrintable(run.out + run.err));
     }
 
     // The store refuses the second unit's record (a trigger of its own): the run stops before the

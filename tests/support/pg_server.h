@@ -1,8 +1,8 @@
 // A PostgreSQL server of the test's own: a cluster made by initdb in a temporary folder, listening
 // on a Unix socket in that folder only (never on the network), stopped and removed with this
-// object. PostgreSQL refuses to run as root, so under root it runs as nobody. The server is told to
-// stop when the test program ends however it ends (a crash, a time-out's kill), so none is ever
-// left behind.
+// object. Its superuser needs no password, any other role its own. PostgreSQL refuses to run as
+// root, so under root it runs as nobody. The server is told to stop when the test program ends
+// however it ends (a crash, a time-out's kill), so none is ever left behind.
 #pragma once
 
 #include "pty_pair.h"
@@ -36,6 +36,15 @@ class PgServer {
             qWarning("initdb failed: %s", initdb.readAll().constData());
             return false;
         }
+        // The superuser comes in without a password; every other role needs its own, so that a
+        // test can give a role a password and see where a client takes it from.
+        QFile hba(data() + "/pg_hba.conf");
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            hba.write(QByteArray("local all ") + kUser + " trust\nlocal all all scram-sha-256\n") < 0) {
+            qWarning("cannot write %s", qPrintable(hba.fileName()));
+            return false;
+        }
+        hba.close();
         // fsync off: a test's cluster is thrown away, and a commit's sync is the slow part.
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start("setpriv",
