@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -80,7 +79,7 @@ const std::vector<RowColumn>& RowColumns() {
         textColumn<&LogRow::offsetAfter>("offset_after"),
         {"result",
          [](const LogRow& r) {
-             return QVariant(QStringLiteral("%1").arg(r.pass ? "PASS" : "FAIL"));
+             return QVariant(QString::fromLatin1(r.pass ? "PASS" : "FAIL"));
          },
          [](LogRow& r, const QVariant& v) { r.pass = v.toString() == QLatin1String("PASS"); }},
         textColumn<&LogRow::reason>("reason"),

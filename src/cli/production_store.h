@@ -51,6 +51,9 @@ class StoreClaim {
     virtual ~StoreClaim() = default;
 };
 
+// The store is called from several threads at once (the workers of one run): each thread gets a
+// connection of its own, since a connection may be used only in the thread that made it, kept
+// until the store goes. The store outlives the threads that use it.
 class ProductionStore {
   public:
     // The version of the tables this program writes; a store of a later one is refused.
@@ -68,9 +71,9 @@ class ProductionStore {
     ProductionStore& operator=(const ProductionStore&) = delete;
 
     // "postgresql://user@host/db" (or postgres://) is a PostgreSQL database, anything else an
-    // SQLite file. Creates the tables when there are none (or refuses to, unless create); refuses a
-    // store of a later version, a URL with a password and a database that cannot be reached, with
-    // error saying why.
+    // SQLite file. Creates the tables when there are none (Missing::Refuse: says there is no
+    // store); refuses a store of a later version, a URL with a password and a database that cannot
+    // be reached, with error saying why.
     enum class Missing { Create, Refuse };
     static std::unique_ptr<ProductionStore> Open(const QString& where, Missing missing,
                                                  QString* error);
@@ -87,8 +90,6 @@ class ProductionStore {
     // The records the query asks for, oldest first.
     bool History(const StoreQuery& query, QList<LogRow>* rows, QString* error);
 
-    // Every thread that calls the store gets a connection of its own (a connection may be used
-    // only in the thread that made it), kept until the store goes; the store outlives its users.
   protected:
     explicit ProductionStore(QString driver);
 
