@@ -109,6 +109,16 @@ void PostgresStore::configure(QSqlDatabase& db) const {
     db.setConnectOptions(m_options);
 }
 
+bool PostgresStore::prepare(QSqlDatabase& db, QString* error) {
+    // A bench that vanishes from the network without closing its connection (power, cable) would
+    // keep its claim until the server's TCP keepalive gives up on it, two hours by default: this
+    // session asks the server to find out within a minute. A Unix socket ignores them.
+    return RunStatements(db,
+                         {"SET tcp_keepalives_idle = 30", "SET tcp_keepalives_interval = 10",
+                          "SET tcp_keepalives_count = 3"},
+                         error);
+}
+
 bool PostgresStore::serialiseSetUp(QSqlDatabase& db, QString* error) {
     return lockQuery(db, "pg_advisory_xact_lock", kSetUpLock, error);
 }

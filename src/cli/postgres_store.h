@@ -16,7 +16,7 @@ class PostgresStore : public ProductionStore {
     PostgresStore() : ProductionStore(QStringLiteral("QPSQL")) {}
 
     void configure(QSqlDatabase& db) const override;
-    bool prepare(QSqlDatabase&, QString*) override { return true; }
+    bool prepare(QSqlDatabase& db, QString* error) override;
     QString keyColumn() const override {
         return QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     }

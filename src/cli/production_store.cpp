@@ -65,6 +65,18 @@ QString StoreFailure(const QSqlError& error) {
     return Tr(msg::kStoreFailed).arg(error.text().trimmed());
 }
 
+bool RunStatements(QSqlDatabase& db, std::initializer_list<const char*> statements,
+                   QString* error) {
+    for (const char* statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(QLatin1String(statement))) {
+            *error = StoreFailure(query.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
 const std::vector<RowColumn>& RowColumns() {
     static const std::vector<RowColumn> columns = {
         textColumn<&LogRow::time>("time"),
@@ -78,9 +90,7 @@ const std::vector<RowColumn>& RowColumns() {
         textColumn<&LogRow::offsetBefore>("offset_before"),
         textColumn<&LogRow::offsetAfter>("offset_after"),
         {"result",
-         [](const LogRow& r) {
-             return QVariant(QString::fromLatin1(r.pass ? "PASS" : "FAIL"));
-         },
+         [](const LogRow& r) { return QVariant(QString::fromLatin1(r.pass ? "PASS" : "FAIL")); },
          [](LogRow& r, const QVariant& v) { r.pass = v.toString() == QLatin1String("PASS"); }},
         textColumn<&LogRow::reason>("reason"),
         textColumn<&LogRow::reasonCode>("reason_code"),

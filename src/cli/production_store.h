@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +34,8 @@ const std::vector<RowColumn>& RowColumns();
 
 // A failure of the database, said in the user's language.
 QString StoreFailure(const QSqlError& error);
+// Runs each statement in turn until one fails, which error then names.
+bool RunStatements(QSqlDatabase& db, std::initializer_list<const char*> statements, QString* error);
 
 // Which records a report asks for; an empty field asks nothing of them.
 struct StoreQuery {

@@ -4,7 +4,6 @@
 #include "messages.h"
 
 #include <QFile>
-#include <QSqlQuery>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,14 +50,7 @@ void SqliteStore::configure(QSqlDatabase& db) const {
 bool SqliteStore::prepare(QSqlDatabase& db, QString* error) {
     // A commit in WAL mode is synced only with synchronous=FULL; NORMAL, its usual partner, may
     // lose the last commits to a power cut.
-    for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-        QSqlQuery query(db);
-        if (!query.exec(QLatin1String(statement))) {
-            *error = StoreFailure(query.lastError());
-            return false;
-        }
-    }
-    return true;
+    return RunStatements(db, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}, error);
 }
 
 std::unique_ptr<StoreClaim> SqliteStore::claim(QSqlDatabase&, std::uint16_t id, QString* error) {
