@@ -170,13 +170,16 @@ class TestStoreCli : public QObject {
         QVERIFY(m_places.pg().sql("ALTER DATABASE " + database + " OWNER TO bench"));
         const QString url =
             "postgresql:///" + database + "?host=" + m_places.pg().socketDir() + "&user=bench";
+        // Only what the case gives: none from the environment the tests run in.
+        qunsetenv("PGPASSWORD");
+        qunsetenv("PGPASSFILE");
         QFile pgpass(QDir::home().filePath(".pgpass"));
         if (inPgpass) {
             QVERIFY(pgpass.open(QIODevice::WriteOnly | QIODevice::Truncate));
             pgpass.write("*:*:*:bench:s3cret\n");
             pgpass.close();
-            QVERIFY(pgpass.setPermissions(QFile::ReadOwner |
-                                          QFile::WriteOwner)); // libpq ignores a readable one
+            // libpq ignores a file that others may read.
+            QVERIFY(pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         }
         const auto cleanUp = qScopeGuard([&] {
             qunsetenv("PGPASSWORD");
