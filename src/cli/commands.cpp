@@ -23,14 +23,8 @@ QString nameOf(const regs::RegisterRow& row) {
 
 const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg); }
 
-QJsonObject lineJson(const Line& line, int station) {
-    QJsonObject object;
-    object["port"] = PortName(line.port);
-    object["baud"] = line.baud;
-    object["parity"] = ParityName(line.parity);
-    object["stop"] = line.stopBits;
-    object["station"] = station;
-    return object;
+QJsonObject lineJson(const ISerialLayer& layer, const Line& line, int station) {
+    return PortJson(line.port, layer.DeviceOf(line.port), line, station);
 }
 
 } // namespace
@@ -53,25 +47,32 @@ Result RunRead(Session& session, const QStringList& fields, bool all, Output& ou
     if (Result r = session.Open(); !r.ok()) {
         return r;
     }
-    QJsonObject values;
     Result first;
     const auto reads = session.ReadMany(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& read = reads[i];
         if (!read.tried) {
-            break;
+            out.Field(*rows[i], FieldFailureJson(*rows[i], first));
+            continue;
+        }
+        Result failure = read.result;
+        if (failure.ok() && read.value.errorMark) {
+            // The module answered, but what it measures is no temperature.
+            failure = Failed(kExitRefused, Tr(msg::kSensorFault).arg(nameOf(*rows[i])), "sensor-fault");
+        }
+        if (!failure.ok()) {
+            out.Note(failure.message, Level::Error, ResultCode(failure));
+            if (first.ok()) {
+                first = failure;
+            }
         }
         if (!read.result.ok()) {
-            out.Note(read.result.message);
-            if (first.ok()) {
-                first = read.result;
-            }
+            out.Field(*rows[i], FieldFailureJson(*rows[i], read.result));
             continue;
         }
         out.Line(nameOf(*rows[i]) + "=" + FieldText(read.value));
-        values[nameOf(*rows[i])] = FieldJson(read.value);
+        out.Field(*rows[i], FieldJson(read.value));
     }
-    out.Document()["fields"] = values;
     first.said = true; // field by field, above
     return first;
 }
@@ -115,25 +116,26 @@ Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
     if (Result r = session.Open(); !r.ok()) {
         return r;
     }
-    QJsonObject written;
     for (const auto& plan : planned) {
         Result r = session.Write(*plan.row, plan.word);
-        // No line can make a write look done: what the module holds afterwards is read back.
+        // No line can make a write look done: what the module holds afterwards is read back, and
+        // that is what is reported.
         FieldValue back;
         if (r.ok()) {
             r = session.Read(*plan.row, back);
         }
+        if (r.ok()) {
+            out.Field(*plan.row, FieldJson(back));
+        }
         if (r.ok() && back.raw != plan.word) {
-            r = Failed(kExitRefused, Tr(msg::kReadBackMismatch).arg(nameOf(*plan.row), FieldText(back), plan.value));
+            r = Failed(kExitRefused, Tr(msg::kReadBackMismatch).arg(nameOf(*plan.row), FieldText(back), plan.value),
+                       "read-back-mismatch");
         }
         if (!r.ok()) {
-            out.Document()["written"] = written;
             return r;
         }
-        out.Line(nameOf(*plan.row) + "=" + plan.value);
-        written[nameOf(*plan.row)] = plan.value;
+        out.Line(nameOf(*plan.row) + "=" + FieldText(back));
     }
-    out.Document()["written"] = written;
     return {};
 }
 
@@ -177,7 +179,9 @@ Result RunRestore(Session& session, const QString& file, bool dryRun, Output& ou
     const auto changesJson = [](const std::vector<Change>& changes) {
         QJsonArray array;
         for (const auto& change : changes) {
-            array.append(QJsonObject{{"field", nameOf(*change.row)}, {"module", change.current}, {"profile", change.wanted}});
+            array.append(QJsonObject{{"field", nameOf(*change.row)},
+                                     {"module", ShownEntry(*change.row, change.current)},
+                                     {"profile", ShownEntry(*change.row, change.wanted)}});
         }
         return array;
     };
@@ -194,6 +198,7 @@ Result RunRestore(Session& session, const QString& file, bool dryRun, Output& ou
 
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out) {
     QJsonArray found;
+    std::vector<Result> unopened; // the ports that would not open, and why
     for (int port : options.ports) {
         out.Note(Tr(msg::kSearching).arg(PortName(port)));
     }
@@ -202,6 +207,9 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
         const int port = sweep.port;
         if (sweep.finished) {
             out.Note(Tr(msg::kPortSilent).arg(PortName(port)));
+        }
+        if (!sweep.opened) {
+            unopened.push_back(sweep.openFailure);
         }
         if (!sweep.found) {
             continue;
@@ -217,19 +225,25 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
                      .arg(a.station)
                      .arg(a.id));
         if (!a.stationInForce) {
-            out.Note(Tr(msg::kStationNotInForce).arg(a.station));
+            out.Note(Tr(msg::kStationNotInForce).arg(a.station), Level::Warning, "station-not-in-force");
         }
-        QJsonObject entry = lineJson(line, a.station);
-        entry["device"] = QString::fromStdString(device);
+        QJsonObject entry = lineJson(*layer, line, a.station);
         entry["id"] = int(a.id);
         entry["station-in-force"] = a.stationInForce;
         found.append(entry);
     }
     out.Document()["found"] = found;
-    if (found.isEmpty()) {
-        return Failed(kExitNoReply, Tr(msg::kNotFound));
+    if (!found.isEmpty()) {
+        return {};
     }
-    return {};
+    // A port that would not open was never searched: that, not "no module", is the answer.
+    if (options.ports.size() == 1 && unopened.size() == 1) {
+        return unopened.front();
+    }
+    for (const Result& r : unopened) {
+        out.Note(r.message, Level::Warning, r.code);
+    }
+    return Failed(kExitNoReply, Tr(msg::kNotFound), "not-found");
 }
 
 namespace {
@@ -361,9 +375,10 @@ QString reachOptions(const Line& line, int station) {
 }
 
 // The module is still at its old line and station, for the summary of a run cut short.
-void atOldSettings(WriteLedger& ledger, const Line& line, int station, QStringList before = {}) {
+void atOldSettings(const ISerialLayer& layer, WriteLedger& ledger, const Line& line, int station,
+                   QStringList before = {}) {
     before << Tr(msg::kAtOldSettings).arg(reachOptions(line, station));
-    ledger.SetWhere(before, lineJson(line, station));
+    ledger.SetWhere(before, lineJson(layer, line, station));
 }
 
 // The module before and after the change.
@@ -392,7 +407,7 @@ Result leaveSettingMode(Session& session, WriteLedger& ledger, const LineChange&
     if (valuesWritten) {
         where << Tr(msg::kTakeEffectAtRestart);
     }
-    atOldSettings(ledger, change.oldLine, change.oldStation, where);
+    atOldSettings(session.layer(), ledger, change.oldLine, change.oldStation, where);
     return ledger.Stopped();
 }
 
@@ -413,13 +428,13 @@ Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planne
     if (!ledger.Send(enter)) {
         return ledger.Stopped();
     }
-    atOldSettings(ledger, change.oldLine, change.oldStation, {Tr(msg::kMayBeInSettingMode)});
+    atOldSettings(session.layer(), ledger, change.oldLine, change.oldStation, {Tr(msg::kMayBeInSettingMode)});
     if (Result r = session.Write(settingMode, enterWord); !r.ok()) {
         return r;
     }
     ledger.Confirmed(enter);
     QStringList inSettingMode{Tr(msg::kInSettingMode)};
-    atOldSettings(ledger, change.oldLine, change.oldStation, inSettingMode);
+    atOldSettings(session.layer(), ledger, change.oldLine, change.oldStation, inSettingMode);
     for (std::size_t i = 0; i < planned.size(); ++i) {
         if (!ledger.Send(items[i])) {
             return leaveSettingMode(session, ledger, change, i > 0);
@@ -430,7 +445,7 @@ Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planne
         ledger.Confirmed(items[i]);
         if (i == 0) {
             inSettingMode << Tr(msg::kTakeEffectAtRestart);
-            atOldSettings(ledger, change.oldLine, change.oldStation, inSettingMode);
+            atOldSettings(session.layer(), ledger, change.oldLine, change.oldStation, inSettingMode);
         }
     }
     if (!ledger.Send(restartItem)) {
@@ -438,7 +453,7 @@ Result writeAndRestart(Session& session, const std::vector<PlannedWrite>& planne
     }
     // From the moment the restart code is on its way the module is taken to be at the new line.
     ledger.SetWhere({Tr(msg::kAtNewSettings).arg(reachOptions(change.newLine, change.newStation))},
-                    lineJson(change.newLine, change.newStation));
+                    lineJson(session.layer(), change.newLine, change.newStation));
     if (Result r = session.Write(restart, restart.set[0].fixedValue, 0); !r.ok() && r.exit != kExitNoReply) {
         return r; // a module that restarts before it echoes is fine; one that refuses is not
     }
@@ -492,20 +507,20 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
     }
     WriteLedger ledger(out, as == SetLineAs::Command ? WriteLedger::OnSignal::Stop
                                                      : WriteLedger::OnSignal::Finish);
-    atOldSettings(ledger, oldLine, session.station());
+    atOldSettings(session.layer(), ledger, oldLine, session.station());
     std::uint16_t id = 0;
     int oldStation = 0;
     if (Result r = readModuleBefore(session, id, oldStation); !r.ok()) {
         return r;
     }
-    atOldSettings(ledger, oldLine, oldStation);
+    atOldSettings(session.layer(), ledger, oldLine, oldStation);
     const int newStation = wanted.station.value_or(oldStation);
     // The check after the restart goes to the new address when there is one, so that it is the
     // address, not the broadcast, that answers.
     const std::uint8_t verifyStation = wanted.station ? std::uint8_t(*wanted.station) : session.station();
     out.Document()["id"] = int(id);
-    out.Document()["old"] = lineJson(oldLine, oldStation);
-    out.Document()["new"] = lineJson(newLine, newStation);
+    out.Document()["old"] = lineJson(session.layer(), oldLine, oldStation);
+    out.Document()["new"] = lineJson(session.layer(), newLine, newStation);
 
     const LineChange change{oldLine, oldStation, newLine, newStation};
     if (Result r = writeAndRestart(session, planned, ledger, change); !r.ok()) {
@@ -522,11 +537,11 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
         if (!ledger.GoOn()) {
             return ledger.Stopped(); // the wait for the module was cut short, not failed
         }
-        out.Note(settingsNote(msg::kLineOld, oldLine, oldStation));
-        out.Note(settingsNote(msg::kLineNew, newLine, newStation));
-        return Failed(kExitRefused, *why);
+        out.Note(settingsNote(msg::kLineOld, oldLine, oldStation), Level::Error);
+        out.Note(settingsNote(msg::kLineNew, newLine, newStation), Level::Error);
+        return Failed(kExitRefused, *why, "not-verified");
     }
-    out.Line(Tr(msg::kLineVerified).arg(id));
+    out.Note(Tr(msg::kLineVerified).arg(id));
     out.Line(QStringLiteral("port=%1 baud=%2 parity=%3 stop=%4 station=%5 id=%6")
                  .arg(PortName(newLine.port))
                  .arg(newLine.baud)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 
 namespace tvk58::cli {
 
@@ -18,12 +19,18 @@ bool sameText(std::string_view a, std::string_view b) {
                .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
 }
 
+constexpr std::array<std::string_view, 5> kDeLevelNames = {"RS485-DE-low", "RS485-DE-high", "PWM-0-20",
+                                                            "PWM-4-20", "PWM-remote"};
+static_assert(kDeLevelNames.size() == module::kDeLevelEntries.size());
+constexpr std::array<std::string_view, 2> kProtocolNames = {"protocol-1", "protocol-2"};
+static_assert(kProtocolNames.size() == module::kProtocolEntries.size());
+
 // The list position a value names, or -1.
 int listPosition(const regs::RegisterRow& row, std::string_view value) {
     const auto number = ReadNumber(value);
     for (std::size_t p = 0; p < row.entries.size(); ++p) {
         const std::string_view entry = row.entries[p];
-        if (sameText(entry, value)) {
+        if (sameText(entry, value) || (!EnglishEntry(row, p).empty() && sameText(EnglishEntry(row, p), value))) {
             return int(p);
         }
         const auto entryNumber = ReadNumber(entry);
@@ -67,6 +74,39 @@ Checked<std::uint16_t> noSuchEntry() {
 }
 
 } // namespace
+
+std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position) {
+    if (row.reg == module::kRegDeLevel && position < kDeLevelNames.size()) {
+        return kDeLevelNames[position];
+    }
+    if (row.reg == module::kRegAutoSendProtocol && position < kProtocolNames.size()) {
+        return kProtocolNames[position];
+    }
+    return {};
+}
+
+int EntryPosition(const regs::RegisterRow& row, std::string_view text) { return listPosition(row, text); }
+
+std::string_view FieldUnit(const regs::RegisterRow& row) {
+    switch (row.reg) {
+    case module::kRegTemperature:
+    case module::kRegSensorCalibration:
+    case module::kRegModuleTemperature:
+    case module::kRegColdJunctionCalibration:
+    case module::kRegPwmUpperTemperature:
+    case module::kRegPwmLowerTemperature:
+        return "°C";
+    case module::kRegAutoSendInterval:
+        return "s";
+    case module::kRegBaud:
+        return "bit/s";
+    case module::kRegDeAdvance:
+    case module::kRegDeDelay:
+        return "µs";
+    default:
+        return {};
+    }
+}
 
 std::vector<const regs::RegisterRow*> ReadableFields() {
     std::vector<const regs::RegisterRow*> rows;

@@ -33,6 +33,15 @@ const regs::RegisterRow* SettingField(std::string_view name);
 inline constexpr std::string_view kOn = "on";
 inline constexpr std::string_view kOff = "off";
 
+// The English name of a list entry the module gives in Chinese (the DE levels, the protocols), or
+// empty. It is also the entry's value in JSON in either language, and write takes it like the
+// entry itself.
+std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position);
+// The position of the entry text names (the module's entry or its English name), or -1.
+int EntryPosition(const regs::RegisterRow& row, std::string_view text);
+// The unit a field's number is in ("°C", "s", "bit/s", "µs"), or empty.
+std::string_view FieldUnit(const regs::RegisterRow& row);
+
 // The value of a reply to a read of row, decoded as the window does.
 FieldValue DecodeField(const regs::RegisterRow& row, const Bytes& reply);
 

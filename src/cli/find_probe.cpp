@@ -78,8 +78,9 @@ void sweep(const PortMap& map, const std::vector<int>& speeds, const ProbeOption
                     return;
                 }
                 const Line line{result.port, baud, parity, stopBits};
-                if (!session.OpenAt(line).ok()) {
+                if (Result r = session.OpenAt(line); !r.ok()) {
                     result.opened = false; // no setting helps
+                    result.openFailure = r;
                     return;
                 }
                 result.found = tryLine(session, line, options.latencyMs);

@@ -27,6 +27,7 @@ struct PortSweep {
     int port = 0;
     std::optional<FoundModule> found;
     bool opened = true; // false: no device, or one we may not open, so no setting was tried
+    Result openFailure; // why it would not open
     bool finished = false; // every setting tried (a port cut short by another's find is not)
 };
 

@@ -1,6 +1,8 @@
 // tvk58-cli: the module from scripts. Parses the command line, opens the line the options name and
 // runs one command; the exit code tells a script what happened.
 #include "commands.h"
+#include "global.h"
+#include "help.h"
 #include "messages.h"
 #include "output.h"
 #include "produce.h"
@@ -34,19 +36,44 @@ struct Options {
     QCommandLineOption trace{"trace", Tr(msg::kOptTrace)};
     QCommandLineOption stats{"stats", Tr(msg::kOptStats)};
     QCommandLineOption lang{"lang", Tr(msg::kOptLang), "zh|en", "zh"};
+    QCommandLineOption quiet{"quiet", Tr(msg::kOptQuiet)};
+    QCommandLineOption help{{"h", "help"}, Tr(msg::kOptHelp)};
+    QCommandLineOption version{{"v", "version"}, Tr(msg::kOptVersion)};
+    // The manual page, made by the build from the same texts as the help.
+    QCommandLineOption man = hidden(QCommandLineOption("man"));
+
+    static QCommandLineOption hidden(QCommandLineOption option) {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        return option;
+    }
+    QList<QCommandLineOption> common() const {
+        return {port, device, baud, parity, stop, station, timeout, echo, json, quiet, trace, stats, lang, help, version};
+    }
 };
 
-// The language is known before any text is made, so the help is in it too.
-bool englishRequested(const QStringList& args) {
+// The language is known before any text is made, so the help is in it too: the first --lang.
+QString languageAsked(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == "--lang" && i + 1 < args.size()) {
-            return args[i + 1] == "en";
+            return args[i + 1];
         }
         if (args[i].startsWith("--lang=")) {
-            return args[i].mid(7) == "en";
+            return args[i].mid(7);
         }
     }
-    return false;
+    return QStringLiteral("zh");
+}
+
+// The speeds the serial port can be set to, for the refusal of another.
+QString speedsTaken() {
+    Global::InitPortTables();
+    QStringList speeds;
+    for (int code = 0; code < Global::kSpeedCount; ++code) {
+        if (const int baud = Global::BaudOfCode(code); baud > 0) {
+            speeds << QString::number(baud);
+        }
+    }
+    return speeds.join(", ");
 }
 
 std::optional<int> parityOf(const QString& text) {
@@ -118,6 +145,7 @@ Result parseConnection(const QCommandLineParser& parser, const Options& o, Conne
             return Failed(kExitUsage, Tr(msg::kTooManyPorts));
         }
         map.Set(port, path.toStdString());
+        NamePortByDevice(port, path);
         c.line.port = port;
         c.portGiven = true;
     } else if (parser.isSet(o.port)) {
@@ -128,11 +156,19 @@ Result parseConnection(const QCommandLineParser& parser, const Options& o, Conne
         if (!wholeNumber("port", text, 1, PortMap::kMaxPort, c.line.port).ok()) {
             return Failed(kExitUsage, Tr(msg::kBadPort).arg(parser.value(o.port)));
         }
+        if (!map.Entries().contains(c.line.port)) {
+            return Failed(kExitPort, NotMappedText(c.line.port), "not-mapped");
+        }
         c.portGiven = true;
     }
     c.layer = std::make_shared<QtSerialLayer>(std::move(map));
     if (Result r = parseBaud(parser.value(o.baud), c.line.baud); !r.ok()) {
         return r;
+    }
+    Global::InitPortTables();
+    if (Global::BaudCodeOf(c.line.baud) < 0) {
+        return Failed(kExitUsage, Tr(msg::kBaudNotTaken).arg("--baud", parser.value(o.baud), speedsTaken()),
+                      "speed-unsupported");
     }
     if (Result r = parseParity(parser.value(o.parity), c.line.parity); !r.ok()) {
         return r;
@@ -151,14 +187,6 @@ Result parseConnection(const QCommandLineParser& parser, const Options& o, Conne
     }
     c.echo = *echo;
     return wholeNumber("timeout", parser.value(o.timeout), 1, 600000, c.timeoutMs);
-}
-
-QString fieldList(const std::vector<const regs::RegisterRow*>& rows) {
-    QStringList names;
-    for (const auto* row : rows) {
-        names << QString::fromUtf8(row->name.data(), qsizetype(row->name.size()));
-    }
-    return Tr(msg::kHelpFields) + " " + names.join(", ");
 }
 
 // The options a command adds to the common ones; which of them the parser knows depends on the
@@ -181,53 +209,40 @@ struct CommandOptions {
     QCommandLineOption csv{"csv", Tr(msg::kOptCsv), "FILE"};
     ProduceOptionSet produce;
     ReportOptionSet report;
+
+    // The options of the command, for the parser, its help and the manual page.
+    QList<QCommandLineOption> own() const {
+        if (command == "read") {
+            return {all};
+        }
+        if (command == "restore") {
+            return {dryRun};
+        }
+        if (command == "find") {
+            return {all, latency};
+        }
+        if (command == "set-line") {
+            return {newStation, newBaud, newParity, newStop, restartWait};
+        }
+        if (command == "produce") {
+            return produce.List() << restartWait;
+        }
+        if (command == "watch") {
+            return {interval, count, csv};
+        }
+        if (command == "report") {
+            return report.List();
+        }
+        return {};
+    }
 };
 
 // The options every command takes; returns the command the first argument names.
 QString parseCommonOptions(QCommandLineParser& parser, const Options& o, const QStringList& args) {
-    parser.setApplicationDescription(Tr(msg::kAppDescription));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions({o.port, o.device, o.baud, o.parity, o.stop, o.station, o.timeout, o.echo, o.json, o.trace, o.stats, o.lang});
-    parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
+    parser.addOptions(o.common());
+    parser.addOption(o.man);
     parser.parse(args);
     return parser.positionalArguments().value(0);
-}
-
-void addCommandOptions(QCommandLineParser& parser, const CommandOptions& c) {
-    const QString& command = c.command;
-    parser.clearPositionalArguments();
-    if (command == "read") {
-        parser.addOption(c.all);
-        parser.addPositionalArgument("read", fieldList(ReadableFields()), "read [FIELD...]");
-    } else if (command == "write") {
-        parser.addPositionalArgument("write", fieldList(SettingFields()), "write FIELD=VALUE...");
-    } else if (command == "dump" || command == "restore") {
-        if (command == "restore") {
-            parser.addOption(c.dryRun);
-        }
-        parser.addPositionalArgument(command, Tr(msg::kArgFile), command + " FILE");
-    } else if (command == "find") {
-        parser.addOptions({c.all, c.latency});
-        parser.addPositionalArgument("find", QString(), "find");
-    } else if (command == "set-line") {
-        parser.addOptions({c.newStation, c.newBaud, c.newParity, c.newStop, c.restartWait});
-        parser.addPositionalArgument("set-line", QString(), "set-line");
-    } else if (command == "ports") {
-        parser.addPositionalArgument("ports", Tr(msg::kArgPorts), "ports");
-    } else if (command == "watch") {
-        parser.addOptions({c.interval, c.count, c.csv});
-        parser.addPositionalArgument("watch", Tr(msg::kArgWatch) + " " + fieldList(ReadableFields()), "watch [FIELD...]");
-    } else if (command == "produce") {
-        c.produce.AddTo(parser);
-        parser.addOption(c.restartWait);
-        parser.addPositionalArgument("produce", QString(), "produce");
-    } else if (command == "report") {
-        c.report.AddTo(parser);
-        parser.addPositionalArgument("report", QString(), "report");
-    } else {
-        parser.addPositionalArgument("command", Tr(msg::kCommandArg), "<command>");
-    }
 }
 
 Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
@@ -329,7 +344,7 @@ Result contradictions(const QCommandLineParser& parser, const Options& o) {
     }
     const QString lang = parser.value(o.lang);
     if (lang != "zh" && lang != "en") {
-        return Failed(kExitUsage, TrBoth(msg::kBadLang).arg(lang));
+        return Failed(kExitUsage, TrBoth(msg::kBadLang).arg(lang), "bad-lang");
     }
     if (parser.isSet(o.port) && parser.isSet(o.device)) {
         return Failed(kExitUsage, Tr(msg::kPortAndDevice));
@@ -354,6 +369,9 @@ Result dispatch(const QCommandLineParser& parser, const Options& o, const Comman
     Connection c;
     if (Result r = parseConnection(parser, o, c); !r.ok()) {
         return r;
+    }
+    if (c.portGiven) {
+        out.SetPort(PortJson(c.line.port, c.layer->DeviceOf(c.line.port), c.line, c.station));
     }
     Session session(c.layer, c.line, c.station, c.timeoutMs);
     session.master().SetEchoMode(c.echo);
@@ -421,13 +439,60 @@ Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, co
     return RunSetLine(session, wanted, out);
 }
 
+void print(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+// What the command line asks before any command: a language there is not, an unknown option
+// (both as usage errors, in the document too with --json), the manual page, the help or the
+// version. Nothing when the command is to run.
+std::optional<int> beforeCommand(const QCommandLineParser& parser, bool parsed, const Options& o,
+                                 const CommandOptions& co, Output& out) {
+    const QString lang = parser.value(o.lang);
+    if (lang != "zh" && lang != "en") {
+        return out.Finish(Failed(kExitUsage, TrBoth(msg::kBadLang).arg(lang), "bad-lang"));
+    }
+    if (!parsed) {
+        QStringList unknown = parser.unknownOptionNames();
+        for (QString& name : unknown) {
+            name.prepend(name.size() == 1 ? "-" : "--");
+        }
+        return out.Finish(unknown.isEmpty()
+                              ? Failed(kExitUsage, parser.errorText(), "usage")
+                              : Failed(kExitUsage, Tr(msg::kUnknownOption).arg(unknown.join(", ")), "unknown-option"));
+    }
+    const auto ownOf = [](const CommandHelp& command) { return CommandOptions(QString::fromUtf8(command.name.data(), qsizetype(command.name.size()))).own(); };
+    if (parser.isSet(o.man)) {
+        print(ManPage(o.common(), ownOf, QCoreApplication::applicationVersion()));
+        return kExitOk;
+    }
+    if (parser.isSet(o.help)) {
+        print(HelpText(FindCommand(co.command), o.common(), co.own()));
+        return kExitOk;
+    }
+    if (parser.isSet(o.version)) {
+        print(QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion() + "\n");
+        return kExitOk;
+    }
+    return std::nullopt;
+}
+
 int run(const QStringList& args) {
-    SetEnglish(englishRequested(args));
+    // The manual page is English, like every manual page of the package.
+    SetEnglish(args.contains("--man") || languageAsked(args) == "en");
     const Options o;
     QCommandLineParser parser;
     const CommandOptions co(parseCommonOptions(parser, o, args));
-    addCommandOptions(parser, co);
-    parser.process(args); // --help, --version and unknown options end here
+    parser.addOptions(co.own());
+    const bool parsed = parser.parse(args);
+    // watch --json prints its samples as JSON Lines: its messages stay text on standard error, so
+    // that standard output holds nothing but samples.
+    Output out(args.contains("--json") && co.command != "watch", parser.isSet(o.quiet));
+    out.SetCommand(co.command);
+    if (const auto ended = beforeCommand(parser, parsed, o, co, out)) {
+        return *ended;
+    }
 
     // The commands that change a module stop at a safe point at the first Ctrl+C (SIGTERM,
     // SIGHUP) and say what they leave behind, and watch ends after the sample in progress; the
@@ -437,9 +502,6 @@ int run(const QStringList& args) {
     if (co.command == "restore" || co.command == "set-line" || co.command == "produce" || co.command == "watch") {
         guard.emplace();
     }
-    // watch --json prints its samples as JSON Lines: its messages stay text on standard error, so
-    // that standard output holds nothing but samples.
-    Output out(parser.isSet(o.json) && co.command != "watch");
     return out.Finish(dispatch(parser, o, co, out));
 }
 

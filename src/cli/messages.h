@@ -38,6 +38,7 @@ inline constexpr Message kOptTrace{"在标准错误上逐帧显示收发及其�
 inline constexpr Message kOptStats{"结束时显示通讯统计", "print the line's counters at the end"};
 inline constexpr Message kOptJson{"以一个 JSON 文档输出", "print one JSON document"};
 inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messages: zh or en"};
+inline constexpr Message kOptQuiet{"不显示进度，只显示错误和警告", "no progress, only errors and warnings"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
 inline constexpr Message kOptFindAll{"报告每个有应答的串口", "report every port that answers"};
 inline constexpr Message kOptDryRun{"只显示差异，不写入", "show the difference, write nothing"};
@@ -63,7 +64,47 @@ inline constexpr Message kOptCsv{"每次采样追加一行到 CSV 文件", "appe
 inline constexpr Message kArgWatch{"每次采样一行（--json：每行一个 JSON 对象）；默认字段 temperature、module-temperature、resistance。",
     "one line per sample (--json: one JSON object per line); the fields are temperature, module-temperature and resistance unless named."};
 inline constexpr Message kArgFile{"文件", "file"};
-inline constexpr Message kHelpFields{"字段：", "fields:"};
+
+// Help and the manual page: one description per command, the fields with what they take.
+inline constexpr Message kHelpUsage{"用法：", "Usage:"};
+inline constexpr Message kHelpOptions{"选项：", "Options:"};
+inline constexpr Message kHelpConnection{"连接选项（每个命令都可用）：", "Connection options (every command):"};
+inline constexpr Message kHelpCommands{"命令：", "Commands:"};
+inline constexpr Message kHelpFields{"字段：", "Fields:"};
+inline constexpr Message kHelpExamples{"示例：", "Examples:"};
+inline constexpr Message kHelpMore{"每个命令的说明：tvk58-cli 命令 --help", "A command's own help: tvk58-cli COMMAND --help"};
+inline constexpr Message kHelpReadOnly{"只读", "read only"};
+inline constexpr Message kHelpUnit{"单位 %1", "unit %1"};
+inline constexpr Message kOptHelp{"显示帮助", "show the help"};
+inline constexpr Message kOptVersion{"显示版本", "show the version"};
+inline constexpr Message kCmdRead{"读取字段，每个字段一行 字段=值；传感器故障时退出码为 3。",
+    "Read fields, one FIELD=VALUE line each; a sensor fault exits 3."};
+inline constexpr Message kCmdWrite{"写入设置，每项 字段=值；所有值在打开串口前检查，写入后回读，输出模块保存的值。",
+    "Write settings, each as FIELD=VALUE; every value is checked before the port opens, each is read back after its write, and what the module holds is printed."};
+inline constexpr Message kCmdDump{"把模块的全部设置保存为 JSON 配置文件。", "Save every setting of the module as a JSON profile."};
+inline constexpr Message kCmdRestore{"把配置文件写回模块：显示差异，只写入不同的值，再全部回读校验。",
+    "Put a profile on the module: print the differences, write only what differs, read every field back."};
+inline constexpr Message kCmdFind{"在串口表的每个串口（或给出的串口）上，以模块的各种波特率、校验和停止位查找模块。",
+    "Search every port of the map (or the one given) at the module's speeds, parities and stop bits for a module."};
+inline constexpr Message kCmdSetLine{"修改站地址和通信参数，重启模块，并按新参数校验它的 ID。",
+    "Change the station address and line settings, restart the module and check its ID at the new ones."};
+inline constexpr Message kCmdProduce{"批量生产：逐个模块写入配置文件、可选校准和修改站地址，每个模块记录一行 CSV（PASS 或 FAIL），并存入结果库（SQLite 文件或多个工位共用的 PostgreSQL 库）；结果库中已 PASS 或正在另一工位生产的模块跳过。",
+    "Production: module after module, give each the profile, optionally calibrate it and move its station, and log one CSV row (PASS or FAIL) each, also in the results store (an SQLite file, or a PostgreSQL database several benches share); a module with a PASS record there, or in progress on another bench, is skipped."};
+inline constexpr Message kCmdWatch{"按间隔采样字段（默认 temperature、module-temperature、resistance），每次采样一行（--json：每行一个 JSON 对象）；无应答的采样也记一行，继续采样。",
+    "Sample fields at an interval (temperature, module-temperature and resistance unless named), one line per sample (--json: one JSON object per line); a sample without a reply is a line too, and the watch goes on."};
+inline constexpr Message kCmdReport{"列出结果库中的记录（由旧到新），可按模块 ID、日期、工位和结果筛选；输出为表格，--json 时为 records，--csv 时另存为 CSV 文件。",
+    "List the records of the results store, oldest first, chosen by module id, date, bench and result: a table, with --json as \"records\", with --csv saved as a CSV file with every column."};
+inline constexpr Message kCmdPorts{"列出串口表中的每个串口：设备、固定名称（/dev/serial/by-id）及能否打开（ok、busy、no-permission、missing、failed）。",
+    "List every port of the map: its device, its stable name (/dev/serial/by-id) and whether it opens (ok, busy, no-permission, missing, failed)."};
+inline constexpr Message kExit0{"成功", "success"};
+inline constexpr Message kExit1{"用法错误：未知命令、选项或字段，格式错误的值或配置文件，串口不支持的波特率，未知的 --lang，无法使用的文件",
+    "usage: an unknown command, option or field, a malformed value or profile, a speed the port cannot take, an unknown --lang, a file that cannot be used"};
+inline constexpr Message kExit2{"无应答、超时或从未收到有效帧", "no reply, a time-out, or never a valid frame"};
+inline constexpr Message kExit3{"模块拒绝（Modbus 异常）、值被拒绝、校验失败或传感器故障",
+    "the module refused (a Modbus exception), a value was refused, a verification failed, or a sensor fault"};
+inline constexpr Message kExit4{"串口无法打开（不在串口表中、被占用、无权限、设备不存在）或已断开",
+    "the port could not be opened (not in the map, busy, no permission, no device) or went away"};
+inline constexpr Message kExit130{"被 Ctrl+C（SIGTERM、SIGHUP）中断", "interrupted by Ctrl+C (SIGTERM, SIGHUP)"};
 
 // Usage.
 inline constexpr Message kUnknownCommand{"未知命令：%1", "unknown command: %1"};
@@ -71,6 +112,8 @@ inline constexpr Message kNoCommand{"请给出命令，见 --help", "give a comm
 inline constexpr Message kBadPort{"串口号无效：%1", "not a port number: %1"};
 inline constexpr Message kNoPort{"请用 --port 或 --device 指定串口", "name the port with --port or --device"};
 inline constexpr Message kBadBaud{"波特率应为正整数：%1", "the line speed must be a positive whole number: %1"};
+inline constexpr Message kBaudNotTaken{"%1 %2：串口不支持该波特率，可用：%3", "%1 %2: the serial port cannot take this speed; it takes %3"};
+inline constexpr Message kUnknownOption{"未知选项：%1，见 --help", "unknown option: %1, see --help"};
 inline constexpr Message kBadParity{"校验应为 none、odd 或 even：%1", "parity must be none, odd or even: %1"};
 inline constexpr Message kBadStop{"停止位应为 1 或 2：%1", "stop bits must be 1 or 2: %1"};
 inline constexpr Message kBadNumber{"%1 应为数值：%2", "%1 must be a number: %2"};
@@ -90,6 +133,13 @@ inline constexpr Message kTooManyPorts{"串口表已满", "the port map is full"
 
 // Line and module.
 inline constexpr Message kOpenFailed{"串口打开失败：%1", "the port could not be opened: %1"};
+inline constexpr Message kPortNotMapped{"串口表中没有 %1（串口表现有 %2）；可用环境变量 TVK58_PORTS（例如 TVK58_PORTS=%3=/dev/ttyUSB0，替换整个串口表）或 ~/.config/tvk58/tvk58.conf 的 [Ports] 段（%3=/dev/ttyUSB0）修改，或用 --device 直接给出设备",
+    "%1 is not in the port map (the map has %2); change the map with TVK58_PORTS (for example TVK58_PORTS=%3=/dev/ttyUSB0, which replaces the whole map) or the [Ports] section of ~/.config/tvk58/tvk58.conf (%3=/dev/ttyUSB0), or name the device with --device"};
+inline constexpr Message kEmptyMap{"无", "no ports"};
+inline constexpr Message kNoPermission{"无权打开串口：%1（把用户加入 dialout 组：sudo usermod -aG dialout $USER，重新登录后生效）",
+    "no permission to open the port: %1 (add the user to the dialout group: sudo usermod -aG dialout $USER, then log in again)"};
+inline constexpr Message kPortMissing{"串口设备不存在：%1", "the device does not exist: %1"};
+inline constexpr Message kSensorFault{"%1：传感器故障（读数为错误标记）", "%1: sensor fault (the reading is the error mark)"};
 inline constexpr Message kPortBusyBy{"串口被占用（进程 %1）：%2", "the port is busy (process %1): %2"};
 inline constexpr Message kPortBusy{"串口被占用：%1", "the port is busy: %1"};
 inline constexpr Message kSpeedUnsupported{"PC端不支持该波特率：%1", "this PC cannot open the port at %1 bit/s"};

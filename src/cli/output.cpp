@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "messages.h"
 #include "stop_signal.h"
 
 #include <QJsonDocument>
@@ -15,7 +16,71 @@ void put(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QJsonObject message(Level level, const QString& code, const QString& text) {
+    static const char* const kLevels[] = {"info", "warning", "error"};
+    return QJsonObject{{"level", QString::fromLatin1(kLevels[int(level)])},
+                       {"code", code.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(code)},
+                       {"text", text}};
+}
+
+QJsonValue unitOf(const regs::RegisterRow& row) {
+    const std::string_view unit = FieldUnit(row);
+    return unit.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(fromView(unit));
+}
+
+// The value a script compares: a number for a number or a numeric entry, a bool for the lamp,
+// the protocol's number, the English name of an entry the module gives in Chinese.
+QJsonValue valueOf(const FieldValue& value) {
+    const std::string& text = *value.text;
+    if (const auto number = ReadNumber(text)) {
+        return *number;
+    }
+    const auto& row = *value.row;
+    if (text == kOn || text == kOff) {
+        return text == kOn;
+    }
+    const int position = EntryPosition(row, text);
+    if (row.reg == module::kRegAutoSendProtocol && position >= 0) {
+        return position + 1;
+    }
+    if (position >= 0 && !EnglishEntry(row, std::size_t(position)).empty()) {
+        return fromView(EnglishEntry(row, std::size_t(position)));
+    }
+    return QString::fromStdString(text);
+}
 } // namespace
+
+QJsonObject PortJson(int port, const std::string& device, const Line& line, int station) {
+    return QJsonObject{{"name", PortName(port)},
+                       {"device", device.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(device))},
+                       {"baud", line.baud},
+                       {"parity", ParityName(line.parity)},
+                       {"stop", line.stopBits},
+                       {"station", station}};
+}
+
+QJsonObject FieldJson(const FieldValue& value) {
+    QJsonObject object{{"raw", int(value.raw)}, {"text", FieldText(value)}, {"unit", unitOf(*value.row)}};
+    if (value.errorMark) {
+        object["value"] = QJsonValue::Null;
+        object["status"] = QStringLiteral("sensor-fault");
+    } else if (!value.text) {
+        object["value"] = QJsonValue::Null;
+        object["status"] = QStringLiteral("no-entry");
+    } else {
+        object["value"] = valueOf(value);
+        object["status"] = QStringLiteral("ok");
+    }
+    return object;
+}
+
+QJsonObject FieldFailureJson(const regs::RegisterRow& row, const Result& failure) {
+    return QJsonObject{{"value", QJsonValue::Null}, {"text", failure.message}, {"raw", QJsonValue::Null},
+                       {"unit", unitOf(row)},       {"status", ResultCode(failure)}};
+}
 
 void Output::Line(const QString& text) {
     if (!m_json) {
@@ -23,38 +88,41 @@ void Output::Line(const QString& text) {
     }
 }
 
-void Output::Note(const QString& text) {
-    if (m_json) {
-        m_messages.append(text);
-    } else {
+void Output::Note(const QString& text, Level level, const QString& code) {
+    m_messages.append(message(level, code, text));
+    if (!m_quiet || level != Level::Info) {
         put(stderr, lineOf(text));
     }
 }
 
+void Output::Field(const regs::RegisterRow& row, const QJsonObject& entry) { m_fields[fromView(row.name)] = entry; }
+
 Output::Printed Output::Render(const Result& result, const QStringList& notes) const {
     Printed printed;
+    for (const QString& note : notes) {
+        printed.err += lineOf(note);
+    }
+    const bool failureToSay = !result.ok() && !result.said && !result.message.isEmpty();
+    if (failureToSay) {
+        printed.err += lineOf(result.message);
+    }
     if (!m_json) {
-        for (const QString& note : notes) {
-            printed.err += lineOf(note);
-        }
-        if (!result.ok() && !result.said && !result.message.isEmpty()) {
-            printed.err += lineOf(result.message);
-        }
         return printed;
     }
     QJsonObject document = m_document;
+    document["command"] = m_command.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_command);
     document["ok"] = result.ok();
     document["exit"] = result.exit;
-    if (!result.ok()) {
-        document["error"] = result.message;
-    }
+    document["port"] = m_port.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_port);
+    document["fields"] = m_fields;
     QJsonArray messages = m_messages;
     for (const QString& note : notes) {
-        messages.append(note);
+        messages.append(message(Level::Info, {}, note));
     }
-    if (!messages.isEmpty()) {
-        document["messages"] = messages;
+    if (failureToSay) {
+        messages.append(message(Level::Error, ResultCode(result), result.message));
     }
+    document["messages"] = messages;
     printed.out = lineOf(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
     return printed;
 }

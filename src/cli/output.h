@@ -1,27 +1,46 @@
-// Where a command's results go: plain lines on standard output as they come, or, with --json,
-// one JSON document at the end. Messages go to standard error in text mode and into the
-// document's "messages" with --json.
+// Where a command's results go. Data on standard output: plain lines as they come, or, with
+// --json, one document at the end whose shape is the same for every command and outcome
+// (docs/tvk58-cli.schema.json). Progress and messages on standard error in both modes, and in the
+// document's "messages"; --quiet leaves the progress out.
 #pragma once
 
 #include "session.h"
 
-#include <QJsonArray>
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 namespace tvk58::cli {
 
+// Progress is what --quiet leaves out; warnings and errors are always said.
+enum class Level { Info, Warning, Error };
+
+// The port object of the document: the name the user gave (COMn, or the path given with
+// --device), the device behind it, the line and the station.
+QJsonObject PortJson(int port, const std::string& device, const Line& line, int station);
+
+// A field read as the document has it: value (a number, a string, a bool or null), text as the
+// text output shows it, raw word, unit and status ("ok", "sensor-fault", "no-entry").
+QJsonObject FieldJson(const FieldValue& value);
+// A field that could not be read: value and raw null, status the failure's code.
+QJsonObject FieldFailureJson(const regs::RegisterRow& row, const Result& failure);
+
 class Output {
 public:
-    explicit Output(bool json) : m_json(json) {}
+    explicit Output(bool json, bool quiet = false) : m_json(json), m_quiet(quiet) {}
 
     bool json() const { return m_json; }
+    void SetCommand(const QString& command) { m_command = command; }
+    void SetPort(const QJsonObject& port) { m_port = port; }
     // A result line (text mode only; the document carries the same in its own fields).
     void Line(const QString& text);
-    // A message for the user: progress, differences, warnings.
-    void Note(const QString& text);
+    // A message for the user: progress, differences, warnings. code is one word for scripts.
+    void Note(const QString& text, Level level = Level::Info, const QString& code = {});
+    // A field's entry in the document's "fields"; a later one for the same field replaces it.
+    void Field(const regs::RegisterRow& row, const QJsonObject& entry);
+    // The command's own members beside the common ones ("found", "ports", "units", ...).
     QJsonObject& Document() { return m_document; }
 
     // Prints the failure (or the document) and gives the exit code.
@@ -37,6 +56,10 @@ public:
 
 private:
     bool m_json;
+    bool m_quiet;
+    QString m_command;
+    QJsonObject m_port;
+    QJsonObject m_fields;
     QJsonObject m_document;
     QJsonArray m_messages;
 };

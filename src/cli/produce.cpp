@@ -74,7 +74,7 @@ Temperatures averageTemperature(Session& session, int samples) {
             return t;
         }
         if (value.errorMark || !value.text) {
-            t.result = Failed(kExitRefused, Tr(msg::kSensorError));
+            t.result = Failed(kExitRefused, Tr(msg::kSensorError), "sensor-fault");
             return t;
         }
         sum += *ReadNumber(*value.text);
@@ -108,7 +108,7 @@ Result correctOffset(Session& session, double reference, double average, double 
                      Output& out) {
     Result result;
     const double newOffset = RoundHalfEven((oldOffset + reference - average) * 10) / 10;
-    out.Line(Tr(msg::kCalibration)
+    out.Note(Tr(msg::kCalibration)
                  .arg(QString::number(average, 'f', 2), tenthsText(reference),
                       tenthsText(oldOffset), tenthsText(newOffset)));
     std::uint16_t word = 0;
@@ -187,12 +187,22 @@ QJsonObject finishRow(LogRow& logRow, const Result& result, double temperature) 
     const QDateTime now = QDateTime::currentDateTime();
     logRow.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 
-    return QJsonObject{{"time", logRow.time},         {"id", int(logRow.id)},
-                       {"station", logRow.station},   {"baud", logRow.baud},
-                       {"parity", logRow.parity},     {"stop", logRow.stop},
-                       {"temperature", logRow.temperature}, {"offset-before", logRow.offsetBefore},
-                       {"offset-after", logRow.offsetAfter},
-                       {"result", logRow.pass ? "PASS" : "FAIL"}, {"reason", logRow.reason}};
+    // The log's columns by the same names, numbers as numbers; what was not read is null.
+    const auto number = [](const QString& text) {
+        const auto value = ReadNumber(text.toStdString());
+        return value ? QJsonValue(*value) : text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    };
+    return QJsonObject{{"time", logRow.time},
+                       {"id", int(logRow.id)},
+                       {"station", number(logRow.station)},
+                       {"baud", number(logRow.baud)},
+                       {"parity", logRow.parity.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(logRow.parity)},
+                       {"stop", number(logRow.stop)},
+                       {"temperature", number(logRow.temperature)},
+                       {"offset-before", number(logRow.offsetBefore)},
+                       {"offset-after", number(logRow.offsetAfter)},
+                       {"result", logRow.pass ? "PASS" : "FAIL"},
+                       {"reason", logRow.reason}};
 }
 
 // One module, from its ID to its row.
@@ -244,8 +254,8 @@ ProduceOptionSet::ProduceOptionSet()
       simulate("simulate-units", Tr(msg::kOptSimulate), "K"), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
       db("db", Tr(msg::kOptDb), "FILE|URL") {}
 
-void ProduceOptionSet::AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({profile, log, reference, samples, stationAfter, again, simulate, poll, db});
+QList<QCommandLineOption> ProduceOptionSet::List() const {
+    return {profile, log, reference, samples, stationAfter, again, simulate, poll, db};
 }
 
 Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& out) const {
@@ -316,7 +326,7 @@ Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session
         return Failed(kExitUsage, error);
     }
     session.layer().Map().Set(port, device.toStdString());
-    out.Line(Tr(msg::kSimulatedUnit).arg(unit).arg(units).arg(device));
+    out.Note(Tr(msg::kSimulatedUnit).arg(unit).arg(units).arg(device));
     return {};
 }
 
@@ -326,11 +336,11 @@ bool nextModule(Session& session, const Connection& at, int pollMs, std::uint16_
     session.setStation(at.station);
     session.Close();
     session.OpenAt(at.line);
-    out.Line(Tr(msg::kWaiting));
+    out.Note(Tr(msg::kWaiting));
     if (!waitForModule(session, pollMs, id)) {
         return false;
     }
-    out.Line(Tr(msg::kModuleId).arg(id));
+    out.Note(Tr(msg::kModuleId).arg(id));
     return true;
 }
 
@@ -415,10 +425,9 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
             return Failed(kExitUsage, claim.error);
         }
         if (claim.taken != ProductionStore::Taken::Mine) {
-            out.Line(Tr(claim.taken == ProductionStore::Taken::AlreadyDone
-                            ? msg::kAlreadyDone
-                            : msg::kInProgressElsewhere)
-                         .arg(id));
+            const bool done = claim.taken == ProductionStore::Taken::AlreadyDone;
+            out.Note(Tr(done ? msg::kAlreadyDone : msg::kInProgressElsewhere).arg(id), Level::Warning,
+                     done ? "already-done" : "in-progress-elsewhere");
         } else {
             const UnitRun run = runUnit(session, at, id, options, profile, out);
             if (Result r = logUnit(run, log, tally, out); !r.ok()) {
@@ -429,12 +438,12 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
             simulated.Unplug();
             session.Close();
         } else if (!StopRequested()) {
-            out.Line(Tr(msg::kUnplug));
+            out.Note(Tr(msg::kUnplug));
             waitForUnplug(session, options.pollMs, id);
         }
     }
     if (StopRequested()) {
-        out.Note(Tr(msg::kStopping));
+        out.Note(Tr(msg::kStopping), Level::Warning, "interrupted");
     }
     session.Close();
     return summary(tally, out);

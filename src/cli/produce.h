@@ -39,7 +39,7 @@ struct ProduceOptionSet {
     QCommandLineOption db;
 
     ProduceOptionSet();
-    void AddTo(QCommandLineParser& parser) const;
+    QList<QCommandLineOption> List() const;
     Result Read(const QCommandLineParser& parser, ProduceOptions& out) const;
 };
 

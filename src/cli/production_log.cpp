@@ -23,10 +23,18 @@ constexpr qint64 kHeadBytes = 4096;
 
 const QStringList& ProductionLog::Header() {
     static const QStringList header = {"time",        "id",           "station",       "baud",
-                                       "parity",      "stop",         "temperature",   "offset_before",
-                                       "offset_after", "result",      "reason"};
+                                       "parity",      "stop",         "temperature",   "offset-before",
+                                       "offset-after", "result",      "reason"};
     return header;
 }
+
+namespace {
+// The header logs had before the columns were named as the JSON document names them.
+bool olderHeader(QStringList fields) {
+    fields.replaceInStrings("_", "-");
+    return fields == ProductionLog::Header();
+}
+} // namespace
 
 QByteArray ProductionLog::Line(const QStringList& fields) {
     std::vector<std::string> utf8;
@@ -79,7 +87,8 @@ bool ProductionLog::Open(const QString& path, QString* error) {
     }
     const QByteArray unmarked = contents.startsWith(kUtf8Bom) ? contents.mid(qsizetype(kUtf8Bom.size())) : contents;
     const qsizetype firstLineEnd = unmarked.indexOf('\n');
-    if (firstLineEnd < 0 || Fields(QString::fromUtf8(unmarked.left(firstLineEnd))) != Header()) {
+    const QStringList head = firstLineEnd < 0 ? QStringList() : Fields(QString::fromUtf8(unmarked.left(firstLineEnd)));
+    if (firstLineEnd < 0 || (head != Header() && !olderHeader(head))) {
         return fail(Tr(msg::kNotALog));
     }
     QByteArray rest;

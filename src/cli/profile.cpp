@@ -25,7 +25,8 @@ QString shown(const std::optional<std::string>& value) {
 } // namespace
 
 QString ChangeText(const Change& change) {
-    return Tr(msg::kDifference).arg(nameOf(*change.row), change.current, change.wanted);
+    return Tr(msg::kDifference)
+        .arg(nameOf(*change.row), ShownEntry(*change.row, change.current), ShownEntry(*change.row, change.wanted));
 }
 
 Result ReadProfile(Session& session, Profile& out) {
@@ -155,7 +156,7 @@ Result planFields(Session& session, const Profile& profile, Output& out,
                   std::vector<Planned>& planned) {
     for (const auto& field : profile.fields) {
         if (!field.value) {
-            out.Note(Tr(msg::kSkipped).arg(nameOf(*field.row)));
+            out.Note(Tr(msg::kSkipped).arg(nameOf(*field.row)), Level::Warning, "no-value");
             continue;
         }
         std::uint16_t word = 0;
@@ -186,6 +187,7 @@ Result findChanges(Session& session, const std::vector<Planned>& planned, Output
     for (std::size_t i = 0; i < planned.size(); ++i) {
         const Planned& plan = planned[i];
         const FieldValue& current = values[i];
+        out.Field(*plan.field->row, FieldJson(current));
         if (current.text && SameValue(*plan.field->row, *current.text, *plan.field->value)) {
             continue;
         }
@@ -203,7 +205,7 @@ Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& 
                    WriteLedger& ledger) {
     std::vector<int> items;
     for (const auto& plan : toWrite) {
-        const QString value = QString::fromStdString(*plan.field->value);
+        const QString value = ShownEntry(*plan.field->row, QString::fromStdString(*plan.field->value));
         items.push_back(ledger.Plan(nameOf(*plan.field->row), value));
     }
     for (std::size_t i = 0; i < toWrite.size(); ++i) {
@@ -232,9 +234,14 @@ Result readBack(Session& session, const std::vector<Planned>& planned, Output& o
     for (std::size_t i = 0; i < planned.size(); ++i) {
         const Planned& plan = planned[i];
         const FieldValue& back = values[i];
+        out.Field(*plan.field->row, FieldJson(back));
         if (!back.text || !SameValue(*plan.field->row, *back.text, *plan.field->value)) {
             Change mismatch{plan.field->row, shown(back.text), QString::fromStdString(*plan.field->value)};
-            out.Line(Tr(msg::kMismatch).arg(nameOf(*mismatch.row), mismatch.current, mismatch.wanted));
+            out.Note(Tr(msg::kMismatch)
+                         .arg(nameOf(*mismatch.row), ShownEntry(*mismatch.row, mismatch.current),
+                              ShownEntry(*mismatch.row, mismatch.wanted)),
+                     Level::Error,
+                     "read-back-mismatch");
             mismatches.push_back(mismatch);
         }
     }
@@ -276,7 +283,7 @@ Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Outp
         return applied;
     }
     if (!applied.mismatches.empty()) {
-        applied.result = Failed(kExitRefused, Tr(msg::kVerifyFailed));
+        applied.result = Failed(kExitRefused, Tr(msg::kVerifyFailed), "read-back-mismatch");
         return applied;
     }
     if (lineChanged) {

@@ -86,8 +86,9 @@ Result saveCsv(const QList<LogRow>& rows, const QString& file) {
         return r;
     }
     QStringList header;
+    // The columns as the document and the production log name them.
     for (const RowColumn& c : RowColumns()) {
-        header << QLatin1String(c.name);
+        header << jsonKey(c.name);
     }
     QByteArray bytes = "\xEF\xBB\xBF" + ProductionLog::Line(header);
     for (const LogRow& row : rows) {
@@ -113,8 +114,8 @@ ReportOptionSet::ReportOptionSet()
       until("until", Tr(msg::kOptUntil), "DATE"), bench("bench", Tr(msg::kOptBench), "B"),
       result("result", Tr(msg::kOptResult), "PASS|FAIL"), csv("csv", Tr(msg::kOptReportCsv), "FILE") {}
 
-void ReportOptionSet::AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({db, log, id, since, until, bench, result, csv});
+QList<QCommandLineOption> ReportOptionSet::List() const {
+    return {db, log, id, since, until, bench, result, csv};
 }
 
 Result ReportOptionSet::Read(const QCommandLineParser& parser, ReportOptions& out) const {

@@ -27,7 +27,7 @@ struct ReportOptionSet {
     QCommandLineOption csv;
 
     ReportOptionSet();
-    void AddTo(QCommandLineParser& parser) const;
+    QList<QCommandLineOption> List() const;
     Result Read(const QCommandLineParser& parser, ReportOptions& out) const;
 };
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <map>
 
 #include <QJsonValue>
 #include <QStringList>
@@ -22,9 +23,13 @@ QString hexWord(std::uint16_t word) {
     return QStringLiteral("0x%1").arg(word, 4, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
 }
 
-QString entriesText(const regs::RegisterRow& row) {
+} // namespace
+
+QString EntriesText(const regs::RegisterRow& row) {
     QStringList entries;
-    for (const auto entry : row.entries) {
+    for (std::size_t p = 0; p < row.entries.size(); ++p) {
+        const std::string_view english = EnglishEntry(row, p);
+        const std::string_view entry = English() && !english.empty() ? english : row.entries[p];
         entries << QString::fromUtf8(entry.data(), qsizetype(entry.size()));
     }
     for (const auto& button : row.set) {
@@ -35,9 +40,41 @@ QString entriesText(const regs::RegisterRow& row) {
     return entries.join(", ");
 }
 
+namespace {
+std::map<int, QString>& portsByDevice() {
+    static std::map<int, QString> ports;
+    return ports;
+}
 } // namespace
 
-QString PortName(int port) { return QStringLiteral("COM%1").arg(port); }
+void NamePortByDevice(int port, const QString& path) { portsByDevice()[port] = path; }
+
+QString PortName(int port) {
+    const auto named = portsByDevice().find(port);
+    return named != portsByDevice().end() ? named->second : QStringLiteral("COM%1").arg(port);
+}
+
+QString ResultCode(const Result& result) {
+    if (!result.code.isEmpty()) {
+        return result.code;
+    }
+    switch (result.exit) {
+    case kExitOk:
+        return QStringLiteral("ok");
+    case kExitUsage:
+        return QStringLiteral("usage");
+    case kExitNoReply:
+        return QStringLiteral("no-reply");
+    case kExitRefused:
+        return QStringLiteral("refused");
+    case kExitPort:
+        return QStringLiteral("port-failed");
+    case kExitInterrupted:
+        return QStringLiteral("interrupted");
+    default:
+        return QStringLiteral("failed");
+    }
+}
 
 QString ParityName(int parity) {
     static const char* const kNames[] = {"none", "odd", "even"};
@@ -51,7 +88,7 @@ QString LineText(const Line& line) {
 QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& refused) {
     const bool list = !row.entries.empty() || row.set[0].encoding == regs::Encode::Fixed;
     if (list) {
-        return Tr(msg::kRefusedEntry).arg(entriesText(row));
+        return Tr(msg::kRefusedEntry).arg(EntriesText(row));
     }
     if (!English() && !refused.message.empty()) {
         return QString::fromStdString(refused.message);
@@ -94,15 +131,17 @@ Result ExchangeFailure(const Exchange& exchange, const QString& what, int statio
     case Status::Ok:
         return {};
     case Status::NoReply:
-        return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what) + hint);
+        return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what) + hint, "no-reply");
     case Status::BadReply:
-        return Failed(kExitNoReply, Tr(msg::kBadReply).arg(what, broughtText(exchange.brought)) +
-                                        (exchange.brought.what == Brought::What::OnlyEcho ? hint : QString()));
+        return Failed(kExitNoReply,
+                      Tr(msg::kBadReply).arg(what, broughtText(exchange.brought)) +
+                          (exchange.brought.what == Brought::What::OnlyEcho ? hint : QString()),
+                      "bad-reply");
     case Status::NotOpen:
     case Status::PortLost:
-        return Failed(kExitPort, Tr(msg::kPortLost).arg(what));
+        return Failed(kExitPort, Tr(msg::kPortLost).arg(what), "port-lost");
     case Status::WriteFailed:
-        return Failed(kExitPort, Tr(msg::kWriteFailed).arg(what));
+        return Failed(kExitPort, Tr(msg::kWriteFailed).arg(what), "write-failed");
     case Status::Exception: {
         QString named;
         if (English()) {
@@ -115,10 +154,10 @@ Result ExchangeFailure(const Exchange& exchange, const QString& what, int statio
         } else {
             named = QString::fromStdString(ExceptionLine(exchange.exception));
         }
-        return Failed(kExitRefused, Tr(msg::kException).arg(what, named));
+        return Failed(kExitRefused, Tr(msg::kException).arg(what, named), "refused");
     }
     }
-    return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what));
+    return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what), "no-reply");
 }
 
 Session::Session(std::shared_ptr<QtSerialLayer> layer, Line line, std::uint8_t station, int timeoutMs)
@@ -135,16 +174,56 @@ Result Session::OpenAt(const Line& line) {
         return {};
     }
     if (opened == cComm::kBadSpeed) {
-        return Failed(kExitPort, Tr(msg::kSpeedUnsupported).arg(line.baud));
+        return Failed(kExitPort, Tr(msg::kSpeedUnsupported).arg(line.baud), "speed-unsupported");
     }
-    const std::string device = m_layer->DeviceOf(line.port);
-    const QString named = PortName(line.port) + (device.empty() ? QString() : " " + QString::fromStdString(device));
-    if (m_layer->LastOpenResult(line.port) == kSioInUse) {
-        const auto holder = m_layer->HolderOf(line.port);
-        return Failed(kExitPort, holder ? Tr(msg::kPortBusyBy).arg(QString::number(*holder), named)
-                                        : Tr(msg::kPortBusy).arg(named));
+    return OpenFailure(*m_layer, line.port);
+}
+
+Result OpenFailure(const ISerialLayer& layer, int port) {
+    const std::string device = layer.DeviceOf(port);
+    if (device.empty()) {
+        return Failed(kExitPort, NotMappedText(port), "not-mapped");
     }
-    return Failed(kExitPort, Tr(msg::kOpenFailed).arg(named));
+    const QString path = QString::fromStdString(device);
+    const QString named = PortName(port) == path ? path : PortName(port) + " " + path;
+    switch (layer.LastOpenResult(port)) {
+    case kSioInUse: {
+        const auto holder = layer.HolderOf(port);
+        return Failed(kExitPort,
+                      holder ? Tr(msg::kPortBusyBy).arg(QString::number(*holder), named) : Tr(msg::kPortBusy).arg(named),
+                      "port-busy");
+    }
+    case kSioNoPermission:
+        return Failed(kExitPort, Tr(msg::kNoPermission).arg(named), "no-permission");
+    case kSioBadPort:
+        return Failed(kExitPort, Tr(msg::kPortMissing).arg(named), "port-missing");
+    default:
+        return Failed(kExitPort, Tr(msg::kOpenFailed).arg(named), "port-failed");
+    }
+}
+
+QString NotMappedText(int port) {
+    // The map's numbers as ranges: "COM1~COM8, COM17~COM48".
+    const PortMap map = PortMap::FromEnvironment();
+    QStringList ranges;
+    int first = -1;
+    int last = -1;
+    const auto close = [&] {
+        if (first > 0) {
+            ranges << (first == last ? PortName(first) : PortName(first) + "~" + PortName(last));
+        }
+    };
+    for (const auto& [number, device] : map.Entries()) {
+        if (number != last + 1) {
+            close();
+            first = number;
+        }
+        last = number;
+    }
+    close();
+    return Tr(msg::kPortNotMapped)
+        .arg(PortName(port), ranges.isEmpty() ? Tr(msg::kEmptyMap) : ranges.join(", "))
+        .arg(port);
 }
 
 Exchange Session::readBlock(const ReadBlock& block, int retries) {
@@ -297,21 +376,6 @@ void ReportStats(const Diagnostics::Counters& seen, Output& out) {
     }
 }
 
-QJsonObject FieldJson(const FieldValue& value) {
-    QJsonObject object;
-    if (value.errorMark) {
-        object["value"] = QStringLiteral("error");
-    } else if (!value.text) {
-        object["value"] = QJsonValue::Null;
-    } else if (value.numeric) {
-        object["value"] = *ReadNumber(*value.text);
-    } else {
-        object["value"] = QString::fromStdString(*value.text);
-    }
-    object["raw"] = int(value.raw);
-    return object;
-}
-
 QString FieldText(const FieldValue& value) {
     if (value.errorMark) {
         return Tr(msg::kErrorWord);
@@ -319,7 +383,18 @@ QString FieldText(const FieldValue& value) {
     if (!value.text) {
         return QStringLiteral("? (%1 %2)").arg(Tr(msg::kNoEntry), hexWord(value.raw));
     }
-    return QString::fromStdString(*value.text);
+    return value.row ? ShownEntry(*value.row, QString::fromStdString(*value.text)) : QString::fromStdString(*value.text);
+}
+
+QString ShownEntry(const regs::RegisterRow& row, const QString& text) {
+    if (English() && !row.entries.empty()) {
+        const int position = EntryPosition(row, text.toStdString());
+        const std::string_view english = position >= 0 ? EnglishEntry(row, std::size_t(position)) : std::string_view();
+        if (!english.empty()) {
+            return QString::fromUtf8(english.data(), qsizetype(english.size()));
+        }
+    }
+    return text;
 }
 
 } // namespace tvk58::cli

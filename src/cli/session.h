@@ -34,18 +34,30 @@ enum ExitCode : int {
 struct Result {
     int exit = kExitOk;
     QString message;
-    bool said = false; // the message is out already (text mode); the JSON document still carries it
+    bool said = false; // the message is out already, and in the document's messages
+    // What went wrong in one word for scripts ("no-reply", "port-busy", ...); empty: the word of
+    // the exit code (ResultCode).
+    QString code = {};
     bool ok() const { return exit == kExitOk; }
 };
 
-inline Result Failed(int exit, QString message) { return Result{exit, std::move(message)}; }
+inline Result Failed(int exit, QString message, QString code = {}) {
+    return Result{exit, std::move(message), false, std::move(code)};
+}
+// The result's code, or the one its exit code stands for.
+QString ResultCode(const Result& result);
 
-// "COM3": the port number as the tool names it.
+// "COM3": the port number as the tool names it; a port the command line named by its device
+// (--device) is named by that path, since the number behind it is only the tool's own.
 QString PortName(int port);
+void NamePortByDevice(int port, const QString& path);
 // The line as the user writes it: "9600 none 1".
 QString LineText(const Line& line);
 QString ParityName(int parity);
 
+// A list field's entries as write takes them ("K, J, ..."; on, off for auto-send), English names
+// under --lang en.
+QString EntriesText(const regs::RegisterRow& row);
 // Why a refused value was refused, in the user's language: the window's message in Chinese.
 QString RefusalText(const regs::RegisterRow& row, const Checked<std::uint16_t>& refused);
 // The value word of FIELD=VALUE, or the refusal (exit 3) naming the field and the range and step.
@@ -105,6 +117,12 @@ private:
     std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange> m_refused;
 };
 
+// Why port would not open, as the layer found it: not in the map (which it names, and how to
+// change it), busy (and who holds it, when known), no permission (the dialout group), no device.
+Result OpenFailure(const ISerialLayer& layer, int port);
+// port is not in the port map: the map's numbers and how to change them.
+QString NotMappedText(int port);
+
 // The failure an exchange ended in, naming what was asked; station 0 unanswered adds the hint
 // that other makers' modules do not answer it.
 Result ExchangeFailure(const Exchange& exchange, const QString& what, int station = -1);
@@ -117,10 +135,11 @@ void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view 
 // --stats: what the line did, as a line on standard error or as the document's "stats".
 void ReportStats(const Diagnostics::Counters& seen, Output& out);
 
-// A field's value for JSON: a number when it shows one, "error" for the error mark, null when the
-// list has no entry; the raw word beside it.
-QJsonObject FieldJson(const FieldValue& value);
-// The value as text output shows it: "23.5", "错误" / "error", "? (0x000C)".
+// The value as text output shows it: "23.5", "错误" / "error", "? (0x000C)"; list entries the
+// module names in Chinese by their English names under --lang en.
 QString FieldText(const FieldValue& value);
+// A value of row as the user's language shows it: an entry the module gives in Chinese by its
+// English name under --lang en; anything else as it stands.
+QString ShownEntry(const regs::RegisterRow& row, const QString& text);
 
 } // namespace tvk58::cli

@@ -97,14 +97,13 @@ void WriteLedger::publish() const {
     fill(now.Document());
     const Output::Printed printed =
         now.Render(Failed(kExitInterrupted, Tr(msg::kEndedAtOnce)), notes());
-    PublishLastWords({m_out.json() ? QByteArray() : (Tr(msg::kStopAsked) + '\n').toUtf8(),
-                      printed.out, printed.err});
+    PublishLastWords({(Tr(msg::kStopAsked) + '\n').toUtf8(), printed.out, printed.err});
 }
 
 Result WriteLedger::Stopped() {
     const QuietSignals quiet; // the summary is said once, here or by the second signal
     for (const QString& note : notes()) {
-        m_out.Note(note);
+        m_out.Note(note, Level::Warning, "interrupted");
     }
     fill(m_out.Document());
     m_stopped = true;
