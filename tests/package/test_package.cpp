@@ -74,15 +74,18 @@ QSet<QString> namedOptions(const QString& text) {
     return found;
 }
 
-// The first words of the page's tagged paragraphs that read like a command (not an option, an
-// exit status or a variable).
+// The first words of the tagged paragraphs of the page's COMMANDS section.
 QSet<QString> commandTags(const QString& text) {
     static const QRegularExpression macro(R"(^\.[A-Z]+\s+)");
     static const QRegularExpression command(R"(^[a-z][a-z-]*$)");
     const QStringList lines = text.split('\n');
     QSet<QString> found;
+    bool inCommands = false;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] != ".TP") {
+        if (lines[i].startsWith(".SH ")) {
+            inCommands = lines[i] == ".SH COMMANDS";
+        }
+        if (!inCommands || lines[i] != ".TP") {
             continue;
         }
         const QString word = QString(lines[i + 1]).remove(macro).remove('"').section(' ', 0, 0);
@@ -259,6 +262,27 @@ private slots:
         }
     }
 
+    // tvk58-cli's page is what the program prints with --man: made at build time from the texts
+    // its help is made of, so the two cannot part.
+    void cliManualPageIsGenerated() {
+        const Ran page = run("gzip", {"-dc", installed("/usr/share/man/man1/tvk58-cli.1.gz")});
+        QVERIFY2(page.exitCode == 0, qPrintable(page.err));
+        const Ran man = run(installed("/usr/bin/tvk58-cli"), {"--man"});
+        QCOMPARE(man.exitCode, 0);
+        QCOMPARE(page.out, man.out);
+        QVERIFY(page.out.contains("tvk58 " TVK58_VERSION));
+        // Every field with what it takes, as write's help gives it.
+        const Ran write = run(installed("/usr/bin/tvk58-cli"), {"write", "--help", "--lang", "en"});
+        const QString fields = write.out.section("Fields:\n", 1).section("\n\n", 0, 0);
+        QVERIFY(!fields.isEmpty());
+        const QString text = plainRoff(page.out).simplified();
+        for (const QString& line : fields.split('\n', Qt::SkipEmptyParts)) {
+            const QString name = line.trimmed().section(' ', 0, 0);
+            const QString takes = line.trimmed().section(' ', 1).trimmed();
+            QVERIFY2(text.contains(".IP \"" + name + "\" 4 " + takes), qPrintable(line));
+        }
+    }
+
     void manualPages_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("help");     // every option this lists is described
@@ -266,7 +290,7 @@ private slots:
         QTest::addColumn<QString>("commandsAfter"); // where the help lists the program's commands
         QTest::addRow("tvk58") << "tvk58" << QStringList{"--help"} << QStringList{"--help-all"} << "";
         QTest::addRow("tvk58-cli") << "tvk58-cli" << QStringList{"--help", "--lang", "en"} << QStringList{}
-                                   << "command:";
+                                   << "Commands:";
         QTest::addRow("tvk58-sim") << "tvk58-sim" << QStringList{"--help"} << QStringList{} << "";
     }
     void manualPages() {
@@ -286,12 +310,17 @@ private slots:
         QSet<QString> listed = listedOptions(top.out);
         QSet<QString> commands;
         if (!commandsAfter.isEmpty()) {
-            const QString list = top.out.section(commandsAfter, 1).section("\n\n", 0, 0);
-            for (const QString& c : list.split(QRegularExpression(R"([,\s]+)"), Qt::SkipEmptyParts)) {
+            // One command a line, its description beside it; each command's help is on the page
+            // too, its description word for word.
+            const QString list = top.out.section(commandsAfter + "\n", 1).section("\n\n", 0, 0);
+            for (const QString& line : list.split('\n', Qt::SkipEmptyParts)) {
+                const QString c = line.trimmed().section(' ', 0, 0);
                 commands.insert(c);
                 const Ran own = run(binary, QStringList{c} + help);
                 QVERIFY2(own.exitCode == 0, qPrintable(c + ": " + own.err));
                 listed += listedOptions(own.out);
+                const QString description = own.out.section("\n\n", 1, 1).simplified();
+                QVERIFY2(!description.isEmpty() && text.simplified().contains(description), qPrintable(c + ": " + description));
             }
             QVERIFY(!commands.isEmpty());
         }
