@@ -41,7 +41,16 @@ Result ReadProfile(Session& session, Profile& out) {
     out.id = values[0].raw;
     out.readAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        out.fields.push_back({rows[i], values[i].text});
+        // An entry the module gives in Chinese is kept by its English name, the same in either
+        // language and in the JSON documents; a profile with the module's own entry still loads.
+        std::optional<std::string> kept = values[i].text;
+        if (kept) {
+            const int position = EntryPosition(*rows[i], *kept);
+            if (position >= 0 && !EnglishEntry(*rows[i], std::size_t(position)).empty()) {
+                kept = std::string(EnglishEntry(*rows[i], std::size_t(position)));
+            }
+        }
+        out.fields.push_back({rows[i], kept});
     }
     return {};
 }

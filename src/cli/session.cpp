@@ -387,14 +387,13 @@ QString FieldText(const FieldValue& value) {
 }
 
 QString ShownEntry(const regs::RegisterRow& row, const QString& text) {
-    if (English() && !row.entries.empty()) {
-        const int position = EntryPosition(row, text.toStdString());
-        const std::string_view english = position >= 0 ? EnglishEntry(row, std::size_t(position)) : std::string_view();
-        if (!english.empty()) {
-            return QString::fromUtf8(english.data(), qsizetype(english.size()));
-        }
+    const int position = row.entries.empty() ? -1 : EntryPosition(row, text.toStdString());
+    const std::string_view english = position >= 0 ? EnglishEntry(row, std::size_t(position)) : std::string_view();
+    if (english.empty()) {
+        return text;
     }
-    return text;
+    const std::string_view shown = English() ? english : row.entries[std::size_t(position)];
+    return QString::fromUtf8(shown.data(), qsizetype(shown.size()));
 }
 
 } // namespace tvk58::cli

@@ -138,8 +138,8 @@ void ReportStats(const Diagnostics::Counters& seen, Output& out);
 // The value as text output shows it: "23.5", "错误" / "error", "? (0x000C)"; list entries the
 // module names in Chinese by their English names under --lang en.
 QString FieldText(const FieldValue& value);
-// A value of row as the user's language shows it: an entry the module gives in Chinese by its
-// English name under --lang en; anything else as it stands.
+// A value of row as the user's language shows it: an entry the module gives in Chinese as the
+// module names it, or by its English name under --lang en; anything else as it stands.
 QString ShownEntry(const regs::RegisterRow& row, const QString& text);
 
 } // namespace tvk58::cli

@@ -67,12 +67,12 @@ private slots:
         // The simulator's state after start, as the window's decoding shows it.
         const QList<std::pair<const char*, QJsonValue>> expected = {
             {"temperature", 23.5},           {"station", 1},
-            {"baud", "9600"},                {"sensor-calibration", 0},
+            {"baud", 9600},                  {"sensor-calibration", 0},
             {"module-temperature", 25},      {"cold-junction-calibration", 0},
-            {"sensor", "K"},                 {"stop", "1.0"},
-            {"parity", "NONE"},              {"auto-send", "off"},
-            {"auto-send-interval", 1},       {"auto-send-protocol", "协议1"},
-            {"id", int(0x3A7C)},             {"de-level", "RS485_DE低电平"},
+            {"sensor", "K"},                 {"stop", 1},
+            {"parity", "NONE"},              {"auto-send", false},
+            {"auto-send-interval", 1},       {"auto-send-protocol", 1},
+            {"id", int(0x3A7C)},             {"de-level", "RS485-DE-low"},
             {"de-advance", 10},              {"de-delay", 10},
             {"pwm-prescaler", 72},           {"pwm-value", 0},
             {"pwm-upper-temperature", 100},  {"pwm-lower-temperature", 0},
@@ -84,6 +84,7 @@ private slots:
         QVERIFY(fields["resistance"].toObject()["value"].toInt() > 1000); // a PT100 above 0 degrees
         QCOMPARE(fields.size(), 21);
         QCOMPARE(fields["baud"].toObject()["raw"].toInt(), 5);
+        QCOMPARE(fields["auto-send-protocol"].toObject()["text"].toString(), QString("协议1"));
 
         // Plain text: one field=value line each, in the order asked.
         const CliRun text = runOn(sim.path(), {"read", "sensor", "id", "auto-send-protocol"});
@@ -94,12 +95,19 @@ private slots:
     void sensorErrorMarkIsErrorWithTheRawWord() {
         SimProcess sim;
         QVERIFY(sim.start({"--sensor-fault"}));
-        const QJsonObject fields = runOn(sim.path(), {"read", "temperature", "--json"}).json()["fields"].toObject();
-        const QJsonObject temperature = fields["temperature"].toObject();
-        QCOMPARE(temperature["value"].toString(), QString("error"));
+        const CliRun json = runOn(sim.path(), {"read", "temperature", "--json"});
+        QCOMPARE(json.exit, 3);
+        const QJsonObject temperature = json.json()["fields"].toObject()["temperature"].toObject();
+        QVERIFY(temperature["value"].isNull());
+        QCOMPARE(temperature["status"].toString(), QString("sensor-fault"));
+        QCOMPARE(temperature["text"].toString(), QString("错误"));
         QCOMPARE(temperature["raw"].toInt(), 0xF800);
-        QCOMPARE(runOn(sim.path(), {"read", "temperature"}).out, QString("temperature=错误\n"));
-        QCOMPARE(runOn(sim.path(), {"read", "temperature", "--lang", "en"}).out, QString("temperature=error\n"));
+        const CliRun zh = runOn(sim.path(), {"read", "temperature"});
+        QCOMPARE(zh.exit, 3);
+        QCOMPARE(zh.out, QString("temperature=错误\n"));
+        const CliRun en = runOn(sim.path(), {"read", "temperature", "--lang", "en"});
+        QCOMPARE(en.out, QString("temperature=error\n"));
+        QVERIFY2(en.err.contains("temperature: sensor fault"), qPrintable(en.err));
     }
 
     void refusedWritesSendNothing_data() {
@@ -500,7 +508,8 @@ private slots:
         const QJsonArray found = run.json()["found"].toArray();
         QCOMPARE(found.size(), 1);
         const QJsonObject module = found[0].toObject();
-        QCOMPARE(module["port"].toString(), QString("COM8"));
+        QCOMPARE(module["name"].toString(), QString("COM8"));
+        QCOMPARE(module["device"].toString(), sim.path());
         QCOMPARE(module["baud"].toInt(), 115200);
         QCOMPARE(module["stop"].toInt(), 2);
         QCOMPARE(module["station"].toInt(), 5);
@@ -554,8 +563,9 @@ private slots:
         const CliRun run = runOn(unit.path(), {"set-line", "--new-station", "7", "--new-baud", "19200",
                                                "--timeout", "200", "--restart-wait", "1500", "--lang", "en"});
         QCOMPARE(run.exit, 3);
-        QVERIFY2(run.err.contains("old settings: station 1, COM1 9600 none 1"), qPrintable(run.err));
-        QVERIFY2(run.err.contains("new settings: station 7, COM1 19200 none 1"), qPrintable(run.err));
+        // The port is named as it was given: by its device.
+        QVERIFY2(run.err.contains("old settings: station 1, " + unit.path() + " 9600 none 1"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("new settings: station 7, " + unit.path() + " 19200 none 1"), qPrintable(run.err));
         QVERIFY(run.err.contains("does not answer at the new settings"));
         // It still answers where it was.
         QCOMPARE(runOn(unit.path(), {"read", "id"}).exit, 0);
@@ -595,7 +605,7 @@ private slots:
         QCOMPARE(silent.json()["ok"].toBool(), false);
         QTemporaryDir dir;
         QCOMPARE(runOn(dir.filePath("none"), {"read", "id"}).exit, 4);
-        QCOMPARE(runOn(sim.path(), {"read", "id"}, {"--baud", "43000"}).exit, 4);
+        QCOMPARE(runOn(sim.path(), {"read", "id"}, {"--baud", "43000"}).exit, 1); // a speed the port cannot take
         QCOMPARE(runCli({"read", "id"}).exit, 1); // no port named
         QCOMPARE(runCli({"frobnicate"}).exit, 1);
     }

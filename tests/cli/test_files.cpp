@@ -23,7 +23,9 @@ namespace {
 
 // The log's header and two rows of modules that are not among the simulated ones.
 const QByteArray kHeader = "\xEF\xBB\xBF\"time\",\"id\",\"station\",\"baud\",\"parity\",\"stop\",\"temperature\","
-                           "\"offset_before\",\"offset_after\",\"result\",\"reason\"\r\n";
+                           "\"offset-before\",\"offset-after\",\"result\",\"reason\"\r\n";
+// The header logs were begun with before the columns took the JSON document's names.
+const QByteArray kOlderHeader = QByteArray(kHeader).replace("offset-", "offset_");
 const QByteArray kRows = "\"2026-01-05T10:00:00+08:00\",\"4097\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.50\",\"0\",\"-0.2\",\"PASS\",\"\"\r\n"
                          "\"2026-01-05T10:01:00+08:00\",\"4098\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.10\",\"0\",\"0\",\"FAIL\",\"x\"\r\n";
 // The IDs the simulated units have, one after another.
@@ -136,6 +138,7 @@ private slots:
         QTest::newRow("empty") << true << QByteArray() << -1LL << 0 << "" << kHeader << 3 << 3;
         QTest::newRow("header cut short") << true << kHeader.left(40) << -1LL << 0 << "" << kHeader.mid(40) << 3 << 3;
         QTest::newRow("two rows") << true << kHeader + kRows << -1LL << 0 << "" << QByteArray() << 3 << 3;
+        QTest::newRow("two rows under the older header") << true << kOlderHeader + kRows << -1LL << 0 << "" << QByteArray() << 3 << 3;
         QTest::newRow("last row cut") << true << cut << -1LL << 0 << "" << QByteArray("\r\n") << 3 << 3;
         QTest::newRow("last row cut after its CR") << true << cut + "\r" << -1LL << 0 << "" << QByteArray("\n") << 3 << 3;
         QTest::newRow("last row cut, disk full") << true << cut << 0LL << 1 << "the disk is full" << QByteArray() << 0 << 0;
@@ -170,7 +173,7 @@ private slots:
         const CliRun run = produce(log, store, fileSizeLimit(limit));
         QCOMPARE(run.exit, exit);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
-        QCOMPARE(run.out.count("simulated module "), units);
+        QCOMPARE(run.err.count("simulated module "), units);
         QCOMPARE(run.out.contains("3 modules: 3 PASS"), exit == 0);
 
         const QByteArray after = readFile(log);
@@ -206,13 +209,13 @@ private slots:
         first.setProcessChannelMode(QProcess::SeparateChannels);
         first.start(TVK58_CLI, {"produce", "--device", sim.path(), "--log", log, "--poll", "50", "--lang", "en"});
         const auto stop = qScopeGuard([&first] { stopProcess(first); });
-        QVERIFY(waitForLine(first, QProcess::StandardOutput, "unplug the module", 20000));
+        QVERIFY(waitForLine(first, QProcess::StandardError, "unplug the module", 20000));
 
         const CliRun second = runCli({"produce", "--simulate-units", "3", "--log", log, "--lang", lang}, QString(), kQuickMs);
         QCOMPARE(second.exit, 1);
         QVERIFY2(second.err.contains(said.arg(first.processId())), qPrintable(second.err));
         QCOMPARE(hasCjk(second.err), lang == "zh");
-        QVERIFY(!second.out.contains("simulated module"));
+        QVERIFY(!second.err.contains("simulated module"));
 
         ::kill(pid_t(first.processId()), SIGINT);
         QVERIFY(first.waitForFinished(10000));
@@ -243,7 +246,7 @@ private slots:
         const CliRun run = produce(log);
         QCOMPARE(run.exit, 1);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
-        QCOMPARE(run.out.count("simulated module "), 0);
+        QCOMPARE(run.err.count("simulated module "), 0);
         QCOMPARE(kindOf(log), was);
         QCOMPARE(readFile(dir.filePath("target")), target); // nothing written through a link
         QCOMPARE(kindOf(dir.filePath("target")) != 0, kind == "link");

@@ -122,7 +122,7 @@ class TestInterrupt : public QObject {
             notWritten = listed(document["not-written"].toArray());
             QStringList messages;
             for (const auto& message : document["messages"].toArray()) {
-                messages << message.toString();
+                messages << message.toObject()["text"].toString();
             }
             QCOMPARE(listed(messages.join('\n'), "written"), written);
             QCOMPARE(listed(messages.join('\n'), "not written"), notWritten);

@@ -57,7 +57,11 @@ public:
         m_p.setProcessChannelMode(QProcess::SeparateChannels);
         m_p.start(TVK58_CLI, QStringList{"produce", "--device", device, "--poll", "50", "--lang", "en"} + args);
     }
-    bool waitFor(const QByteArray& marker) { return waitForLine(m_p, QProcess::StandardOutput, marker, 20000); }
+    // The PASS and FAIL lines are the run's data, on standard output; the rest is progress.
+    bool waitFor(const QByteArray& marker) {
+        const bool data = marker.startsWith("PASS") || marker.startsWith("FAIL");
+        return waitForLine(m_p, data ? QProcess::StandardOutput : QProcess::StandardError, marker, 20000);
+    }
     // Ctrl+C: the run ends after the current module.
     int interrupt() {
         ::kill(pid_t(m_p.processId()), SIGINT);
