@@ -25,7 +25,6 @@ namespace msg {
 // Program and options.
 inline constexpr Message kAppDescription{"TVK58 模块命令行工具：读取、写入、备份、恢复、查找模块，修改通信参数并校验，批量生产。",
     "TVK58 module from scripts: read, write, dump, restore, find, change line settings verified, production."};
-inline constexpr Message kCommandArg{"命令：read、write、dump、restore、find、set-line、produce、report、ports、watch", "command: read, write, dump, restore, find, set-line, produce, report, ports, watch"};
 inline constexpr Message kOptPort{"串口号，例如 COM3", "port number, for example COM3"};
 inline constexpr Message kOptDevice{"串口设备路径，例如 /dev/ttyUSB0", "serial device path, for example /dev/ttyUSB0"};
 inline constexpr Message kOptBaud{"波特率（默认 9600）", "line speed in bit/s (default 9600)"};
@@ -56,14 +55,9 @@ inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configu
 inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块", "demonstration: start K simulated modules one after another"};
 inline constexpr Message kOptRestartWait{"模块重启后等待其应答的时间，毫秒（默认 5000）", "how long the module may take to answer after its restart, in ms (default 5000)"};
 inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
-inline constexpr Message kArgPorts{"列出串口表中的每个串口：设备、固定名称（/dev/serial/by-id）及能否打开（ok、busy、no-permission、missing、failed）",
-    "list every port of the map: its device, its stable name (/dev/serial/by-id) and whether it opens (ok, busy, no-permission, missing, failed)"};
 inline constexpr Message kOptInterval{"采样间隔，秒（例如 0.5）", "time between samples in seconds (for example 0.5)"};
 inline constexpr Message kOptCount{"采样 N 次后结束（默认直到 Ctrl+C）", "end after N samples (default: until Ctrl+C)"};
 inline constexpr Message kOptCsv{"每次采样追加一行到 CSV 文件", "append one row per sample to a CSV file"};
-inline constexpr Message kArgWatch{"每次采样一行（--json：每行一个 JSON 对象）；默认字段 temperature、module-temperature、resistance。",
-    "one line per sample (--json: one JSON object per line); the fields are temperature, module-temperature and resistance unless named."};
-inline constexpr Message kArgFile{"文件", "file"};
 
 // Help and the manual page: one description per command, the fields with what they take.
 inline constexpr Message kHelpUsage{"用法：", "Usage:"};
@@ -136,8 +130,8 @@ inline constexpr Message kOpenFailed{"串口打开失败：%1", "the port could 
 inline constexpr Message kPortNotMapped{"串口表中没有 %1（串口表现有 %2）；可用环境变量 TVK58_PORTS（例如 TVK58_PORTS=%3=/dev/ttyUSB0，替换整个串口表）或 ~/.config/tvk58/tvk58.conf 的 [Ports] 段（%3=/dev/ttyUSB0）修改，或用 --device 直接给出设备",
     "%1 is not in the port map (the map has %2); change the map with TVK58_PORTS (for example TVK58_PORTS=%3=/dev/ttyUSB0, which replaces the whole map) or the [Ports] section of ~/.config/tvk58/tvk58.conf (%3=/dev/ttyUSB0), or name the device with --device"};
 inline constexpr Message kEmptyMap{"无", "no ports"};
-inline constexpr Message kNoPermission{"无权打开串口：%1（把用户加入 dialout 组：sudo usermod -aG dialout $USER，重新登录后生效）",
-    "no permission to open the port: %1 (add the user to the dialout group: sudo usermod -aG dialout $USER, then log in again)"};
+inline constexpr Message kNoPermission{"无权打开串口：%1（把用户加入 dialout 组：sudo adduser $USER dialout，注销后重新登录生效）",
+    "no permission to open the port: %1 (add the user to the dialout group: sudo adduser $USER dialout, then log out and in again)"};
 inline constexpr Message kPortMissing{"串口设备不存在：%1", "the device does not exist: %1"};
 inline constexpr Message kSensorFault{"%1：传感器故障（读数为错误标记）", "%1: sensor fault (the reading is the error mark)"};
 inline constexpr Message kPortBusyBy{"串口被占用（进程 %1）：%2", "the port is busy (process %1): %2"};
