@@ -158,8 +158,9 @@ private slots:
         QTest::addColumn<bool>("heldByCli");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("busy");
-        QTest::newRow("zh, tvk58-cli holds the pts") << true << "zh" << "串口被占用（进程 %1）：COM1 %2\n";
-        QTest::newRow("en, this process holds the link") << false << "en" << "the port is busy (process %1): COM1 %2\n";
+        // The port is named as it was given, by the device.
+        QTest::newRow("zh, tvk58-cli holds the pts") << true << "zh" << "串口被占用（进程 %1）：%2\n";
+        QTest::newRow("en, this process holds the link") << false << "en" << "the port is busy (process %1): %2\n";
     }
     void secondProgramIsRefused() {
         QFETCH(bool, heldByCli);
