@@ -177,7 +177,7 @@ double findMs(int silentPorts, int moduleBaud, bool lineTime = false) {
         options.ports.push_back(n);
     }
     options.latencyMs = kLatencyMs;
-    Output out(true);
+    Output out(true, true); // the document only: no progress among the figures
     QElapsedTimer t;
     t.start();
     const Result r = RunFind(std::make_shared<QtSerialLayer>(map), options, out);
@@ -204,7 +204,7 @@ void findFigures() {
     FindOptions options;
     options.ports = {1};
     options.latencyMs = kLatencyMs;
-    Output quiet(true);
+    Output quiet(true, true);
     QElapsedTimer t;
     t.start();
     RunFind(layerFor(silent.path()), options, quiet);
