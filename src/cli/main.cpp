@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -458,9 +459,13 @@ std::optional<int> beforeCommand(const QCommandLineParser& parser, bool parsed, 
         for (QString& name : unknown) {
             name.prepend(name.size() == 1 ? "-" : "--");
         }
-        return out.Finish(unknown.isEmpty()
-                              ? Failed(kExitUsage, parser.errorText(), "usage")
-                              : Failed(kExitUsage, Tr(msg::kUnknownOption).arg(unknown.join(", ")), "unknown-option"));
+        if (!unknown.isEmpty()) {
+            return out.Finish(Failed(kExitUsage, Tr(msg::kUnknownOption).arg(unknown.join(", ")), "unknown-option"));
+        }
+        // The parser's only other complaint, in its own English: "Missing value after '--port'."
+        const auto option = QRegularExpression("'(.+)'").match(parser.errorText());
+        return out.Finish(Failed(kExitUsage, option.hasMatch() ? Tr(msg::kMissingValue).arg(option.captured(1)) : parser.errorText(),
+                                 "usage"));
     }
     const auto ownOf = [](const CommandHelp& command) { return CommandOptions(QString::fromUtf8(command.name.data(), qsizetype(command.name.size()))).own(); };
     if (parser.isSet(o.man)) {

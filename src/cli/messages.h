@@ -108,6 +108,7 @@ inline constexpr Message kNoPort{"请用 --port 或 --device 指定串口", "nam
 inline constexpr Message kBadBaud{"波特率应为正整数：%1", "the line speed must be a positive whole number: %1"};
 inline constexpr Message kBaudNotTaken{"%1 %2：串口不支持该波特率，可用：%3", "%1 %2: the serial port cannot take this speed; it takes %3"};
 inline constexpr Message kUnknownOption{"未知选项：%1，见 --help", "unknown option: %1, see --help"};
+inline constexpr Message kMissingValue{"%1 缺少值，见 --help", "%1 needs a value, see --help"};
 inline constexpr Message kBadParity{"校验应为 none、odd 或 even：%1", "parity must be none, odd or even: %1"};
 inline constexpr Message kBadStop{"停止位应为 1 或 2：%1", "stop bits must be 1 or 2: %1"};
 inline constexpr Message kBadNumber{"%1 应为数值：%2", "%1 must be a number: %2"};

@@ -73,6 +73,7 @@ private slots:
         QTest::newRow("ports") << QStringList{} << QStringList{"ports"} << "1=/nonexistent/ttyUSB0" << 0 << "";
         QTest::newRow("produce") << QStringList{} << QStringList{"produce", "--simulate-units", "1", "--log", "%/line.csv"} << "" << 0 << "";
         QTest::newRow("an unknown option") << QStringList{} << QStringList{"--bogus", "read", "id"} << "" << 1 << "unknown-option";
+        QTest::newRow("an option without its value") << QStringList{} << QStringList{"read", "id", "--port"} << "" << 1 << "usage";
         QTest::newRow("an unknown language") << QStringList{} << QStringList{"--lang", "xx", "read", "id"} << "" << 1 << "bad-lang";
         QTest::newRow("a speed the port cannot take") << kQuick << QStringList{"--device", "@", "--baud", "12345", "read", "id"} << "" << 1 << "speed-unsupported";
         QTest::newRow("a port not in the map") << QStringList{} << QStringList{"--port", "COM77", "read", "id"} << "1=/dev/null" << 4 << "not-mapped";
