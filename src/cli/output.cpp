@@ -119,7 +119,16 @@ Output::Printed Output::Render(const Result& result, const QStringList& notes) c
     for (const QString& note : notes) {
         messages.append(message(Level::Info, {}, note));
     }
-    if (failureToSay) {
+    // A failure said already as a data line (produce's summary) is still a message of the document.
+    const auto inMessages = [&messages](const QString& text) {
+        for (const auto& m : messages) {
+            if (m.toObject()["text"].toString() == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!result.ok() && !result.message.isEmpty() && !inMessages(result.message)) {
         messages.append(message(Level::Error, ResultCode(result), result.message));
     }
     document["messages"] = messages;

@@ -379,7 +379,7 @@ Result summary(const Tally& tally, Output& out) {
     out.Document()["units"] = tally.units;
     out.Document()["pass"] = pass;
     out.Document()["fail"] = fail;
-    return fail > 0 ? Result{kExitRefused, Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail), true} : Result{};
+    return fail > 0 ? Result{kExitRefused, Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail), true, "units-failed"} : Result{};
 }
 
 } // namespace
