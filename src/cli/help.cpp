@@ -66,7 +66,9 @@ const std::pair<int, const Message*> kExits[] = {
 };
 // clang-format on
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), qsizetype(view.size())); }
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), qsizetype(view.size()));
+}
 
 QString fieldCaption(const regs::RegisterRow& row) {
     if (English()) {
@@ -92,9 +94,11 @@ QString fieldValues(const regs::RegisterRow& row) {
         parts << Tr(msg::kRefusedEntry).arg(entries);
     } else {
         const RangeTexts range = AcceptedRange(row, row.set[0]);
-        const Message& ranged =
-            row.set[0].encoding == regs::Encode::Tenths ? msg::kRefusedRangeTenths : msg::kRefusedRangeWhole;
-        parts << Tr(ranged).arg(QString::fromStdString(range.min), QString::fromStdString(range.max));
+        const Message& ranged = row.set[0].encoding == regs::Encode::Tenths
+                                    ? msg::kRefusedRangeTenths
+                                    : msg::kRefusedRangeWhole;
+        parts << Tr(ranged).arg(QString::fromStdString(range.min),
+                                QString::fromStdString(range.max));
     }
     if (!FieldUnit(row).empty()) {
         parts << Tr(msg::kHelpUnit).arg(text(FieldUnit(row)));
@@ -152,7 +156,8 @@ QString optionTable(const QList<QCommandLineOption>& options) {
 QString fieldTable(const CommandHelp& command) {
     QList<std::pair<QString, QString>> rows;
     for (const auto* row : fieldsOf(command)) {
-        rows.append({text(row->name), fieldCaption(*row) + (English() ? ": " : "：") + fieldValues(*row)});
+        rows.append(
+            {text(row->name), fieldCaption(*row) + (English() ? ": " : "：") + fieldValues(*row)});
     }
     return table(rows);
 }
@@ -187,7 +192,9 @@ QString roffOptions(const QList<QCommandLineOption>& options) {
 
 } // namespace
 
-std::span<const CommandHelp> Commands() { return kCommands; }
+std::span<const CommandHelp> Commands() {
+    return kCommands;
+}
 
 const CommandHelp* FindCommand(const QString& name) {
     for (const auto& command : kCommands) {
@@ -208,10 +215,12 @@ QString HelpText(const CommandHelp* command, const QList<QCommandLineOption>& co
         for (const auto& c : kCommands) {
             rows.append({text(c.name), Tr(c.description)});
         }
-        out += table(rows) + '\n' + Tr(msg::kHelpOptions) + '\n' + optionTable(common) + '\n' + Tr(msg::kHelpMore) + '\n';
+        out += table(rows) + '\n' + Tr(msg::kHelpOptions) + '\n' + optionTable(common) + '\n' +
+               Tr(msg::kHelpMore) + '\n';
         return out;
     }
-    out += "  tvk58-cli [options] " + text(command->synopsis) + "\n\n" + Tr(command->description) + "\n\n";
+    out += "  tvk58-cli [options] " + text(command->synopsis) + "\n\n" + Tr(command->description) +
+           "\n\n";
     if (!own.isEmpty()) {
         out += Tr(msg::kHelpOptions) + '\n' + optionTable(own) + '\n';
     }
@@ -235,12 +244,16 @@ QString ManPage(const QList<QCommandLineOption>& common,
     page += ".SH NAME\ntvk58-cli \\- the TVK58 temperature-transmitter module from scripts\n";
     page += ".SH SYNOPSIS\n.B tvk58\\-cli\n.RI [ options ]\n.I command\n.RI [ arguments ]\n";
     page += ".SH DESCRIPTION\n" + roff(Tr(msg::kAppDescription)) + "\n.PP\n";
-    page += "It runs one command and tells the result by its exit status. Data goes to standard output (with\n"
-            ".B \\-\\-json\nas one JSON document), progress and messages to standard error. Messages are in Chinese unless\n"
-            ".B \\-\\-lang en\nis given.\n.B tvk58\\-cli\n.I command\n.B \\-\\-help\nsays the same as this page about one command.\n";
+    page += "It runs one command and tells the result by its exit status. Data goes to standard "
+            "output (with\n"
+            ".B \\-\\-json\nas one JSON document), progress and messages to standard error. "
+            "Messages are in Chinese unless\n"
+            ".B \\-\\-lang en\nis given.\n.B tvk58\\-cli\n.I command\n.B \\-\\-help\nsays the same "
+            "as this page about one command.\n";
     page += ".SH COMMANDS\n";
     for (const auto& command : kCommands) {
-        page += ".TP\n.B " + roff(text(command.synopsis)) + '\n' + roff(Tr(command.description)) + '\n';
+        page +=
+            ".TP\n.B " + roff(text(command.synopsis)) + '\n' + roff(Tr(command.description)) + '\n';
         const QList<QCommandLineOption> own = optionsOf(command);
         if (!own.isEmpty()) {
             page += ".RS\n" + roffOptions(own) + ".RE\n";
@@ -253,27 +266,34 @@ QString ManPage(const QList<QCommandLineOption>& common,
         }
         page += ".fi\n.RE\n";
     }
-    page += ".SH FIELDS\nWhat\n.B read\nreads and\n.B write\nwrites (read only fields cannot be written).\n";
+    page += ".SH FIELDS\nWhat\n.B read\nreads and\n.B write\nwrites (read only fields cannot be "
+            "written).\n";
     for (const auto* row : ReadableFields()) {
-        page += ".IP \"\\fB" + roff(text(row->name)) + "\\fR\" 4\n" + roff(fieldCaption(*row) + ": " + fieldValues(*row)) + '\n';
+        page += ".IP \"\\fB" + roff(text(row->name)) + "\\fR\" 4\n" +
+                roff(fieldCaption(*row) + ": " + fieldValues(*row)) + '\n';
     }
     page += ".SH OPTIONS\nEvery command takes these.\n" + roffOptions(common);
     page += ".SH EXIT STATUS\n";
     for (const auto& [code, meaning] : kExits) {
         page += ".TP\n.B " + QString::number(code) + '\n' + roff(Tr(*meaning)) + '\n';
     }
-    page += ".SH ENVIRONMENT\n.TP\n.B TVK58_PORTS\n"
-            "Replaces the whole port map (COM1\\(enCOM8\n.IR /dev/ttyUSB0 \\(en 7 ,\nCOM9\\(enCOM16\n"
-            ".IR /dev/ttyACM0 \\(en 7 ,\nCOM17\\(enCOM48\n.IR /dev/ttyS0 \\(en 31 ),\nfor example\n"
-            ".IR 1=/tmp/ttyV0,3=/dev/ttyUSB2 ,\nand the\n.B [Ports]\nsection of the settings file\n"
-            ".RI ( ~/.config/tvk58/tvk58.conf ).\nA device may be named by its stable name in\n"
-            ".IR /dev/serial/by\\-id ,\nso that a number stays with one adapter whatever device it gets.\n";
+    page +=
+        ".SH ENVIRONMENT\n.TP\n.B TVK58_PORTS\n"
+        "Replaces the whole port map (COM1\\(enCOM8\n.IR /dev/ttyUSB0 \\(en 7 ,\nCOM9\\(enCOM16\n"
+        ".IR /dev/ttyACM0 \\(en 7 ,\nCOM17\\(enCOM48\n.IR /dev/ttyS0 \\(en 31 ),\nfor example\n"
+        ".IR 1=/tmp/ttyV0,3=/dev/ttyUSB2 ,\nand the\n.B [Ports]\nsection of the settings file\n"
+        ".RI ( ~/.config/tvk58/tvk58.conf ).\nA device may be named by its stable name in\n"
+        ".IR /dev/serial/by\\-id ,\nso that a number stays with one adapter whatever device it "
+        "gets.\n";
     page += ".TP\n.BR PGPASSWORD \", \" PGPASSFILE\n"
             "The PostgreSQL password of a results store is read by libpq from these (or from\n"
-            ".IR ~/.pgpass );\na\n.B \\-\\-db\naddress that holds a password is refused, since a command line is "
+            ".IR ~/.pgpass );\na\n.B \\-\\-db\naddress that holds a password is refused, since a "
+            "command line is "
             "visible to every user.\n";
-    page += ".SH FILES\n.TP\n.I ~/.config/tvk58/tvk58.conf\nThe window's settings; its\n.B [Ports]\n"
-            "section (keys 1\\(en100, values device paths) is laid over the platform's port map, as for the window.\n";
+    page +=
+        ".SH FILES\n.TP\n.I ~/.config/tvk58/tvk58.conf\nThe window's settings; its\n.B [Ports]\n"
+        "section (keys 1\\(en100, values device paths) is laid over the platform's port map, as "
+        "for the window.\n";
     page += ".SH NOTES\nOpening a serial device needs membership of the\n.B dialout\ngroup.\n";
     page += ".SH SEE ALSO\n.BR tvk58 (1),\n.BR tvk58\\-sim (1)\n";
     return page;

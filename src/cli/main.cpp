@@ -48,7 +48,8 @@ struct Options {
         return option;
     }
     QList<QCommandLineOption> common() const {
-        return {port, device, baud, parity, stop, station, timeout, echo, json, quiet, trace, stats, lang, help, version};
+        return {port, device, baud,  parity, stop, station, timeout, echo,
+                json, quiet,  trace, stats, lang, help,    version};
     }
 };
 
@@ -331,8 +332,7 @@ Result newLineOf(const QCommandLineParser& parser, const CommandOptions& co, New
 }
 
 // Options that say two things: a script that names two ports, or one option twice with two
-// values, means neither, and taking the last one would quietly use another line. A language
-// other than the two there are is refused in both.
+// values, means neither, and taking the last one would quietly use another line.
 Result contradictions(const QCommandLineParser& parser, const Options& o) {
     QStringList names = parser.optionNames();
     names.removeDuplicates();
@@ -342,10 +342,6 @@ Result contradictions(const QCommandLineParser& parser, const Options& o) {
         if (values.size() > 1) {
             return Failed(kExitUsage, Tr(msg::kOptionTwice).arg("--" + name, values.join(", ")));
         }
-    }
-    const QString lang = parser.value(o.lang);
-    if (lang != "zh" && lang != "en") {
-        return Failed(kExitUsage, TrBoth(msg::kBadLang).arg(lang), "bad-lang");
     }
     if (parser.isSet(o.port) && parser.isSet(o.device)) {
         return Failed(kExitUsage, Tr(msg::kPortAndDevice));
@@ -445,9 +441,9 @@ void print(const QString& text) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
 }
 
-// What the command line asks before any command: a language there is not, an unknown option
-// (both as usage errors, in the document too with --json), the manual page, the help or the
-// version. Nothing when the command is to run.
+// What the command line asks before any command: a language there is not (refused in both
+// languages, since it is what is wrong), an unknown option (both usage errors, in the document
+// too with --json), the manual page, the help or the version. Nothing when the command is to run.
 std::optional<int> beforeCommand(const QCommandLineParser& parser, bool parsed, const Options& o,
                                  const CommandOptions& co, Output& out) {
     const QString lang = parser.value(o.lang);
@@ -464,10 +460,12 @@ std::optional<int> beforeCommand(const QCommandLineParser& parser, bool parsed, 
         }
         // The parser's only other complaint, in its own English: "Missing value after '--port'."
         const auto option = QRegularExpression("'(.+)'").match(parser.errorText());
-        return out.Finish(Failed(kExitUsage, option.hasMatch() ? Tr(msg::kMissingValue).arg(option.captured(1)) : parser.errorText(),
-                                 "usage"));
+        const QString said = option.hasMatch() ? Tr(msg::kMissingValue).arg(option.captured(1)) : parser.errorText();
+        return out.Finish(Failed(kExitUsage, said, "usage"));
     }
-    const auto ownOf = [](const CommandHelp& command) { return CommandOptions(QString::fromUtf8(command.name.data(), qsizetype(command.name.size()))).own(); };
+    const auto ownOf = [](const CommandHelp& command) {
+        return CommandOptions(QString::fromUtf8(command.name.data(), qsizetype(command.name.size()))).own();
+    };
     if (parser.isSet(o.man)) {
         print(ManPage(o.common(), ownOf, QCoreApplication::applicationVersion()));
         return kExitOk;

@@ -10,14 +10,18 @@
 namespace tvk58::cli {
 
 namespace {
-QByteArray lineOf(const QString& text) { return text.toUtf8() + '\n'; }
+QByteArray lineOf(const QString& text) {
+    return text.toUtf8() + '\n';
+}
 
 void put(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QJsonObject message(Level level, const QString& code, const QString& text) {
     static const char* const kLevels[] = {"info", "warning", "error"};
@@ -55,7 +59,8 @@ QJsonValue valueOf(const FieldValue& value) {
 
 QJsonObject PortJson(int port, const std::string& device, const Line& line, int station) {
     return QJsonObject{{"name", PortName(port)},
-                       {"device", device.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(device))},
+                       {"device", device.empty() ? QJsonValue(QJsonValue::Null)
+                                                 : QJsonValue(QString::fromStdString(device))},
                        {"baud", line.baud},
                        {"parity", ParityName(line.parity)},
                        {"stop", line.stopBits},
@@ -63,7 +68,8 @@ QJsonObject PortJson(int port, const std::string& device, const Line& line, int 
 }
 
 QJsonObject FieldJson(const FieldValue& value) {
-    QJsonObject object{{"raw", int(value.raw)}, {"text", FieldText(value)}, {"unit", unitOf(*value.row)}};
+    QJsonObject object{
+        {"raw", int(value.raw)}, {"text", FieldText(value)}, {"unit", unitOf(*value.row)}};
     if (value.errorMark) {
         object["value"] = QJsonValue::Null;
         object["status"] = QStringLiteral("sensor-fault");
@@ -78,8 +84,11 @@ QJsonObject FieldJson(const FieldValue& value) {
 }
 
 QJsonObject FieldFailureJson(const regs::RegisterRow& row, const Result& failure) {
-    return QJsonObject{{"value", QJsonValue::Null}, {"text", failure.message}, {"raw", QJsonValue::Null},
-                       {"unit", unitOf(row)},       {"status", ResultCode(failure)}};
+    return QJsonObject{{"value", QJsonValue::Null},
+                       {"text", failure.message},
+                       {"raw", QJsonValue::Null},
+                       {"unit", unitOf(row)},
+                       {"status", ResultCode(failure)}};
 }
 
 void Output::Line(const QString& text) {
@@ -95,7 +104,9 @@ void Output::Note(const QString& text, Level level, const QString& code) {
     }
 }
 
-void Output::Field(const regs::RegisterRow& row, const QJsonObject& entry) { m_fields[fromView(row.name)] = entry; }
+void Output::Field(const regs::RegisterRow& row, const QJsonObject& entry) {
+    m_fields[fromView(row.name)] = entry;
+}
 
 Output::Printed Output::Render(const Result& result, const QStringList& notes) const {
     Printed printed;
@@ -110,7 +121,8 @@ Output::Printed Output::Render(const Result& result, const QStringList& notes) c
         return printed;
     }
     QJsonObject document = m_document;
-    document["command"] = m_command.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_command);
+    document["command"] =
+        m_command.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_command);
     document["ok"] = result.ok();
     document["exit"] = result.exit;
     document["port"] = m_port.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_port);
@@ -132,7 +144,8 @@ Output::Printed Output::Render(const Result& result, const QStringList& notes) c
         messages.append(message(Level::Error, ResultCode(result), result.message));
     }
     document["messages"] = messages;
-    printed.out = lineOf(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+    printed.out = lineOf(
+        QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
     return printed;
 }
 

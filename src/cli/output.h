@@ -28,7 +28,7 @@ QJsonObject FieldJson(const FieldValue& value);
 QJsonObject FieldFailureJson(const regs::RegisterRow& row, const Result& failure);
 
 class Output {
-public:
+  public:
     explicit Output(bool json, bool quiet = false) : m_json(json), m_quiet(quiet) {}
 
     bool json() const { return m_json; }
@@ -54,7 +54,7 @@ public:
     // text a second Ctrl+C writes when it ends the program before Finish.
     Printed Render(const Result& result, const QStringList& notes = {}) const;
 
-private:
+  private:
     bool m_json;
     bool m_quiet;
     QString m_command;

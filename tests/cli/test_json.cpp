@@ -46,7 +46,7 @@ class TestJson : public QObject {
     QTemporaryDir m_dir;
     JsonSchema m_schema{TVK58_SCHEMA};
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(m_schema.loaded()); }
 
     // Every command, on success and on failure, prints one document of the one shape; the
@@ -94,13 +94,18 @@ private slots:
             QVERIFY(module.start(sim));
         }
         for (const QString lang : {"zh", "en"}) {
-            const QStringList line = filled(args, module.path(), m_dir.path()) + QStringList{"--json", "--lang", lang};
-            const CliRun run = runCli(args.contains("--lang") ? filled(args, module.path(), m_dir.path()) + QStringList{"--json"} : line,
-                                      filled({ports}, module.path(), m_dir.path()).first());
+            const QStringList line =
+                filled(args, module.path(), m_dir.path()) + QStringList{"--json", "--lang", lang};
+            const CliRun run =
+                runCli(args.contains("--lang")
+                           ? filled(args, module.path(), m_dir.path()) + QStringList{"--json"}
+                           : line,
+                       filled({ports}, module.path(), m_dir.path()).first());
             QCOMPARE(run.exit, exit);
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
-            QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), qPrintable(run.out));
+            QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(),
+                     qPrintable(run.out));
             const QStringList problems = m_schema.Check(document.object());
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n') + "\n" + run.out));
             const QJsonObject json = document.object();
@@ -129,7 +134,10 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start(kQuick));
         for (const QString lang : {"zh", "en"}) {
-            const QJsonObject fields = runOn(sim.path(), {"read", "--all", "--json", "--lang", lang}).json()["fields"].toObject();
+            const QJsonObject fields =
+                runOn(sim.path(), {"read", "--all", "--json", "--lang", lang})
+                    .json()["fields"]
+                    .toObject();
             QCOMPARE(fields["baud"].toObject()["value"], QJsonValue(9600));
             QCOMPARE(fields["stop"].toObject()["value"], QJsonValue(1));
             QCOMPARE(fields["auto-send"].toObject()["value"], QJsonValue(false));
@@ -137,18 +145,22 @@ private slots:
             QCOMPARE(fields["de-level"].toObject()["value"], QJsonValue("RS485-DE-low"));
             QCOMPARE(fields["temperature"].toObject()["unit"], QJsonValue("°C"));
         }
-        const QJsonObject zh = runOn(sim.path(), {"read", "de-level", "--json"}).json()["fields"].toObject();
+        const QJsonObject zh =
+            runOn(sim.path(), {"read", "de-level", "--json"}).json()["fields"].toObject();
         QCOMPARE(zh["de-level"].toObject()["text"], QJsonValue("RS485_DE低电平"));
 
-        const CliRun write = runOn(sim.path(), {"write", "sensor=pt100", "auto-send-protocol=2", "--json"});
+        const CliRun write =
+            runOn(sim.path(), {"write", "sensor=pt100", "auto-send-protocol=2", "--json"});
         QCOMPARE(write.exit, 0);
         const QJsonObject written = write.json()["fields"].toObject();
         QCOMPARE(written["sensor"].toObject()["value"], QJsonValue("PT100"));
         QCOMPARE(written["auto-send-protocol"].toObject()["text"], QJsonValue("协议2"));
         QCOMPARE(runOn(sim.path(), {"write", "sensor=pt100"}).out, QString("sensor=PT100\n"));
         // An English name is written like the entry it names.
-        QCOMPARE(runOn(sim.path(), {"write", "de-level=pwm-remote"}).out, QString("de-level=PWM远程控制\n"));
-        QCOMPARE(runOn(sim.path(), {"read", "de-level", "--lang", "en"}).out, QString("de-level=PWM-remote\n"));
+        QCOMPARE(runOn(sim.path(), {"write", "de-level=pwm-remote"}).out,
+                 QString("de-level=PWM远程控制\n"));
+        QCOMPARE(runOn(sim.path(), {"read", "de-level", "--lang", "en"}).out,
+                 QString("de-level=PWM-remote\n"));
     }
 
     // Standard output holds the data and nothing else; progress goes to standard error, and
@@ -157,11 +169,18 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("lines"); // what every line of standard output looks like
         QTest::addColumn<bool>("progress"); // something is said on standard error
-        QTest::newRow("read") << QStringList{"--device", "@", "read", "--all"} << "^[a-z-]+=\\S.*$" << false;
-        QTest::newRow("write") << QStringList{"--device", "@", "write", "sensor=J"} << "^sensor=J$" << false;
-        QTest::newRow("restore") << QStringList{"--device", "@", "restore", "%/golden.json"} << "^[a-z-]+：.* -> .*$" << true;
-        QTest::newRow("set-line") << QStringList{"--device", "@", "set-line", "--new-baud", "19200"} << "^port=\\S+ baud=19200 parity=none stop=1 station=1 id=14972$" << true;
-        QTest::newRow("produce") << QStringList{"produce", "--simulate-units", "2", "--log", "%/streams.csv"} << "^(========  PASS  ID \\d+  ========|共 2 个模块：2 PASS，0 FAIL)$" << true;
+        QTest::newRow("read") << QStringList{"--device", "@", "read", "--all"} << "^[a-z-]+=\\S.*$"
+                              << false;
+        QTest::newRow("write") << QStringList{"--device", "@", "write", "sensor=J"} << "^sensor=J$"
+                               << false;
+        QTest::newRow("restore") << QStringList{"--device", "@", "restore", "%/golden.json"}
+                                 << "^[a-z-]+：.* -> .*$" << true;
+        QTest::newRow("set-line") << QStringList{"--device", "@", "set-line", "--new-baud", "19200"}
+                                  << "^port=\\S+ baud=19200 parity=none stop=1 station=1 id=14972$"
+                                  << true;
+        QTest::newRow("produce")
+            << QStringList{"produce", "--simulate-units", "2", "--log", "%/streams.csv"}
+            << "^(========  PASS  ID \\d+  ========|共 2 个模块：2 PASS，0 FAIL)$" << true;
     }
     void dataOnStandardOutputOnly() {
         QFETCH(QStringList, args);
@@ -182,12 +201,15 @@ private slots:
         QFile::remove(m_dir.filePath("streams.csv"));
         SimProcess again;
         QVERIFY(again.start(kQuick));
-        const CliRun quiet = runCli(filled(args, again.path(), m_dir.path()) + QStringList{"--quiet"});
+        const CliRun quiet =
+            runCli(filled(args, again.path(), m_dir.path()) + QStringList{"--quiet"});
         QCOMPARE(quiet.exit, 0);
         QCOMPARE(quiet.err, QString());
-        const CliRun failing = runCli(filled(args, "/nonexistent/tty", m_dir.path()) + QStringList{"--quiet", "--lang", "en"});
+        const CliRun failing = runCli(filled(args, "/nonexistent/tty", m_dir.path()) +
+                                      QStringList{"--quiet", "--lang", "en"});
         if (args.contains("--device")) {
-            QVERIFY2(failing.err.contains("does not exist: /nonexistent/tty"), qPrintable(failing.err));
+            QVERIFY2(failing.err.contains("does not exist: /nonexistent/tty"),
+                     qPrintable(failing.err));
         }
     }
 
@@ -202,26 +224,33 @@ private slots:
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const CliRun busy = runOn(sim.path(), {"read", "id", "--lang", "en"});
         QCOMPARE(busy.exit, 4);
-        QVERIFY2(busy.err.contains("the port is busy (process " + pid + "): " + sim.path() + "\n"), qPrintable(busy.err));
+        QVERIFY2(busy.err.contains("the port is busy (process " + pid + "): " + sim.path() + "\n"),
+                 qPrintable(busy.err));
         // find on one port that is held says so, not that no module is there.
         const CliRun find = runCli({"--port", "COM1", "find", "--lang", "en"}, "1=" + sim.path());
         QCOMPARE(find.exit, 4);
-        QVERIFY2(find.err.contains("busy (process " + pid + "): COM1 " + sim.path()), qPrintable(find.err));
+        QVERIFY2(find.err.contains("busy (process " + pid + "): COM1 " + sim.path()),
+                 qPrintable(find.err));
         holder.sio_close(1);
 
         const CliRun found = runOn(sim.path(), {"find", "--latency", "20"});
         QCOMPARE(found.exit, 0);
-        QVERIFY2(found.out.startsWith("port=" + sim.path() + " device=" + sim.path() + " "), qPrintable(found.out));
+        QVERIFY2(found.out.startsWith("port=" + sim.path() + " device=" + sim.path() + " "),
+                 qPrintable(found.out));
 
-        const CliRun unmapped = runCli({"--port", "COM77", "read", "id", "--lang", "en"}, "1=/dev/null,2=/dev/null,5=/dev/null");
+        const CliRun unmapped = runCli({"--port", "COM77", "read", "id", "--lang", "en"},
+                                       "1=/dev/null,2=/dev/null,5=/dev/null");
         QCOMPARE(unmapped.exit, 4);
-        QVERIFY2(unmapped.err.contains("COM77 is not in the port map (the map has COM1~COM2, COM5)") &&
-                     unmapped.err.contains("TVK58_PORTS") && unmapped.err.contains("[Ports]"),
-                 qPrintable(unmapped.err));
+        QVERIFY2(
+            unmapped.err.contains("COM77 is not in the port map (the map has COM1~COM2, COM5)") &&
+                unmapped.err.contains("TVK58_PORTS") && unmapped.err.contains("[Ports]"),
+            qPrintable(unmapped.err));
         const CliRun speed = runOn(sim.path(), {"--baud", "12345", "read", "id", "--lang", "en"});
         QCOMPARE(speed.exit, 1);
-        QVERIFY2(speed.err.contains("--baud 12345: the serial port cannot take this speed; it takes ") &&
-                     speed.err.contains("9600"), qPrintable(speed.err));
+        QVERIFY2(
+            speed.err.contains("--baud 12345: the serial port cannot take this speed; it takes ") &&
+                speed.err.contains("9600"),
+            qPrintable(speed.err));
 
         // A pseudo-terminal cannot refuse its owner, root least of all: the layer's refusal is
         // injected.
@@ -231,31 +260,38 @@ private slots:
         const cli::Result refused = cli::OpenFailure(fake, 3);
         QCOMPARE(refused.exit, int(cli::kExitPort));
         QCOMPARE(refused.code, QString("no-permission"));
-        QVERIFY2(refused.message.contains("dialout") && refused.message.contains("COM3 /dev/fake3"), qPrintable(refused.message));
+        QVERIFY2(refused.message.contains("dialout") && refused.message.contains("COM3 /dev/fake3"),
+                 qPrintable(refused.message));
     }
 
     // Each command's help is its own: synopsis, description, options, fields with what they
     // take, examples.
     void eachCommandHasItsOwnHelp() {
         QSet<QString> descriptions;
-        for (const char* command : {"read", "write", "dump", "restore", "find", "set-line", "produce", "ports"}) {
+        for (const char* command :
+             {"read", "write", "dump", "restore", "find", "set-line", "produce", "ports"}) {
             for (const QString lang : {"zh", "en"}) {
                 const CliRun help = runCli({command, "--help", "--lang", lang});
                 QCOMPARE(help.exit, 0);
-                QVERIFY2(help.out.contains(QString("tvk58-cli [options] ") + command), qPrintable(help.out));
-                QVERIFY2(help.out.contains(QString("\n  tvk58-cli ")), qPrintable(help.out)); // an example
+                QVERIFY2(help.out.contains(QString("tvk58-cli [options] ") + command),
+                         qPrintable(help.out));
+                QVERIFY2(help.out.contains(QString("\n  tvk58-cli ")),
+                         qPrintable(help.out)); // an example
                 descriptions.insert(help.out.section("\n\n", 1, 1));
                 QCOMPARE(hasCjk(help.out), lang == QLatin1String("zh"));
             }
         }
         QCOMPARE(descriptions.size(), 16);
         const QString write = runCli({"write", "--help", "--lang", "en"}).out;
-        for (const char* line : {"  sensor ", "choose one of: PT100, PT1000, K", "  auto-send ", "choose one of: on, off",
-                                 "accepts -12.8 to 12.7 in steps of 0.1; unit °C", "RS485-DE-low"}) {
+        for (const char* line :
+             {"  sensor ", "choose one of: PT100, PT1000, K", "  auto-send ",
+              "choose one of: on, off", "accepts -12.8 to 12.7 in steps of 0.1; unit °C",
+              "RS485-DE-low"}) {
             QVERIFY2(write.contains(line), line);
         }
         QVERIFY(!write.contains("  temperature ")); // not a setting
-        QVERIFY(runCli({"read", "--help", "--lang", "en"}).out.contains("process temperature: read only; unit °C"));
+        QVERIFY(runCli({"read", "--help", "--lang", "en"})
+                    .out.contains("process temperature: read only; unit °C"));
     }
 };
 

@@ -16,7 +16,7 @@
 namespace tvk58::test {
 
 class JsonSchema {
-public:
+  public:
     explicit JsonSchema(const QString& path) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
@@ -32,21 +32,40 @@ public:
         return problems;
     }
 
-private:
+  private:
     static bool hasType(const QJsonValue& v, const QString& type) {
-        if (type == "null") return v.isNull();
-        if (type == "boolean") return v.isBool();
-        if (type == "string") return v.isString();
-        if (type == "number") return v.isDouble();
-        if (type == "integer") return v.isDouble() && std::floor(v.toDouble()) == v.toDouble();
-        if (type == "object") return v.isObject();
-        if (type == "array") return v.isArray();
+        if (type == "null")
+            return v.isNull();
+        if (type == "boolean")
+            return v.isBool();
+        if (type == "string")
+            return v.isString();
+        if (type == "number")
+            return v.isDouble();
+        if (type == "integer")
+            return v.isDouble() && std::floor(v.toDouble()) == v.toDouble();
+        if (type == "object")
+            return v.isObject();
+        if (type == "array")
+            return v.isArray();
         return false;
     }
 
-    void check(const QJsonObject& schema, const QJsonValue& v, const QString& at, QStringList& problems) const {
-        static const QSet<QString> known = {"$schema", "$id", "$defs", "$ref", "title", "description", "type", "enum",
-                                            "properties", "required", "additionalProperties", "items", "minimum"};
+    void check(const QJsonObject& schema, const QJsonValue& v, const QString& at,
+               QStringList& problems) const {
+        static const QSet<QString> known = {"$schema",
+                                            "$id",
+                                            "$defs",
+                                            "$ref",
+                                            "title",
+                                            "description",
+                                            "type",
+                                            "enum",
+                                            "properties",
+                                            "required",
+                                            "additionalProperties",
+                                            "items",
+                                            "minimum"};
         for (const QString& key : schema.keys()) {
             if (!known.contains(key)) {
                 problems << at + ": the schema uses " + key + ", which this check does not know";
@@ -68,16 +87,23 @@ private:
                 fits = fits || hasType(v, t.toString());
             }
             if (!fits) {
-                problems << at + ": " + QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)) +
-                                " is not of type " + QString::fromUtf8(QJsonDocument(types).toJson(QJsonDocument::Compact));
+                problems << at + ": " +
+                                QString::fromUtf8(
+                                    QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)) +
+                                " is not of type " +
+                                QString::fromUtf8(
+                                    QJsonDocument(types).toJson(QJsonDocument::Compact));
                 return;
             }
         }
         if (schema.contains("enum") && !schema["enum"].toArray().contains(v)) {
-            problems << at + ": " + QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)) +
+            problems << at + ": " +
+                            QString::fromUtf8(
+                                QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)) +
                             " is none of the values allowed";
         }
-        if (schema.contains("minimum") && v.isDouble() && v.toDouble() < schema["minimum"].toDouble()) {
+        if (schema.contains("minimum") && v.isDouble() &&
+            v.toDouble() < schema["minimum"].toDouble()) {
             problems << at + ": below the minimum";
         }
         if (v.isObject()) {
@@ -102,7 +128,8 @@ private:
         if (v.isArray() && schema["items"].isObject()) {
             const QJsonArray items = v.toArray();
             for (qsizetype i = 0; i < items.size(); ++i) {
-                check(schema["items"].toObject(), items[i], at + "/" + QString::number(i), problems);
+                check(schema["items"].toObject(), items[i], at + "/" + QString::number(i),
+                      problems);
             }
         }
     }
