@@ -124,6 +124,11 @@ class TestJson : public QObject {
             // An unknown language is refused in both, since the language is what is wrong.
             if (lang == QLatin1String("en") && code != "bad-lang") {
                 QVERIFY2(!hasCjk(run.out + run.err), qPrintable(run.out + run.err));
+                // The same in text, where every line is English too.
+                const CliRun text = runCli(filled(args, module.path(), m_dir.path()) + QStringList{"--lang", "en"},
+                                           filled({ports}, module.path(), m_dir.path()).first());
+                QCOMPARE(text.exit, exit);
+                QVERIFY2(!hasCjk(text.out + text.err), qPrintable(text.out + text.err));
             }
         }
     }
