@@ -285,7 +285,7 @@ Result RunPorts(ISerialLayer& layer, const std::vector<int>& ports, Output& out)
         QString text = QStringLiteral("port=%1 path=%2 device=%3 stable=%4 open=%5")
                            .arg(PortName(port), path, device, stable.isEmpty() ? "-" : stable, state);
         QJsonObject entry;
-        entry["port"] = PortName(port);
+        entry["name"] = PortName(port);
         entry["path"] = path;
         entry["device"] = device;
         entry["stable-name"] = stable.isEmpty() ? QJsonValue() : QJsonValue(stable);

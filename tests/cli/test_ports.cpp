@@ -22,7 +22,7 @@ namespace {
 // The listed entry of a port, as the document gives it.
 QJsonObject entryOf(const QJsonObject& document, const QString& port) {
     for (const auto& value : document["ports"].toArray()) {
-        if (value.toObject()["port"].toString() == port) {
+        if (value.toObject()["name"].toString() == port) {
             return value.toObject();
         }
     }
