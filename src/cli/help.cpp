@@ -1,6 +1,7 @@
 #include "help.h"
 
 #include "fields.h"
+#include "global.h"
 #include "session.h"
 
 #include <QStringList>
@@ -90,6 +91,17 @@ QString fieldValues(const regs::RegisterRow& row) {
         QString entries = EntriesText(row);
         if (row.reg == module::kRegAutoSendProtocol) {
             entries = "1, 2, " + entries;
+        }
+        if (row.reg == module::kRegBaud) {
+            // The module's speeds that this PC can reach it at afterwards (not 43000, 56000).
+            Global::InitPortTables();
+            QStringList speeds;
+            for (std::size_t p = 0; p < row.entries.size(); ++p) {
+                if (Global::BaudCodeOf(module::BaudOfPosition(int(p))) >= 0) {
+                    speeds << text(row.entries[p]);
+                }
+            }
+            entries = speeds.join(", ");
         }
         parts << Tr(msg::kRefusedEntry).arg(entries);
     } else {
