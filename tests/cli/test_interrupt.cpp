@@ -2,6 +2,7 @@
 // logs every request it hears (-v), interrupted between two known writes; what the module holds
 // afterwards is read by another tvk58-cli or by libmodbus.
 #include "cli_run.h"
+#include "json_schema.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -116,6 +117,9 @@ class TestInterrupt : public QObject {
         QStringList notWritten;
         if (json) {
             const QJsonObject document = run.json();
+            // A run cut short is a document of the one shape too.
+            const QStringList problems = JsonSchema(TVK58_SCHEMA).Check(document);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
             QVERIFY(document["interrupted"].toBool());
             QCOMPARE(document["exit"].toInt(), 130);
             written = listed(document["written"].toArray());
