@@ -595,6 +595,13 @@ private slots:
         const CliRun english = runOn(pair.b(), {"read", "pwm-value", "--lang", "en"}, {"--station", "1"});
         QCOMPARE(english.exit, 3);
         QVERIFY2(english.err.contains("exception 02 (illegal data address)"), qPrintable(english.err));
+        // The other fields are still read; the refused one is a status of its own.
+        const CliRun json = runOn(pair.b(), {"read", "temperature", "pwm-value", "--json"}, {"--station", "1"});
+        QCOMPARE(json.exit, 3);
+        const QJsonObject fields = json.json()["fields"].toObject();
+        QCOMPARE(fields["pwm-value"].toObject()["status"].toString(), QString("refused"));
+        QVERIFY(fields["pwm-value"].toObject()["value"].isNull());
+        QCOMPARE(fields["temperature"].toObject()["value"].toDouble(), 23.5);
     }
 
     void silenceAndMissingPortsHaveTheirCodes() {
