@@ -39,7 +39,7 @@ inline constexpr Message kOptJson{"以一个 JSON 文档输出", "print one JSON
 inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messages: zh or en"};
 inline constexpr Message kOptQuiet{"不显示进度，只显示错误和警告", "no progress, only errors and warnings"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
-inline constexpr Message kOptFindAll{"报告每个有应答的串口", "report every port that answers"};
+inline constexpr Message kOptFindAll{"查找完每个串口，报告每个有应答的串口", "search every port to its end and report every port that answers"};
 inline constexpr Message kOptDryRun{"只显示差异，不写入", "show the difference, write nothing"};
 inline constexpr Message kOptLatency{"每次尝试的延迟余量，毫秒（默认 100）", "latency allowance per try in ms (default 100)"};
 inline constexpr Message kOptNewStation{"新站地址", "new station address"};
@@ -78,8 +78,8 @@ inline constexpr Message kCmdWrite{"写入设置，每项 字段=值；所有值
 inline constexpr Message kCmdDump{"把模块的全部设置保存为 JSON 配置文件。", "Save every setting of the module as a JSON profile."};
 inline constexpr Message kCmdRestore{"把配置文件写回模块：显示差异，只写入不同的值，再全部回读校验。",
     "Put a profile on the module: print the differences, write only what differs, read every field back."};
-inline constexpr Message kCmdFind{"在串口表的每个串口（或给出的串口）上，以模块的各种波特率、校验和停止位查找模块。",
-    "Search every port of the map (or the one given) at the module's speeds, parities and stop bits for a module."};
+inline constexpr Message kCmdFind{"在串口表的每个串口（或给出的串口）上同时查找模块，逐一尝试模块的波特率、校验和停止位；找到第一个模块即结束其他串口的查找。",
+    "Search every port of the map (or the one given) for a module, all at the same time, at the module's speeds, parities and stop bits; the first module found ends the other ports' search."};
 inline constexpr Message kCmdSetLine{"修改站地址和通信参数，重启模块，并按新参数校验它的 ID。",
     "Change the station address and line settings, restart the module and check its ID at the new ones."};
 inline constexpr Message kCmdProduce{"批量生产：逐个模块写入配置文件、可选校准和修改站地址，每个模块记录一行 CSV（PASS 或 FAIL），并存入结果库（SQLite 文件或多个工位共用的 PostgreSQL 库）；结果库中已 PASS 或正在另一工位生产的模块跳过。",

@@ -447,7 +447,13 @@ private slots:
             QVERIFY2(one.exit == 0 || one.exit == 3, qPrintable(name + ": " + one.err));
             QCOMPARE(fields.value(name), one.json()["fields"].toObject().value(name));
         }
-        QCOMPARE(all.exit, fields.size() == names.size() ? 0 : 3);
+        // Every field asked is in the document, a refused one by its status.
+        QCOMPARE(fields.size(), names.size());
+        bool allRead = true;
+        for (const auto& field : fields) {
+            allRead = allRead && field.toObject()["status"].toString() == QLatin1String("ok");
+        }
+        QCOMPARE(all.exit, allRead ? 0 : 3);
     }
 
     // A module that holds the profile already is read once and written nothing; one that differs

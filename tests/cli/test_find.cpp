@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(run.exit, 0);
         const QJsonArray found = run.json()["found"].toArray();
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found[0].toObject()["port"].toString(), QString("COM3"));
+        QCOMPARE(found[0].toObject()["name"].toString(), QString("COM3"));
         QCOMPARE(found[0].toObject()["baud"].toInt(), 19200);
         QVERIFY2(!run.out.contains("no answer"), qPrintable(run.out)); // cut short, not swept
         const int wholeSweep = int(cli::FindSpeeds().size()) * 3 * 2;
@@ -70,9 +70,9 @@ private slots:
         QCOMPARE(run.exit, 0);
         const QJsonArray found = run.json()["found"].toArray();
         QCOMPARE(found.size(), 2);
-        QCOMPARE(found[0].toObject()["port"].toString(), QString("COM1"));
+        QCOMPARE(found[0].toObject()["name"].toString(), QString("COM1"));
         QCOMPARE(found[0].toObject()["baud"].toInt(), 9600);
-        QCOMPARE(found[1].toObject()["port"].toString(), QString("COM3"));
+        QCOMPARE(found[1].toObject()["name"].toString(), QString("COM3"));
         QCOMPARE(found[1].toObject()["station"].toInt(), 5);
         QCOMPARE(found[1].toObject()["id"].toInt(), 4660);
         const QString err = run.err + run.out;
