@@ -236,6 +236,13 @@ class TestJson : public QObject {
         QCOMPARE(find.exit, 4);
         QVERIFY2(find.err.contains("busy (process " + pid + "): COM1 " + sim.path()),
                  qPrintable(find.err));
+        // Over several ports, each that would not open is named with its reason.
+        const CliRun over = runCli({"find", "--lang", "en"}, "1=" + sim.path() + ",2=/nonexistent/tty");
+        QCOMPARE(over.exit, 2);
+        QVERIFY2(over.err.contains("busy (process " + pid + "): COM1 " + sim.path()) &&
+                     over.err.contains("the device does not exist: COM2 /nonexistent/tty") &&
+                     over.err.contains("no module found"),
+                 qPrintable(over.err));
         holder.sio_close(1);
 
         const CliRun found = runOn(sim.path(), {"find", "--latency", "20"});
