@@ -174,9 +174,10 @@ Sample takeSample(Session& session, const std::vector<const regs::RegisterRow*>&
             sample.fields[name] = FieldJson(read.value);
         } else {
             sample.texts << QString();
-            sample.fields[name] = QJsonObject{{"value", QJsonValue::Null},
-                                              {"raw", QJsonValue::Null},
-                                              {"status", statusOf(read.result)}};
+            // The field as read --json has one it could not read, with the sample's word for why.
+            QJsonObject failed = FieldFailureJson(*rows[i], read.result);
+            failed["status"] = statusOf(read.result);
+            sample.fields[name] = failed;
         }
     }
     return sample;

@@ -133,6 +133,28 @@ class TestJson : public QObject {
         }
     }
 
+    // watch --json is a stream of samples, one object a line, each field as the document has it.
+    void watchSamplesHoldFieldsOfTheSchema() {
+        SimProcess sim;
+        QVERIFY(sim.start(kQuick + QStringList{"--drop-every", "2"}));
+        const CliRun run = runOn(sim.path(), {"watch", "temperature", "sensor", "--interval", "0.05", "--count", "4",
+                                              "--json", "--timeout", "100", "--lang", "en"});
+        QCOMPARE(run.exit, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QStringList statuses;
+        for (const QString& line : lines) {
+            const QJsonObject sample = QJsonDocument::fromJson(line.toUtf8()).object();
+            for (const auto& field : sample["fields"].toObject()) {
+                const QStringList problems = m_schema.Check(field, "field");
+                QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n') + "\n" + line));
+                statuses << field.toObject()["status"].toString();
+            }
+        }
+        QVERIFY2(statuses.contains("ok") && statuses.contains("no-reply"), qPrintable(run.out));
+        QVERIFY(!hasCjk(run.out + run.err));
+    }
+
     // What a script compares: numbers as numbers, auto-send as a bool, the protocol as its
     // number, a fault as a status; write gives what the module holds, not what was typed.
     void valuesAreTheModulesInEveryLanguage() {

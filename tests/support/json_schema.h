@@ -31,6 +31,12 @@ class JsonSchema {
         check(m_root, value, "", problems);
         return problems;
     }
+    // The same against one of the schema's $defs.
+    QStringList Check(const QJsonValue& value, const QString& definition) const {
+        QStringList problems;
+        check(QJsonObject{{"$ref", "#/$defs/" + definition}}, value, "", problems);
+        return problems;
+    }
 
   private:
     static bool hasType(const QJsonValue& v, const QString& type) {
