@@ -4,6 +4,7 @@
 #include "messages.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -21,6 +22,20 @@ const char* const kTableColumns[] = {"time",          "id",           "result", 
 
 QString jsonKey(const char* column) {
     return QLatin1String(column).toString().replace('_', '-');
+}
+
+// A column as the document has it: the readings and settings as numbers, as produce's units have
+// them (null where the record has none); the rest as stored.
+QJsonValue recordValue(const char* column, const QVariant& value) {
+    static const QSet<QString> numbers = {"station",       "baud",         "stop",
+                                          "temperature",   "offset_before", "offset_after",
+                                          "temperature_before", "reference"};
+    if (!numbers.contains(QLatin1String(column))) {
+        return QJsonValue::fromVariant(value);
+    }
+    const auto number = ReadNumber(value.toString().toStdString());
+    return number ? QJsonValue(*number)
+                  : value.toString().isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
 }
 
 // A day alone means from its midnight here (since) or up to its end (until).
@@ -54,7 +69,7 @@ void printTable(const QList<LogRow>& rows, Output& out) {
     }
     std::vector<QStringList> cells(1);
     for (const RowColumn* c : columns) {
-        cells[0] << QLatin1String(c->name);
+        cells[0] << jsonKey(c->name);
     }
     for (const LogRow& row : rows) {
         QStringList line;
@@ -169,7 +184,7 @@ Result RunReport(const ReportOptions& options, Output& out) {
     for (const LogRow& row : rows) {
         QJsonObject record;
         for (const RowColumn& c : RowColumns()) {
-            record[jsonKey(c.name)] = QJsonValue::fromVariant(c.get(row));
+            record[jsonKey(c.name)] = recordValue(c.name, c.get(row));
         }
         records.append(record);
     }

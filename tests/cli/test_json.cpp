@@ -72,6 +72,8 @@ class TestJson : public QObject {
         QTest::newRow("set-line, nothing to set") << kQuick << QStringList{"--device", "@", "set-line"} << "" << 1 << "usage";
         QTest::newRow("ports") << QStringList{} << QStringList{"ports"} << "1=/nonexistent/ttyUSB0" << 0 << "";
         QTest::newRow("produce") << QStringList{} << QStringList{"produce", "--simulate-units", "1", "--log", "%/line.csv"} << "" << 0 << "";
+        QTest::newRow("report") << QStringList{} << QStringList{"report", "--log", "%/line.csv"} << "" << 0 << "";
+        QTest::newRow("report, no store") << QStringList{} << QStringList{"report", "--log", "%/none.csv"} << "" << 1 << "usage";
         QTest::newRow("an unknown option") << QStringList{} << QStringList{"--bogus", "read", "id"} << "" << 1 << "unknown-option";
         QTest::newRow("an option without its value") << QStringList{} << QStringList{"read", "id", "--port"} << "" << 1 << "usage";
         QTest::newRow("an unknown language") << QStringList{} << QStringList{"--lang", "xx", "read", "id"} << "" << 1 << "bad-lang";
@@ -215,6 +217,7 @@ class TestJson : public QObject {
         QFETCH(bool, progress);
         writeProfile(m_dir);
         QFile::remove(m_dir.filePath("streams.csv"));
+        QFile::remove(m_dir.filePath("streams.sqlite"));
         SimProcess sim;
         QVERIFY(sim.start(kQuick));
         const CliRun run = runCli(filled(args, sim.path(), m_dir.path()));
@@ -225,7 +228,9 @@ class TestJson : public QObject {
             QVERIFY2(line.match(l).hasMatch(), qPrintable(l));
         }
         QCOMPARE(!run.err.isEmpty(), progress);
+        // A new log and store: the second run is to produce the same modules again.
         QFile::remove(m_dir.filePath("streams.csv"));
+        QFile::remove(m_dir.filePath("streams.sqlite"));
         SimProcess again;
         QVERIFY(again.start(kQuick));
         const CliRun quiet =

@@ -50,6 +50,15 @@ QString text(const QJsonValue& value) {
     return value.isDouble() ? QString::number(value.toInt()) : value.toString();
 }
 
+// A record's value against the log's text of it: the readings and settings are numbers in the
+// document ("1.0" in the log is 1, "23.50" is 23.5), and null where the log's cell is empty.
+bool sameAsLogged(const QJsonValue& value, const QString& logged) {
+    if (value.isDouble()) {
+        return logged.toDouble() == value.toDouble();
+    }
+    return value.isNull() ? logged.isEmpty() : value.toString() == logged;
+}
+
 } // namespace
 
 class TestStoreCli : public QObject {
@@ -124,7 +133,7 @@ class TestStoreCli : public QObject {
         {
             QProcess killed;
             killed.start(TVK58_CLI, produce);
-            QVERIFY(waitForLine(killed, QProcess::StandardOutput, "calibration:", 20000));
+            QVERIFY(waitForLine(killed, QProcess::StandardError, "calibration:", 20000));
             killed.kill();
             QVERIFY(killed.waitForFinished(5000));
         }
@@ -227,7 +236,7 @@ class TestStoreCli : public QObject {
                                   ": the results store failed: no more room for this one") &&
                      run.err.contains("(its row is in " + log + ")"),
                  qPrintable(run.err));
-        QVERIFY2(!run.out.contains("simulated module 3/3"), qPrintable(run.out));
+        QVERIFY2(!run.err.contains("simulated module 3/3"), qPrintable(run.err));
         const QList<QStringList> logged = csvRows(log);
         QCOMPARE(logged.size(), 2);
         const QJsonArray stored = records(store);
@@ -252,11 +261,10 @@ class TestStoreCli : public QObject {
         const QJsonArray all = json.json()["records"].toArray();
         QCOMPARE(all.size(), logged.size());
         for (qsizetype i = 0; i < all.size(); ++i) {
-            QStringList fields;
-            for (const QString& key : kLogColumns) {
-                fields << text(all[i][key]);
+            for (qsizetype c = 0; c < kLogColumns.size(); ++c) {
+                const QJsonValue value = all[i][kLogColumns[c]];
+                QVERIFY2(sameAsLogged(value, logged[i][c]), qPrintable(kLogColumns[c] + ": " + logged[i][c]));
             }
-            QCOMPARE(fields, logged[i]);
         }
 
         const QString saved = m_places.file("report.csv");
@@ -272,7 +280,7 @@ class TestStoreCli : public QObject {
         QCOMPARE(table.exit, 0);
         const QStringList lines = table.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + logged.size());
-        QVERIFY2(lines[0].startsWith("time ") && lines[0].contains(" offset_after "),
+        QVERIFY2(lines[0].startsWith("time ") && lines[0].contains(" offset-after "),
                  qPrintable(lines[0]));
         for (qsizetype i = 0; i < logged.size(); ++i) {
             QVERIFY2(lines[i + 1].contains(' ' + logged[i][1] + ' ') &&
