@@ -3,7 +3,11 @@
 #include "files.h"
 #include "messages.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +15,9 @@
 namespace tvk58::cli {
 
 namespace {
+
+// How long a bench waits for another's hold on the store's file.
+constexpr int kBusyWaitMs = 10000;
 
 // A claim is a lock on the byte at the ID's offset of a file beside the store. An open file
 // description lock rather than a record lock: it belongs to this descriptor, so two workers of one
@@ -44,13 +51,29 @@ std::unique_ptr<ProductionStore> SqliteStore::Make(const QString& path, Missing 
 void SqliteStore::configure(QSqlDatabase& db) const {
     db.setDatabaseName(m_path);
     // Another worker or bench writing its record holds the file's lock for a moment; wait for it.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
 }
 
 bool SqliteStore::prepare(QSqlDatabase& db, QString* error) {
     // A commit in WAL mode is synced only with synchronous=FULL; NORMAL, its usual partner, may
     // lose the last commits to a power cut.
-    return RunStatements(db, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}, error);
+    // Turning a new file to WAL takes the file for itself and, unlike a write, does not wait for
+    // the busy timeout: a second bench opening the same new store at that moment is told "database
+    // is locked" at once. It waits here as it would for a write.
+    const QDeadlineTimer patience(kBusyWaitMs);
+    for (;;) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            break;
+        }
+        const QString code = query.lastError().nativeErrorCode();
+        if ((code != QLatin1String("5") && code != QLatin1String("6")) || patience.hasExpired()) {
+            *error = StoreFailure(query.lastError());
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return RunStatements(db, {"PRAGMA synchronous=FULL"}, error);
 }
 
 std::unique_ptr<StoreClaim> SqliteStore::claim(QSqlDatabase&, std::uint16_t id, QString* error) {
