@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-charts-dev libqt6opengl6-dev
+  qt6-l10n-tools qt6-tools-dev
   fonts-noto-cjk
   libmodbus-dev mbpoll socat
   clang libclang-rt-14-dev

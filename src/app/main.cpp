@@ -12,11 +12,15 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <cstdio>
+
 namespace {
 
 const QCommandLineOption kDemoOption("demo", "Start a simulated module and list it as a port.");
 const QCommandLineOption kAdvancedOption(
     "advanced", "Show the hidden functions: the DE and PWM frames and the auto-find button.");
+const QCommandLineOption kLangOption("lang", "The window's language: zh (Chinese, the default) or en (English).",
+                                     "zh|en");
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription("TVK58 temperature-transmitter module configuration and test tool");
@@ -24,6 +28,7 @@ void describe(QCommandLineParser& parser) {
     parser.addVersionOption();
     parser.addOption(kDemoOption);
     parser.addOption(kAdvancedOption);
+    parser.addOption(kLangOption);
 }
 
 } // namespace
@@ -53,11 +58,18 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tvk58-128.png")));
     tvk58::InstallFontSubstitutions();
-    tvk58::InstallQtTexts();
 
     QCommandLineParser parser;
     describe(parser);
     parser.process(app);
+    const auto language = tvk58::ChosenLanguage(parser.value(kLangOption));
+    if (!language) {
+        std::fprintf(stderr, "%s: --lang takes zh or en, not \"%s\"\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.value(kLangOption)));
+        return 1;
+    }
+    tvk58::InstallWindowTexts(*language);
+    tvk58::InstallQtTexts(*language);
 
     auto layer = std::make_shared<tvk58::QtSerialLayer>();
     tvk58::DemoModule demo;

@@ -67,15 +67,21 @@ std::uint16_t wholeWord(std::int32_t n) {
     return std::uint16_t(high << 8 | low);
 }
 
-std::string rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withStep) {
+UserText rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withStep) {
     const RangeTexts range = AcceptedRange(row, regs::SetButton{row.set[0].button, encoding});
-    const char* kind = encoding == Encode::Tenths ? "的数值" : "的整数";
-    std::string text = std::string(row.frameCaption) + ": 请输入" + range.min + "~" + range.max + "之间" + kind;
-    return withStep ? text + std::string(StepText(encoding)) : text;
+    const std::string_view kind = encoding == Encode::Tenths
+                                      ? TVK58_TRANSLATE_NOOP("tvk58::frmMain", ": 请输入%1~%2之间的数值")
+                                      : TVK58_TRANSLATE_NOOP("tvk58::frmMain", ": 请输入%1~%2之间的整数");
+    UserText text{{row.frameCaption}, {kind, {range.min, range.max}}};
+    if (withStep) {
+        text.push_back({StepText(encoding)});
+    }
+    return text;
 }
 
-Checked<std::uint16_t> refused(ValueError error, std::string message) {
-    return Checked<std::uint16_t>{std::nullopt, error, std::move(message)};
+Checked<std::uint16_t> refused(ValueError error, UserText text) {
+    std::string message = Compose(text);
+    return Checked<std::uint16_t>{std::nullopt, error, std::move(message), std::move(text)};
 }
 
 Checked<std::uint16_t> accepted(std::uint16_t word) { return Checked<std::uint16_t>{word, ValueError::None, {}}; }
@@ -85,13 +91,13 @@ struct NamedException {
     ExceptionMeaning meaning;
 };
 constexpr NamedException kExceptionMeanings[] = {
-    {0x01, {"非法功能", "illegal function"}},
-    {0x02, {"非法数据地址", "illegal data address"}},
-    {0x03, {"非法数据值", "illegal data value"}},
-    {0x04, {"从站设备故障", "slave device failure"}},
-    {0x06, {"从站设备忙", "slave device busy"}},
+    {0x01, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "非法功能"), "illegal function"}},
+    {0x02, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "非法数据地址"), "illegal data address"}},
+    {0x03, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "非法数据值"), "illegal data value"}},
+    {0x04, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "从站设备故障"), "slave device failure"}},
+    {0x06, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "从站设备忙"), "slave device busy"}},
 };
-constexpr ExceptionMeaning kUndefinedException{"未定义的异常码", "undefined"};
+constexpr ExceptionMeaning kUndefinedException{TVK58_TRANSLATE_NOOP("tvk58::frmMain", "未定义的异常码"), "undefined"};
 
 // A read reply to one register holds station, function, count, two data bytes and the CRC; a
 // write echo holds station, function, register, value and the CRC.
@@ -117,15 +123,19 @@ void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
 }
 
 Checked<std::uint8_t> StationByte(std::string_view slaveaddrText) {
+    const auto refusedStation = [](ValueError error, UserText text) {
+        std::string message = Compose(text);
+        return Checked<std::uint8_t>{std::nullopt, error, std::move(message), std::move(text)};
+    };
     const auto x = ReadNumber(slaveaddrText);
     if (!x) {
-        return {std::nullopt, ValueError::NotANumber, std::string(kStationMessage)};
+        return refusedStation(ValueError::NotANumber, {{kStationMessage}});
     }
     if (!OnSteps(Encode::WholeNumber, slaveaddrText)) {
-        return {std::nullopt, ValueError::BetweenSteps, std::string(kStationMessage) + std::string(kWholeStepText)};
+        return refusedStation(ValueError::BetweenSteps, {{kStationMessage}, {kWholeStepText}});
     }
     if (*x < 0 || *x > 255) {
-        return {std::nullopt, ValueError::OutOfRange, std::string(kStationMessage)};
+        return refusedStation(ValueError::OutOfRange, {{kStationMessage}});
     }
     return {std::uint8_t(*x), ValueError::None, {}};
 }
@@ -184,11 +194,11 @@ Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Set
     case Encode::SensorTypeCode:
     case Encode::ProtocolPosition: {
         if (position < 0) {
-            return refused(ValueError::NoSelection, std::string(kNoSelectionMessage));
+            return refused(ValueError::NoSelection, {{kNoSelectionMessage}});
         }
         // A list offers only its own entries; anything past them is no position the module takes.
         if (position >= int(row.entries.size())) {
-            return refused(ValueError::OutOfRange, std::string(kNoSelectionMessage));
+            return refused(ValueError::OutOfRange, {{kNoSelectionMessage}});
         }
         if (button.encoding == Encode::SensorTypeCode) {
             std::uint8_t code = 0;
@@ -338,12 +348,17 @@ ExceptionMeaning MeaningOfException(std::uint8_t code) {
     return kUndefinedException;
 }
 
-std::string ExceptionLine(const ModbusException& exception) {
-    std::string text = "异常响应: 功能码 ";
-    appendHex(text, exception.function, kUpperDigits);
-    text += ", 异常码 ";
-    appendHex(text, exception.code, kUpperDigits);
-    return text + " (" + std::string(MeaningOfException(exception.code).zh) + ")";
+UserText ExceptionText(const ModbusException& exception) {
+    std::string function;
+    appendHex(function, exception.function, kUpperDigits);
+    std::string code;
+    appendHex(code, exception.code, kUpperDigits);
+    return {{TVK58_TRANSLATE_NOOP("tvk58::frmMain", "异常响应: 功能码 %1, 异常码 %2"), {function, code}},
+            {" (", {}, false},
+            {MeaningOfException(exception.code).zh},
+            {")", {}, false}};
 }
+
+std::string ExceptionLine(const ModbusException& exception) { return Compose(ExceptionText(exception)); }
 
 } // namespace tvk58

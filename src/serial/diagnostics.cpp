@@ -1,5 +1,6 @@
 #include "diagnostics.h"
 
+#include "user_text.h"
 #include "values.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ QString Diagnostics::VerdictText(const Event& e) {
         return e.responseMs ? tr("应答, %1 ms").arg(*e.responseMs) : tr("应答");
     case Verdict::Exception:
         if (const auto exception = ExceptionOf(e.bytes)) {
-            return QString::fromStdString(ExceptionLine(*exception));
+            return Translated(ExceptionText(*exception));
         }
         return tr("异常响应");
     case Verdict::Echo:

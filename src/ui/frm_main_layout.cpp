@@ -6,6 +6,7 @@
 #include "lamp.h"
 #include "port_list.h"
 #include "twips.h"
+#include "user_text.h"
 #include "window_places.h"
 
 #include <QComboBox>
@@ -90,7 +91,6 @@ Places placesOf(Arrangement a) {
     return {};
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("tvk58::frmMain", text); }
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QStringList fromViews(std::span<const std::string_view> texts) {
@@ -144,7 +144,7 @@ const regs::RegisterRow* rowOfFrame(std::string_view frame) {
 void buildRegisterFrame(QWidget* window, const FramePlace& where) {
     const regs::RegisterRow* row = rowOfFrame(where.frame);
     Q_ASSERT(row);
-    auto* f = frame(window, where.frame, tr(std::string(row->frameCaption).c_str()),
+    auto* f = frame(window, where.frame, TranslatedText(row->frameCaption),
                     TwipRect(where.left, where.top, where.width, where.height), 10.5);
     const Places at = placesOf(where.arrangement);
     const QString control = fromView(row->control);
@@ -152,17 +152,17 @@ void buildRegisterFrame(QWidget* window, const FramePlace& where) {
     case regs::ControlKind::Text: {
         auto* edit = place<QLineEdit>(f, control.toLatin1().constData(), at.value, kWindowPt);
         edit->setAlignment(Qt::AlignCenter);
-        edit->setToolTip(tr(where.tip));
+        edit->setToolTip(TranslatedText(where.tip));
         break;
     }
     case regs::ControlKind::List:
     case regs::ControlKind::EditableList: {
-        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, fromViews(row->entries), tr(where.tip));
+        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, fromViews(row->entries), TranslatedText(where.tip));
         if (row->kind == regs::ControlKind::EditableList) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setCurrentIndex(-1);
-            c->setEditText(tr("请选择"));
+            c->setEditText(QCoreApplication::translate("tvk58::frmMain", "请选择"));
         } else {
             c->setCurrentIndex(-1);
         }
@@ -173,12 +173,12 @@ void buildRegisterFrame(QWidget* window, const FramePlace& where) {
         break;
     }
     if (!row->set[0].button.empty()) {
-        button(f, row->set[0].button, tr(std::string(row->set[0].caption).c_str()), at.set);
+        button(f, row->set[0].button, TranslatedText(row->set[0].caption), at.set);
     }
     if (!row->set[1].button.empty()) {
-        button(f, row->set[1].button, tr(std::string(row->set[1].caption).c_str()), at.second);
+        button(f, row->set[1].button, TranslatedText(row->set[1].caption), at.second);
     }
-    button(f, row->readButton, tr("读取"), at.read);
+    button(f, row->readButton, QCoreApplication::translate("tvk58::frmMain", "读取"), at.read);
     f->setVisible(!row->hidden);
 }
 
@@ -198,7 +198,7 @@ QPushButton* fixedButton(QWidget* parent, std::string_view name, const QRect& re
                          const QString& tip = {}) {
     const regs::RegisterRow& row = rowOfButton(name);
     const regs::SetButton& b = row.set[0].button == name ? row.set[0] : row.set[1];
-    auto* w = button(parent, name, tr(std::string(b.caption).c_str()), rect, pt);
+    auto* w = button(parent, name, TranslatedText(b.caption), rect, pt);
     w->setToolTip(tip);
     return w;
 }

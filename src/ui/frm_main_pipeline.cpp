@@ -10,6 +10,7 @@
 #include "message_box.h"
 #include "monitor.h"
 #include "settings.h"
+#include "user_text.h"
 #include "values.h"
 
 #include <QLineEdit>
@@ -243,7 +244,7 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         ShowMonitor(FrameHeader(tr("接收: "), kept.at) + "\r\n" + hexText(event.bytes));
         // An exception reply carries no value; the line under it says what the module refused.
         if (const auto exception = ExceptionOf(event.bytes)) {
-            ShowMonitor(QString::fromStdString(ExceptionLine(*exception)));
+            ShowMonitor(Translated(ExceptionText(*exception)));
         }
     }
 }

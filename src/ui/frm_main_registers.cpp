@@ -4,6 +4,7 @@
 
 #include "lamp.h"
 #include "message_box.h"
+#include "user_text.h"
 #include "values.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ QWidget* frmMain::ValueControl(const regs::RegisterRow& row) const {
 std::optional<std::uint8_t> frmMain::StationOrSay() {
     const auto station = StationByte(m_Slaveaddr->text().toStdString());
     if (!station) {
-        ShowMessage(this, QString::fromStdString(station.message), QMessageBox::Information);
+        ShowMessage(this, Translated(station.text), QMessageBox::Information);
     }
     return station.value;
 }
@@ -111,7 +112,7 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
     const auto word = EncodeValue(row, button, text.toStdString(), position);
     if (!word) {
         const auto icon = word.error == ValueError::NoSelection ? QMessageBox::NoIcon : QMessageBox::Information;
-        ShowMessage(this, QString::fromStdString(word.message), icon);
+        ShowMessage(this, Translated(word.text), icon);
         return;
     }
     const auto station = StationOrSay();
@@ -130,7 +131,7 @@ void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
         break;
     case Shown::What::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(QString::fromStdString(shown.text));
+            edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark) : QString::fromStdString(shown.text));
         }
         // The number as shown, for whoever follows a measurement; the error mark is no number.
         if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=

@@ -13,7 +13,7 @@
 
 namespace tvk58 {
 
-inline constexpr char kDemoNote[] = "模拟模块";
+inline constexpr char kDemoNote[] = QT_TRANSLATE_NOOP("tvk58::frmMain", "模拟模块");
 
 // The simulator program: $TVK58_SIM, next to this program, in the build tree, or on the PATH.
 QString FindSimulator();
