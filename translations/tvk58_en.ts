@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>方向</source>
-        <translation>Direction</translation>
+        <translation>Dir.</translation>
     </message>
     <message>
         <source>数据</source>
@@ -72,7 +72,7 @@
     </message>
     <message>
         <source>方向</source>
-        <translation>Direction</translation>
+        <translation>Dir.</translation>
     </message>
     <message>
         <source>数据</source>
@@ -544,7 +544,7 @@
     </message>
     <message>
         <source>冷端温度校准(-12.8-12.7)</source>
-        <translation>Cold-junction calib. (-12.8-12.7)</translation>
+        <translation>Cold-junction cal. (-12.8-12.7)</translation>
     </message>
     <message>
         <source>传感器类型设置</source>
