@@ -4,7 +4,8 @@
 # Then the diagnostics window (F12) after three reads of a station nobody answers and one of the
 # module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
 # Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png,
-# docs/unplugged.png, docs/busy.png and, after a few minutes of the trend window, docs/trend.png.
+# docs/unplugged.png, docs/busy.png, after a few minutes of the trend window docs/trend.png, and
+# last docs/main-en.png: the English window (--lang en) after the same reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -40,14 +41,18 @@ import -window root "$out/splash.png"
 sleep 2.7
 import -window root "$out/main.png"
 
-win=$(xdotool search --name "TVK58 调试软件" | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
 # Client position in twips -> screen pixels.
 click() { xdotool mousemove $((X + ($1 * 2 + 15) / 30)) $((Y + ($2 * 2 + 15) / 30)) click 1; sleep "${3:-0.7}"; }
-click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
-# 读取全部: every visible value, one read after another.
-xdotool key F5
-sleep 7
+# The window's origin in the variables X and Y.
+place() { eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name "$1" | head -1)")"; }
+# 打开, then 读取全部 (F5): every visible value, one read after another.
+readAll() {
+    click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5
+    xdotool key F5
+    sleep 7
+}
+place "TVK58 调试软件"
+readAll
 import -window root "$out/main-read.png"
 
 # Station 9 is nobody: three time-outs in a row (a reply window and a quiet one each), then the
@@ -71,8 +76,7 @@ for _ in $(seq 50); do [ -e "$home/adapter" ] && break; sleep 0.1; done
 TVK58_PORTS="1=$home/adapter" "$build/src/app/tvk58" &
 app=$!
 sleep 3.5
-win=$(xdotool search --name "TVK58 调试软件" | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+place "TVK58 调试软件"
 click $((240 + 1440 + 292)) $((840 + 585 + 172)) 0.5   # 打开
 kill "$socat"; socat=
 sleep 1
@@ -90,11 +94,11 @@ sleep 3.5
 TVK58_PORTS= "$build/src/cli/tvk58-cli" read temperature --device "$home/busy" --timeout 60000 >/dev/null 2>&1 &
 holder=$!
 sleep 1
-win=$(xdotool search --name "TVK58 调试软件" | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+place "TVK58 调试软件"
 click $((240 + 1440 + 292)) $((840 + 585 + 172)) 1   # 打开
 import -window root "$out/busy.png"
 kill "$holder" "$sim" 2>/dev/null || true
+kill "$app"; wait "$app" 2>/dev/null || true
 
 # The trend window 实时曲线 after a few minutes (TREND_SECONDS, 180) against the simulated
 # module, whose temperature drifts: COM1 opened, F6, read at the default 1 s.
@@ -108,5 +112,14 @@ xdotool key --window "$win" F6
 sleep "${TREND_SECONDS:-180}"
 trend=$(xdotool search --name "实时曲线" | head -1)
 import -window "$trend" "$out/trend.png"
+kill "$app"; wait "$app" 2>/dev/null || true
+
+# The window in English, read from the simulated module like the Chinese one.
+TVK58_PORTS= "$build/src/app/tvk58" --demo --lang en &
+app=$!
+sleep 3.5
+place "TVK58 Configuration Tool"
+readAll
+import -window root "$out/main-en.png"
 kill "$app"; wait "$app" 2>/dev/null || true
 echo "screenshots in $out"

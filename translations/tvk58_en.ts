@@ -2,6 +2,175 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>tvk58::Codec</name>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>实时温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>站地址设置</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>传感器温度校准(-12.8-12.7)</source>
+        <translation>Sensor calibration (-12.8-12.7)</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>冷端温度校准(-12.8-12.7)</source>
+        <translation>Cold-junction cal. (-12.8-12.7)</translation>
+    </message>
+    <message>
+        <source>传感器类型设置</source>
+        <translation>Sensor type</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>自动发送功能</source>
+        <translation>Auto send</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>自动发送时间间隔（0.1S）</source>
+        <translation>Auto-send interval (0.1 s)</translation>
+    </message>
+    <message>
+        <source>自动发送协议</source>
+        <translation>Auto-send protocol</translation>
+    </message>
+    <message>
+        <source>重启模块</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>电阻值</source>
+        <translation>Resistance</translation>
+    </message>
+    <message>
+        <source>复位通信参数</source>
+        <translation>Reset line</translation>
+    </message>
+    <message>
+        <source>进入设置</source>
+        <translation>Setup on</translation>
+    </message>
+    <message>
+        <source>退出设置</source>
+        <translation>Setup off</translation>
+    </message>
+    <message>
+        <source>DE驱动电平</source>
+        <translation>DE drive level</translation>
+    </message>
+    <message>
+        <source>DE驱动提前时间（us)</source>
+        <translation>DE lead time (us)</translation>
+    </message>
+    <message>
+        <source>DE驱动滞后时间（us)</source>
+        <translation>DE lag time (us)</translation>
+    </message>
+    <message>
+        <source>PWM分频</source>
+        <translation>PWM prescaler</translation>
+    </message>
+    <message>
+        <source>PWM值设置</source>
+        <translation>PWM value</translation>
+    </message>
+    <message>
+        <source>PWM输出上限温度</source>
+        <translation>PWM upper temperature</translation>
+    </message>
+    <message>
+        <source>PWM输出下限温度</source>
+        <translation>PWM lower temperature</translation>
+    </message>
+    <message>
+        <source>: 请输入%1~%2之间的数值</source>
+        <translation>: enter a number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>: 请输入%1~%2之间的整数</source>
+        <translation>: enter a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>slave device failure</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>slave device busy</translation>
+    </message>
+    <message>
+        <source>未定义的异常码</source>
+        <translation>undefined</translation>
+    </message>
+    <message>
+        <source>异常响应: 功能码 %1, 异常码 %2</source>
+        <translation>Exception: function %1, code %2</translation>
+    </message>
+    <message>
+        <source>站地址应为0~255的整数</source>
+        <translation>The station address is a whole number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>请先选择<byte value="xd"/>
+</source>
+        <translation>Select an entry first<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>，步长 1</source>
+        <translation>, in steps of 1</translation>
+    </message>
+    <message>
+        <source>，步长 0.1</source>
+        <translation>, in steps of 0.1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>tvk58::Diagnostics</name>
     <message>
         <source>发送</source>
@@ -517,164 +686,6 @@
     <message>
         <source>复位成功</source>
         <translation>Reset done</translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation>Set</translation>
-    </message>
-    <message>
-        <source>实时温度</source>
-        <translation>Temperature</translation>
-    </message>
-    <message>
-        <source>站地址设置</source>
-        <translation>Station address</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>传感器温度校准(-12.8-12.7)</source>
-        <translation>Sensor calibration (-12.8-12.7)</translation>
-    </message>
-    <message>
-        <source>模块温度</source>
-        <translation>Module temperature</translation>
-    </message>
-    <message>
-        <source>冷端温度校准(-12.8-12.7)</source>
-        <translation>Cold-junction cal. (-12.8-12.7)</translation>
-    </message>
-    <message>
-        <source>传感器类型设置</source>
-        <translation>Sensor type</translation>
-    </message>
-    <message>
-        <source>停止位</source>
-        <translation>Stop bits</translation>
-    </message>
-    <message>
-        <source>校验</source>
-        <translation>Parity</translation>
-    </message>
-    <message>
-        <source>自动发送功能</source>
-        <translation>Auto send</translation>
-    </message>
-    <message>
-        <source>自动发送时间间隔（0.1S）</source>
-        <translation>Auto-send interval (0.1 s)</translation>
-    </message>
-    <message>
-        <source>自动发送协议</source>
-        <translation>Auto-send protocol</translation>
-    </message>
-    <message>
-        <source>重启模块</source>
-        <translation>Restart</translation>
-    </message>
-    <message>
-        <source>电阻值</source>
-        <translation>Resistance</translation>
-    </message>
-    <message>
-        <source>复位通信参数</source>
-        <translation>Reset line</translation>
-    </message>
-    <message>
-        <source>进入设置</source>
-        <translation>Setup on</translation>
-    </message>
-    <message>
-        <source>退出设置</source>
-        <translation>Setup off</translation>
-    </message>
-    <message>
-        <source>DE驱动电平</source>
-        <translation>DE drive level</translation>
-    </message>
-    <message>
-        <source>DE驱动提前时间（us)</source>
-        <translation>DE lead time (us)</translation>
-    </message>
-    <message>
-        <source>DE驱动滞后时间（us)</source>
-        <translation>DE lag time (us)</translation>
-    </message>
-    <message>
-        <source>PWM分频</source>
-        <translation>PWM prescaler</translation>
-    </message>
-    <message>
-        <source>PWM值设置</source>
-        <translation>PWM value</translation>
-    </message>
-    <message>
-        <source>PWM输出上限温度</source>
-        <translation>PWM upper temperature</translation>
-    </message>
-    <message>
-        <source>PWM输出下限温度</source>
-        <translation>PWM lower temperature</translation>
-    </message>
-    <message>
-        <source>: 请输入%1~%2之间的数值</source>
-        <translation>: enter a number from %1 to %2</translation>
-    </message>
-    <message>
-        <source>: 请输入%1~%2之间的整数</source>
-        <translation>: enter a whole number from %1 to %2</translation>
-    </message>
-    <message>
-        <source>非法功能</source>
-        <translation>illegal function</translation>
-    </message>
-    <message>
-        <source>非法数据地址</source>
-        <translation>illegal data address</translation>
-    </message>
-    <message>
-        <source>非法数据值</source>
-        <translation>illegal data value</translation>
-    </message>
-    <message>
-        <source>从站设备故障</source>
-        <translation>slave device failure</translation>
-    </message>
-    <message>
-        <source>从站设备忙</source>
-        <translation>slave device busy</translation>
-    </message>
-    <message>
-        <source>未定义的异常码</source>
-        <translation>undefined</translation>
-    </message>
-    <message>
-        <source>异常响应: 功能码 %1, 异常码 %2</source>
-        <translation>Exception: function %1, code %2</translation>
-    </message>
-    <message>
-        <source>站地址应为0~255的整数</source>
-        <translation>The station address is a whole number from 0 to 255</translation>
-    </message>
-    <message>
-        <source>请先选择<byte value="xd"/>
-</source>
-        <translation>Select an entry first<byte value="xd"/>
-</translation>
-    </message>
-    <message>
-        <source>，步长 1</source>
-        <translation>, in steps of 1</translation>
-    </message>
-    <message>
-        <source>，步长 0.1</source>
-        <translation>, in steps of 0.1</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
     </message>
     <message>
         <source>找不到模拟模块程序 tvk58-sim</source>

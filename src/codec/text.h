@@ -14,8 +14,9 @@
 
 namespace tvk58 {
 
-// The context the codec's marked texts are translated in: the main window's, where they are shown.
-inline constexpr char kTextContext[] = "tvk58::frmMain";
+// The context the codec's marked texts are translated in, apart from the window's own: the
+// register table's 打开 and 关闭 switch the automatic frames on and off, the window's open a port.
+inline constexpr char kTextContext[] = "tvk58::Codec";
 
 struct TextPiece {
     std::string_view pattern; // a literal; marked for translation unless `translated` is false

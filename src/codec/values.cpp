@@ -70,8 +70,8 @@ std::uint16_t wholeWord(std::int32_t n) {
 UserText rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withStep) {
     const RangeTexts range = AcceptedRange(row, regs::SetButton{row.set[0].button, encoding});
     const std::string_view kind = encoding == Encode::Tenths
-                                      ? TVK58_TRANSLATE_NOOP("tvk58::frmMain", ": 请输入%1~%2之间的数值")
-                                      : TVK58_TRANSLATE_NOOP("tvk58::frmMain", ": 请输入%1~%2之间的整数");
+                                      ? TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的数值")
+                                      : TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的整数");
     UserText text{{row.frameCaption}, {kind, {range.min, range.max}}};
     if (withStep) {
         text.push_back({StepText(encoding)});
@@ -91,13 +91,13 @@ struct NamedException {
     ExceptionMeaning meaning;
 };
 constexpr NamedException kExceptionMeanings[] = {
-    {0x01, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "非法功能"), "illegal function"}},
-    {0x02, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "非法数据地址"), "illegal data address"}},
-    {0x03, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "非法数据值"), "illegal data value"}},
-    {0x04, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "从站设备故障"), "slave device failure"}},
-    {0x06, {TVK58_TRANSLATE_NOOP("tvk58::frmMain", "从站设备忙"), "slave device busy"}},
+    {0x01, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "非法功能"), "illegal function"}},
+    {0x02, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "非法数据地址"), "illegal data address"}},
+    {0x03, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "非法数据值"), "illegal data value"}},
+    {0x04, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "从站设备故障"), "slave device failure"}},
+    {0x06, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "从站设备忙"), "slave device busy"}},
 };
-constexpr ExceptionMeaning kUndefinedException{TVK58_TRANSLATE_NOOP("tvk58::frmMain", "未定义的异常码"), "undefined"};
+constexpr ExceptionMeaning kUndefinedException{TVK58_TRANSLATE_NOOP("tvk58::Codec", "未定义的异常码"), "undefined"};
 
 // A read reply to one register holds station, function, count, two data bytes and the CRC; a
 // write echo holds station, function, register, value and the CRC.
@@ -353,7 +353,7 @@ UserText ExceptionText(const ModbusException& exception) {
     appendHex(function, exception.function, kUpperDigits);
     std::string code;
     appendHex(code, exception.code, kUpperDigits);
-    return {{TVK58_TRANSLATE_NOOP("tvk58::frmMain", "异常响应: 功能码 %1, 异常码 %2"), {function, code}},
+    return {{TVK58_TRANSLATE_NOOP("tvk58::Codec", "异常响应: 功能码 %1, 异常码 %2"), {function, code}},
             {" (", {}, false},
             {MeaningOfException(exception.code).zh},
             {")", {}, false}};

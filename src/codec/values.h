@@ -46,12 +46,12 @@ struct Checked {
     explicit operator bool() const { return value.has_value(); }
 };
 
-inline constexpr std::string_view kStationMessage = TVK58_TRANSLATE_NOOP("tvk58::frmMain", "站地址应为0~255的整数");
-inline constexpr std::string_view kNoSelectionMessage = TVK58_TRANSLATE_NOOP("tvk58::frmMain", "请先选择\r\n");
+inline constexpr std::string_view kStationMessage = TVK58_TRANSLATE_NOOP("tvk58::Codec", "站地址应为0~255的整数");
+inline constexpr std::string_view kNoSelectionMessage = TVK58_TRANSLATE_NOOP("tvk58::Codec", "请先选择\r\n");
 // Appended to a refusal for a value between the steps a box takes, so that 2.5 is not refused in
 // the same words as 300.
-inline constexpr std::string_view kWholeStepText = TVK58_TRANSLATE_NOOP("tvk58::frmMain", "，步长 1");
-inline constexpr std::string_view kTenthsStepText = TVK58_TRANSLATE_NOOP("tvk58::frmMain", "，步长 0.1");
+inline constexpr std::string_view kWholeStepText = TVK58_TRANSLATE_NOOP("tvk58::Codec", "，步长 1");
+inline constexpr std::string_view kTenthsStepText = TVK58_TRANSLATE_NOOP("tvk58::Codec", "，步长 0.1");
 
 // The station byte from the text of Slaveaddr. A number outside 0 to 255 is refused rather than
 // wrapped: 300 would otherwise address station 2C, another module on a shared bus. A fraction is
@@ -117,7 +117,7 @@ struct Shown {
     std::uint32_t colour = 0; // 0x00BBGGRR: red in the low byte
 };
 
-inline constexpr std::string_view kErrorMark = TVK58_TRANSLATE_NOOP("tvk58::frmMain", "错误");
+inline constexpr std::string_view kErrorMark = TVK58_TRANSLATE_NOOP("tvk58::Codec", "错误");
 
 // Decodes an accepted reply (its CRC already checked) under the row's rule. A Modbus exception
 // reply, or one too short to hold the rule's data bytes in front of its CRC, changes nothing.

@@ -176,6 +176,9 @@ private slots:
         const auto w = window();
         QCOMPARE(w->findChild<QLabel*>("Label5")->text(), QString("TVK58 Configuration Tool"));
         QCOMPARE(w->findChild<QPushButton*>("Command8")->text(), QString("Read"));
+        // One Chinese word, two meanings: the port opens, the automatic frames switch on.
+        QCOMPARE(w->findChild<QPushButton*>("cmdOpenPort")->text(), QString("Open"));
+        QCOMPARE(w->findChild<QPushButton*>("Command19")->text(), QString("On"));
         QCOMPARE(w->findChild<QGroupBox*>("Frame6")->title(), QString("Sensor calibration (-12.8-12.7)"));
         // No port on this machine: the box at load says so in English.
         QCOMPARE(messages.size(), 1);
