@@ -19,8 +19,9 @@ namespace {
 const QCommandLineOption kDemoOption("demo", "Start a simulated module and list it as a port.");
 const QCommandLineOption kAdvancedOption(
     "advanced", "Show the hidden functions: the DE and PWM frames and the auto-find button.");
-const QCommandLineOption kLangOption("lang", "The window's language: zh (Chinese, the default) or en (English).",
-                                     "zh|en");
+const QCommandLineOption
+    kLangOption("lang", "The window's language: zh (Chinese, the default) or en (English).",
+                "zh|en");
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription("TVK58 temperature-transmitter module configuration and test tool");
@@ -64,7 +65,8 @@ int main(int argc, char* argv[]) {
     parser.process(app);
     const auto language = tvk58::ChosenLanguage(parser.value(kLangOption));
     if (!language) {
-        std::fprintf(stderr, "%s: --lang takes zh or en, not \"%s\"\n", qPrintable(QCoreApplication::applicationName()),
+        std::fprintf(stderr, "%s: --lang takes zh or en, not \"%s\"\n",
+                     qPrintable(QCoreApplication::applicationName()),
                      qPrintable(parser.value(kLangOption)));
         return 1;
     }

@@ -25,7 +25,8 @@ struct TextPiece {
 };
 using UserText = std::vector<TextPiece>;
 
-// pattern with %1 to %9 replaced by args in one pass, so that a % inside an argument stays as it is.
+// pattern with %1 to %9 replaced by args in one pass, so that a % inside an argument stays as it
+// is.
 std::string Fill(std::string_view pattern, std::span<const std::string> args);
 
 // The text in the codec's own language, Chinese.

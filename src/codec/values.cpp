@@ -69,9 +69,10 @@ std::uint16_t wholeWord(std::int32_t n) {
 
 UserText rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withStep) {
     const RangeTexts range = AcceptedRange(row, regs::SetButton{row.set[0].button, encoding});
-    const std::string_view kind = encoding == Encode::Tenths
-                                      ? TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的数值")
-                                      : TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的整数");
+    const std::string_view kind =
+        encoding == Encode::Tenths
+            ? TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的数值")
+            : TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的整数");
     UserText text{{row.frameCaption}, {kind, {range.min, range.max}}};
     if (withStep) {
         text.push_back({StepText(encoding)});
@@ -79,9 +80,9 @@ UserText rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withSt
     return text;
 }
 
-Checked<std::uint16_t> refused(ValueError error, UserText text) {
+template <typename T = std::uint16_t> Checked<T> refused(ValueError error, UserText text) {
     std::string message = Compose(text);
-    return Checked<std::uint16_t>{std::nullopt, error, std::move(message), std::move(text)};
+    return Checked<T>{std::nullopt, error, std::move(message), std::move(text)};
 }
 
 Checked<std::uint16_t> accepted(std::uint16_t word) { return Checked<std::uint16_t>{word, ValueError::None, {}}; }
@@ -97,7 +98,8 @@ constexpr NamedException kExceptionMeanings[] = {
     {0x04, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "从站设备故障"), "slave device failure"}},
     {0x06, {TVK58_TRANSLATE_NOOP("tvk58::Codec", "从站设备忙"), "slave device busy"}},
 };
-constexpr ExceptionMeaning kUndefinedException{TVK58_TRANSLATE_NOOP("tvk58::Codec", "未定义的异常码"), "undefined"};
+constexpr ExceptionMeaning kUndefinedException{
+    TVK58_TRANSLATE_NOOP("tvk58::Codec", "未定义的异常码"), "undefined"};
 
 // A read reply to one register holds station, function, count, two data bytes and the CRC; a
 // write echo holds station, function, register, value and the CRC.
@@ -123,19 +125,16 @@ void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData) {
 }
 
 Checked<std::uint8_t> StationByte(std::string_view slaveaddrText) {
-    const auto refusedStation = [](ValueError error, UserText text) {
-        std::string message = Compose(text);
-        return Checked<std::uint8_t>{std::nullopt, error, std::move(message), std::move(text)};
-    };
     const auto x = ReadNumber(slaveaddrText);
     if (!x) {
-        return refusedStation(ValueError::NotANumber, {{kStationMessage}});
+        return refused<std::uint8_t>(ValueError::NotANumber, {{kStationMessage}});
     }
     if (!OnSteps(Encode::WholeNumber, slaveaddrText)) {
-        return refusedStation(ValueError::BetweenSteps, {{kStationMessage}, {kWholeStepText}});
+        return refused<std::uint8_t>(ValueError::BetweenSteps,
+                                     {{kStationMessage}, {kWholeStepText}});
     }
     if (*x < 0 || *x > 255) {
-        return refusedStation(ValueError::OutOfRange, {{kStationMessage}});
+        return refused<std::uint8_t>(ValueError::OutOfRange, {{kStationMessage}});
     }
     return {std::uint8_t(*x), ValueError::None, {}};
 }
@@ -353,12 +352,15 @@ UserText ExceptionText(const ModbusException& exception) {
     appendHex(function, exception.function, kUpperDigits);
     std::string code;
     appendHex(code, exception.code, kUpperDigits);
-    return {{TVK58_TRANSLATE_NOOP("tvk58::Codec", "异常响应: 功能码 %1, 异常码 %2"), {function, code}},
-            {" (", {}, false},
-            {MeaningOfException(exception.code).zh},
-            {")", {}, false}};
+    return {
+        {TVK58_TRANSLATE_NOOP("tvk58::Codec", "异常响应: 功能码 %1, 异常码 %2"), {function, code}},
+        {" (", {}, false},
+        {MeaningOfException(exception.code).zh},
+        {")", {}, false}};
 }
 
-std::string ExceptionLine(const ModbusException& exception) { return Compose(ExceptionText(exception)); }
+std::string ExceptionLine(const ModbusException& exception) {
+    return Compose(ExceptionText(exception));
+}
 
 } // namespace tvk58

@@ -41,17 +41,20 @@ struct Checked {
     std::optional<T> value;
     ValueError error = ValueError::None;
     std::string message; // UTF-8, in Chinese; empty when accepted
-    UserText text = {};      // the same piece by piece, for the window to show in its language
+    UserText text = {};  // the same piece by piece, for the window to show in its language
 
     explicit operator bool() const { return value.has_value(); }
 };
 
-inline constexpr std::string_view kStationMessage = TVK58_TRANSLATE_NOOP("tvk58::Codec", "站地址应为0~255的整数");
-inline constexpr std::string_view kNoSelectionMessage = TVK58_TRANSLATE_NOOP("tvk58::Codec", "请先选择\r\n");
+inline constexpr std::string_view kStationMessage =
+    TVK58_TRANSLATE_NOOP("tvk58::Codec", "站地址应为0~255的整数");
+inline constexpr std::string_view kNoSelectionMessage =
+    TVK58_TRANSLATE_NOOP("tvk58::Codec", "请先选择\r\n");
 // Appended to a refusal for a value between the steps a box takes, so that 2.5 is not refused in
 // the same words as 300.
 inline constexpr std::string_view kWholeStepText = TVK58_TRANSLATE_NOOP("tvk58::Codec", "，步长 1");
-inline constexpr std::string_view kTenthsStepText = TVK58_TRANSLATE_NOOP("tvk58::Codec", "，步长 0.1");
+inline constexpr std::string_view kTenthsStepText =
+    TVK58_TRANSLATE_NOOP("tvk58::Codec", "，步长 0.1");
 
 // The station byte from the text of Slaveaddr. A number outside 0 to 255 is refused rather than
 // wrapped: 300 would otherwise address station 2C, another module on a shared bus. A fraction is

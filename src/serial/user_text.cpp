@@ -12,8 +12,10 @@ QString TranslatedText(std::string_view marked) {
 QString Translated(const UserText& text) {
     QString out;
     for (const TextPiece& piece : text) {
-        const QString pattern = piece.translated ? TranslatedText(piece.pattern)
-                                                 : QString::fromUtf8(piece.pattern.data(), qsizetype(piece.pattern.size()));
+        const QString pattern =
+            piece.translated
+                ? TranslatedText(piece.pattern)
+                : QString::fromUtf8(piece.pattern.data(), qsizetype(piece.pattern.size()));
         out += QString::fromStdString(Fill(pattern.toStdString(), piece.args));
     }
     return out;

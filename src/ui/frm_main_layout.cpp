@@ -91,6 +91,10 @@ Places placesOf(Arrangement a) {
     return {};
 }
 
+// A frame's tool tip, marked in the window's own context.
+QString tipText(const char* tip) {
+    return QCoreApplication::translate("tvk58::frmMain", tip);
+}
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QStringList fromViews(std::span<const std::string_view> texts) {
@@ -152,12 +156,13 @@ void buildRegisterFrame(QWidget* window, const FramePlace& where) {
     case regs::ControlKind::Text: {
         auto* edit = place<QLineEdit>(f, control.toLatin1().constData(), at.value, kWindowPt);
         edit->setAlignment(Qt::AlignCenter);
-        edit->setToolTip(TranslatedText(where.tip));
+        edit->setToolTip(tipText(where.tip));
         break;
     }
     case regs::ControlKind::List:
     case regs::ControlKind::EditableList: {
-        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt, fromViews(row->entries), TranslatedText(where.tip));
+        auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt,
+                       fromViews(row->entries), tipText(where.tip));
         if (row->kind == regs::ControlKind::EditableList) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);

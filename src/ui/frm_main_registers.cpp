@@ -131,7 +131,8 @@ void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
         break;
     case Shown::What::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark) : QString::fromStdString(shown.text));
+            edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark)
+                                                   : QString::fromStdString(shown.text));
         }
         // The number as shown, for whoever follows a measurement; the error mark is no number.
         if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=

@@ -33,17 +33,20 @@ std::optional<Language> ChosenLanguage(const QString& asked) {
     if (!asked.isEmpty()) {
         return LanguageNamed(asked);
     }
-    return LanguageNamed(GetSetting("Config", "Language", "zh").trimmed()).value_or(Language::Chinese);
+    return LanguageNamed(GetSetting("Config", "Language", "zh").trimmed())
+        .value_or(Language::Chinese);
 }
 
 bool InstallWindowTexts(Language language) {
     // Built into the program: the translation cannot be missing or belong to another version.
-    return language == Language::Chinese || install(QStringLiteral("tvk58_en"), QStringLiteral(":/i18n"));
+    return language == Language::Chinese ||
+           install(QStringLiteral("tvk58_en"), QStringLiteral(":/i18n"));
 }
 
 bool InstallQtTexts(Language language) {
     return language == Language::English ||
-           install(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+           install(QStringLiteral("qtbase_zh_CN"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 } // namespace tvk58

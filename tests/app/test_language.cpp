@@ -35,7 +35,9 @@ using namespace tvk58;
 
 namespace {
 
-QString withoutMnemonic(QString text) { return text.remove(QRegularExpression("&(?!&)")); }
+QString withoutMnemonic(QString text) {
+    return text.remove(QRegularExpression("&(?!&)"));
+}
 
 // Each text of root's visible controls that is wider than the room its control gives it.
 QStringList cutTexts(const QWidget* root) {
@@ -55,26 +57,32 @@ QStringList cutTexts(const QWidget* root) {
             opt.initFrom(b);
             opt.text = b->text();
             const bool box = qobject_cast<const QCheckBox*>(b);
-            const QRect room = b->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, b);
+            const QRect room = b->style()->subElementRect(
+                box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, b);
             check(b, b->text(), room.width());
         } else if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->wordWrap()) {
             check(l, l->text(), l->contentsRect().width() - 2 * l->margin());
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
-            // The title starts a margin in from the left edge and keeps the same margin on the right.
+            // The title starts a margin in from the left edge and keeps the same margin on the
+            // right.
             QStyleOptionGroupBox opt;
             opt.initFrom(g);
             opt.text = g->title();
             opt.textAlignment = g->alignment();
             opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+            const QRect label =
+                g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
             check(g, g->title(), g->width() - 2 * label.left());
-        } else if (const auto* c = qobject_cast<const QComboBox*>(w); c && c->isEditable() && c->currentIndex() < 0) {
-            // Only the prompt of an editable list is the window's text; its entries are the module's.
+        } else if (const auto* c = qobject_cast<const QComboBox*>(w);
+                   c && c->isEditable() && c->currentIndex() < 0) {
+            // Only the prompt of an editable list is the window's text; its entries are the
+            // module's.
             check(c, c->currentText(), c->lineEdit()->contentsRect().width() - 4);
         } else if (const auto* h = qobject_cast<const QHeaderView*>(w)) {
             const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
             for (int i = 0; i < h->count(); ++i) {
-                check(h, h->model()->headerData(i, h->orientation()).toString(), h->sectionSize(i) - 2 * margin);
+                check(h, h->model()->headerData(i, h->orientation()).toString(),
+                      h->sectionSize(i) - 2 * margin);
             }
         }
     }
@@ -111,7 +119,7 @@ class TestLanguage : public QObject {
         return cutTexts(root.get());
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         InstallFontSubstitutions();
         SetMessageHook([this](const MessageRecord& m) { messages << m; });
@@ -124,13 +132,20 @@ private slots:
         QTest::addColumn<QString>("stored"); // "-": no stored value
         QTest::addColumn<int>("chosen");     // -1: refused
         const int zh = int(Language::Chinese), en = int(Language::English);
-        QTest::newRow("nothing chosen") << "" << "-" << zh;
-        QTest::newRow("stored en") << "" << "en" << en;
-        QTest::newRow("stored zh") << "" << "zh" << zh;
-        QTest::newRow("stored nonsense") << "" << "fr" << zh;
-        QTest::newRow("asked en over stored zh") << "en" << "zh" << en;
-        QTest::newRow("asked zh over stored en") << "zh" << "en" << zh;
-        QTest::newRow("asked nonsense") << "fr" << "en" << -1;
+        QTest::newRow("nothing chosen") << ""
+                                        << "-" << zh;
+        QTest::newRow("stored en") << ""
+                                   << "en" << en;
+        QTest::newRow("stored zh") << ""
+                                   << "zh" << zh;
+        QTest::newRow("stored nonsense") << ""
+                                         << "fr" << zh;
+        QTest::newRow("asked en over stored zh") << "en"
+                                                 << "zh" << en;
+        QTest::newRow("asked zh over stored en") << "zh"
+                                                 << "en" << zh;
+        QTest::newRow("asked nonsense") << "fr"
+                                        << "en" << -1;
     }
     void languageChosen() {
         QFETCH(QString, asked);
@@ -179,11 +194,14 @@ private slots:
         // One Chinese word, two meanings: the port opens, the automatic frames switch on.
         QCOMPARE(w->findChild<QPushButton*>("cmdOpenPort")->text(), QString("Open"));
         QCOMPARE(w->findChild<QPushButton*>("Command19")->text(), QString("On"));
-        QCOMPARE(w->findChild<QGroupBox*>("Frame6")->title(), QString("Sensor calibration (-12.8-12.7)"));
+        QCOMPARE(w->findChild<QGroupBox*>("Frame6")->title(),
+                 QString("Sensor calibration (-12.8-12.7)"));
+        QCOMPARE(w->findChild<QLineEdit*>("tadjust")->toolTip(), QString("Temperature correction"));
         // No port on this machine: the box at load says so in English.
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QString("Warning"));
-        QVERIFY2(messages[0].text.startsWith("No serial port found!"), qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.startsWith("No serial port found!"),
+                 qPrintable(messages[0].text));
         QVERIFY(w->MonitorText().startsWith("This tool does not support 43000 bit/s\r\n"));
     }
 
@@ -194,16 +212,40 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("said");
-        QTest::newRow("station out of range") << "300" << "" << "" << "Command8"
-                                              << "The station address is a whole number from 0 to 255";
-        QTest::newRow("station between steps") << "2.5" << "" << "" << "Command8"
-                                               << "The station address is a whole number from 0 to 255, in steps of 1";
-        QTest::newRow("calibration out of range") << "1" << "tadjust" << "20" << "Command9"
-                                                  << "Sensor calibration (-12.8-12.7): enter a number from -12.8 to 12.7";
-        QTest::newRow("station register out of range") << "1" << "fhGPRSaddr" << "256" << "Command21"
-                                                       << "Station address: enter a whole number from 0 to 255";
-        QTest::newRow("nothing selected") << "1" << "" << "" << "Command34" << "Select an entry first\r\n";
-        QTest::newRow("port closed") << "1" << "" << "" << "Command8" << "Serial port not open!";
+        QTest::newRow("station out of range")
+            << "300"
+            << ""
+            << ""
+            << "Command8"
+            << "The station address is a whole number from 0 to 255";
+        QTest::newRow("station between steps")
+            << "2.5"
+            << ""
+            << ""
+            << "Command8"
+            << "The station address is a whole number from 0 to 255, in steps of 1";
+        QTest::newRow("calibration out of range")
+            << "1"
+            << "tadjust"
+            << "20"
+            << "Command9"
+            << "Sensor calibration (-12.8-12.7): enter a number from -12.8 to 12.7";
+        QTest::newRow("station register out of range")
+            << "1"
+            << "fhGPRSaddr"
+            << "256"
+            << "Command21"
+            << "Station address: enter a whole number from 0 to 255";
+        QTest::newRow("nothing selected") << "1"
+                                          << ""
+                                          << ""
+                                          << "Command34"
+                                          << "Select an entry first\r\n";
+        QTest::newRow("port closed") << "1"
+                                     << ""
+                                     << ""
+                                     << "Command8"
+                                     << "Serial port not open!";
     }
     void refusalsInEnglish() {
         QFETCH(QString, station);
@@ -250,7 +292,8 @@ private slots:
         for (const QAction* a : menu->actions()) {
             entries << a->text().section('\t', 0, 0);
         }
-        QVERIFY2(entries.contains("&Copy") && entries.contains("Select All"), qPrintable(entries.join(" | ")));
+        QVERIFY2(entries.contains("&Copy") && entries.contains("Select All"),
+                 qPrintable(entries.join(" | ")));
     }
 
     // The monitor's and the diagnostics window's exception line: composed in Chinese by the codec
@@ -260,10 +303,12 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QString>("english");
-        QTest::newRow("defined code") << 0x83 << 0x02 << "异常响应: 功能码 83, 异常码 02 (非法数据地址)"
-                                      << "Exception: function 83, code 02 (illegal data address)";
-        QTest::newRow("undefined code") << 0x86 << 0x0B << "异常响应: 功能码 86, 异常码 0B (未定义的异常码)"
-                                        << "Exception: function 86, code 0B (undefined)";
+        QTest::newRow("defined code")
+            << 0x83 << 0x02 << "异常响应: 功能码 83, 异常码 02 (非法数据地址)"
+            << "Exception: function 83, code 02 (illegal data address)";
+        QTest::newRow("undefined code")
+            << 0x86 << 0x0B << "异常响应: 功能码 86, 异常码 0B (未定义的异常码)"
+            << "Exception: function 86, code 0B (undefined)";
     }
     void exceptionLineInEnglish() {
         QFETCH(int, function);

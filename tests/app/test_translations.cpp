@@ -84,12 +84,15 @@ QStringList placeholders(const QString& text) {
 
 // What a text is joined to its neighbours by: a line break or a separator at either end.
 QString edges(const QString& text) {
-    static const QRegularExpression ends(R"(^([\r\n :]*).*?([\r\n :]*)$)", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ends(R"(^([\r\n :]*).*?([\r\n :]*)$)",
+                                         QRegularExpression::DotMatchesEverythingOption);
     const auto m = ends.match(text);
     return m.captured(1) + "|" + m.captured(2);
 }
 
-QString named(const QPair<QString, QString>& key) { return key.first + " \"" + key.second + "\""; }
+QString named(const QPair<QString, QString>& key) {
+    return key.first + " \"" + key.second + "\"";
+}
 
 } // namespace
 
@@ -99,7 +102,7 @@ class TestTranslations : public QObject {
     Catalogue fromSources;
     Catalogue committed;
 
-private slots:
+  private slots:
     void initTestCase() {
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
@@ -131,7 +134,9 @@ private slots:
                 missing << "unfinished: " + named(it.key());
             }
         }
-        QVERIFY2(missing.isEmpty(), qPrintable("run scripts/update-translations.sh and translate:\n" + missing.join('\n')));
+        QVERIFY2(
+            missing.isEmpty(),
+            qPrintable("run scripts/update-translations.sh and translate:\n" + missing.join('\n')));
     }
 
     void noTranslationOfATextGone() {
@@ -141,7 +146,8 @@ private slots:
                 stale << named(it.key());
             }
         }
-        QVERIFY2(stale.isEmpty(), qPrintable("run scripts/update-translations.sh:\n" + stale.join('\n')));
+        QVERIFY2(stale.isEmpty(),
+                 qPrintable("run scripts/update-translations.sh:\n" + stale.join('\n')));
     }
 
     void translationsKeepPlaceholdersAndJoints() {
