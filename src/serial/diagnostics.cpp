@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::uint32_t kMsPerDay = 24u * 60 * 60 * 1000;
 
-QString tr(const char* text) { return QCoreApplication::translate("tvk58::Diagnostics", text); }
-
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 QString csvField(const QString& text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&

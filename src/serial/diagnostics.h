@@ -8,6 +8,7 @@
 #include "line_exchange.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct DayClock {
 };
 
 class Diagnostics {
+    Q_DECLARE_TR_FUNCTIONS(tvk58::Diagnostics)
+
 public:
     static constexpr std::size_t kEventsKept = 10000;
     // Time-outs in a row at one station after which the engineer is given the usual causes.
