@@ -119,7 +119,7 @@ class TestLanguage : public QObject {
         return cutTexts(root.get());
     }
 
-  private slots:
+private slots:
     void initTestCase() {
         InstallFontSubstitutions();
         SetMessageHook([this](const MessageRecord& m) { messages << m; });
@@ -132,20 +132,13 @@ class TestLanguage : public QObject {
         QTest::addColumn<QString>("stored"); // "-": no stored value
         QTest::addColumn<int>("chosen");     // -1: refused
         const int zh = int(Language::Chinese), en = int(Language::English);
-        QTest::newRow("nothing chosen") << ""
-                                        << "-" << zh;
-        QTest::newRow("stored en") << ""
-                                   << "en" << en;
-        QTest::newRow("stored zh") << ""
-                                   << "zh" << zh;
-        QTest::newRow("stored nonsense") << ""
-                                         << "fr" << zh;
-        QTest::newRow("asked en over stored zh") << "en"
-                                                 << "zh" << en;
-        QTest::newRow("asked zh over stored en") << "zh"
-                                                 << "en" << zh;
-        QTest::newRow("asked nonsense") << "fr"
-                                        << "en" << -1;
+        QTest::newRow("nothing chosen") << QString() << "-" << zh;
+        QTest::newRow("stored en") << QString() << "en" << en;
+        QTest::newRow("stored zh") << QString() << "zh" << zh;
+        QTest::newRow("stored nonsense") << QString() << "fr" << zh;
+        QTest::newRow("asked en over stored zh") << "en" << "zh" << en;
+        QTest::newRow("asked zh over stored en") << "zh" << "en" << zh;
+        QTest::newRow("asked nonsense") << "fr" << "en" << -1;
     }
     void languageChosen() {
         QFETCH(QString, asked);
@@ -212,40 +205,17 @@ class TestLanguage : public QObject {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("said");
-        QTest::newRow("station out of range")
-            << "300"
-            << ""
-            << ""
-            << "Command8"
+        const QString none;
+        QTest::newRow("station out of range") << "300" << none << none << "Command8"
             << "The station address is a whole number from 0 to 255";
-        QTest::newRow("station between steps")
-            << "2.5"
-            << ""
-            << ""
-            << "Command8"
+        QTest::newRow("station between steps") << "2.5" << none << none << "Command8"
             << "The station address is a whole number from 0 to 255, in steps of 1";
-        QTest::newRow("calibration out of range")
-            << "1"
-            << "tadjust"
-            << "20"
-            << "Command9"
+        QTest::newRow("calibration out of range") << "1" << "tadjust" << "20" << "Command9"
             << "Sensor calibration (-12.8-12.7): enter a number from -12.8 to 12.7";
-        QTest::newRow("station register out of range")
-            << "1"
-            << "fhGPRSaddr"
-            << "256"
-            << "Command21"
+        QTest::newRow("station register out of range") << "1" << "fhGPRSaddr" << "256" << "Command21"
             << "Station address: enter a whole number from 0 to 255";
-        QTest::newRow("nothing selected") << "1"
-                                          << ""
-                                          << ""
-                                          << "Command34"
-                                          << "Select an entry first\r\n";
-        QTest::newRow("port closed") << "1"
-                                     << ""
-                                     << ""
-                                     << "Command8"
-                                     << "Serial port not open!";
+        QTest::newRow("nothing selected") << "1" << none << none << "Command34" << "Select an entry first\r\n";
+        QTest::newRow("port closed") << "1" << none << none << "Command8" << "Serial port not open!";
     }
     void refusalsInEnglish() {
         QFETCH(QString, station);

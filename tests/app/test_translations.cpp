@@ -102,7 +102,7 @@ class TestTranslations : public QObject {
     Catalogue fromSources;
     Catalogue committed;
 
-  private slots:
+private slots:
     void initTestCase() {
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
