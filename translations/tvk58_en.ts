@@ -573,7 +573,7 @@
     </message>
     <message>
         <source>显示时间戳</source>
-        <translation>Show times</translation>
+        <translation>Show time stamps</translation>
     </message>
     <message>
         <source>持续记录到文件…</source>
@@ -585,7 +585,7 @@
     </message>
     <message>
         <source>自动判断</source>
-        <translation>Find out</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>有回波</source>
