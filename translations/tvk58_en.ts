@@ -715,6 +715,10 @@
         <source>读取</source>
         <translation>Read</translation>
     </message>
+    <message>
+        <source>读取全部</source>
+        <translation>Read all</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmSplash</name>
