@@ -14,4 +14,4 @@ lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 cd "$root"
 "$lupdate" -silent -no-obsolete -locations none -source-language zh_CN -target-language en \
   -tr-function-alias QT_TRANSLATE_NOOP+=TVK58_TRANSLATE_NOOP \
-  src/app src/ui src/serial src/autodetect src/codec tools/simlink -ts "$ts"
+  src/app src/ui src/trend src/serial src/autodetect src/codec tools/simlink -ts "$ts"

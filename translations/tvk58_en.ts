@@ -719,6 +719,10 @@
         <source>读取全部</source>
         <translation>Read all</translation>
     </message>
+    <message>
+        <source>实时曲线…</source>
+        <translation>Trend…</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmSplash</name>
@@ -737,6 +741,177 @@
     <message>
         <source>热电偶 / 热电阻输入 · RS-485 · Modbus-RTU</source>
         <translation>Thermocouple / RTD input · RS-485 · Modbus-RTU</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmTrend</name>
+    <message>
+        <source>实时曲线</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>采样间隔</source>
+        <translation>Sampling interval</translation>
+    </message>
+    <message>
+        <source>跟随自动发送</source>
+        <translation>Follow auto send</translation>
+    </message>
+    <message>
+        <source>不再定时读取, 只记录模块自动发送的数据</source>
+        <translation>No timed reads: only what the module sends by itself is recorded</translation>
+    </message>
+    <message>
+        <source>显示范围</source>
+        <translation>Span shown</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>最近 1 分钟</source>
+        <translation>Last minute</translation>
+    </message>
+    <message>
+        <source>最近 10 分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>最近 1 小时</source>
+        <translation>Last hour</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清除全部样本, 曲线重新开始</source>
+        <translation>Clear every sample, the trend starts again</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>把曲线窗口保存为 PNG 图片</source>
+        <translation>Save the trend window as a PNG picture</translation>
+    </message>
+    <message>
+        <source>记录到 CSV</source>
+        <translation>Log to CSV</translation>
+    </message>
+    <message>
+        <source>把全部样本和此后的每个样本写入 CSV 文件</source>
+        <translation>Write every sample so far and each one after it to a CSV file</translation>
+    </message>
+    <message>
+        <source>采样间隔:</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>显示范围:</source>
+        <translation>Span:</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>温度 (°C)</source>
+        <translation>Temperature (°C)</translation>
+    </message>
+    <message>
+        <source>电阻值</source>
+        <translation>Resistance</translation>
+    </message>
+    <message>
+        <source>实时温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>显示范围内的统计</source>
+        <translation>Statistics of the span shown</translation>
+    </message>
+    <message>
+        <source>当前</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std dev</translation>
+    </message>
+    <message>
+        <source>样本数</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>实时温度 (°C)</source>
+        <translation>Temperature (°C)</translation>
+    </message>
+    <message>
+        <source>模块温度 (°C)</source>
+        <translation>Module temp. (°C)</translation>
+    </message>
+    <message>
+        <source>实时温度在最近 %1 s 内保持在 ±%2 °C 以内</source>
+        <translation>The temperature stayed within ±%2 °C over the last %1 s</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>Stable</translation>
+    </message>
+    <message>
+        <source>未稳定</source>
+        <translation>Not stable</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>保存失败!</source>
+        <translation>Saving failed!</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法写入 CSV 文件!</source>
+        <translation>Cannot write the CSV file!</translation>
+    </message>
+    <message>
+        <source>正在记录到 %1</source>
+        <translation>Logging to %1</translation>
+    </message>
+    <message>
+        <source>CSV 写入失败, 已停止记录: %1</source>
+        <translation>Writing the CSV file failed, logging stopped: %1</translation>
     </message>
 </context>
 </TS>

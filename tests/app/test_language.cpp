@@ -1,12 +1,13 @@
 // The window in English: chosen by --lang or the stored Language, it brings the window's English
-// and Qt's own; every caption, label, button and check text fits its designed control on the
-// offscreen platform, message boxes speak English (their buttons too), and the codec's texts are
-// said in English where the window shows them.
+// and Qt's own; every caption, label, button and check text of the main, splash, diagnostics and
+// trend windows fits its control on the offscreen platform, message boxes speak English (their
+// buttons too), and the codec's texts are said in English where the window shows them.
 #include "diagnostics.h"
 #include "fonts.h"
 #include "frm_diagnostics.h"
 #include "frm_main.h"
 #include "frm_splash.h"
+#include "frm_trend.h"
 #include "message_box.h"
 #include "qt_serial_layer.h"
 #include "qt_texts.h"
@@ -102,21 +103,26 @@ class TestLanguage : public QObject {
     }
     // The texts a form the window shows would cut, the form built and shown.
     QStringList cutInForm(const QString& form) {
-        std::unique_ptr<QWidget> root;
-        if (form == "main" || form == "advanced") {
-            auto w = window();
-            w->SetAdvanced(form == "advanced");
-            root = std::move(w);
-        } else if (form == "splash") {
-            root = std::make_unique<frmSplash>(std::function<void()>{});
+        std::unique_ptr<frmMain> main;
+        std::unique_ptr<QWidget> own;
+        QWidget* root = nullptr;
+        if (form == "main" || form == "advanced" || form == "trend") {
+            main = window();
+            main->SetAdvanced(form == "advanced");
+            if (form == "trend") {
+                main->ShowTrend();
+            }
+            root = form == "trend" ? static_cast<QWidget*>(main->TrendWindow()) : main.get();
         } else {
-            root = std::make_unique<frmDiagnostics>(model);
+            own = form == "splash" ? std::unique_ptr<QWidget>(new frmSplash({}))
+                                   : std::unique_ptr<QWidget>(new frmDiagnostics(model));
+            root = own.get();
         }
         root->show();
-        if (!QTest::qWaitForWindowExposed(root.get())) {
+        if (!QTest::qWaitForWindowExposed(root)) {
             return {"not shown"};
         }
-        return cutTexts(root.get());
+        return cutTexts(root);
     }
 
 private slots:
@@ -156,7 +162,7 @@ private slots:
         QTest::addColumn<bool>("english");
         for (const bool english : {false, true}) {
             const char* language = english ? "en" : "zh";
-            for (const char* form : {"main", "advanced", "splash", "diagnostics"}) {
+            for (const char* form : {"main", "advanced", "splash", "diagnostics", "trend"}) {
                 QTest::addRow("%s %s", language, form) << form << english;
             }
         }
