@@ -282,13 +282,19 @@ private slots:
         QStringList header;
         const QList<QStringList> rows = logRows(log, kColumns, &header);
         QCOMPARE(rows.size(), 3);
-        // The document's units are the log's rows, each column under its name with hyphens.
+        // The document's units are the log's rows, each column under its name, numbers as numbers
+        // and what was not read as null.
         const QJsonArray units = run.json()["units"].toArray();
         QCOMPARE(units.size(), rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             for (qsizetype c = 0; c < header.size(); ++c) {
-                const QJsonValue value = units[i].toObject()[QString(header[c]).replace('_', '-')];
-                QCOMPARE(value.isDouble() ? QString::number(value.toInt()) : value.toString(), rows[i][c]);
+                const QJsonValue value = units[i].toObject()[header[c]];
+                const QString& logged = rows[i][c];
+                if (value.isDouble()) {
+                    QVERIFY2(qFuzzyCompare(value.toDouble() + 1, logged.toDouble() + 1), qPrintable(header[c] + ": " + logged));
+                } else {
+                    QCOMPARE(value.isNull() ? QString() : value.toString(), logged);
+                }
             }
         }
         QSet<QString> ids;
