@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -126,41 +127,55 @@ struct Connection {
     int timeoutMs = 500;
     EchoMode echo = EchoMode::Auto;
     bool portGiven = false;
+    // Every port named, in order: produce serves them all; the other commands take one.
+    std::vector<ProducePort> ports;
 };
 
 Result parseConnection(const QCommandLineParser& parser, const Options& o, Connection& c) {
     PortMap map = PortMap::FromEnvironment();
     if (parser.isSet(o.device)) {
-        // A relative path that names a file here means that file; the serial port would read a
-        // bare name as one under /dev ("ttyUSB0").
-        QString path = parser.value(o.device);
-        if (!path.startsWith('/') && QFileInfo::exists(path)) {
-            path = QFileInfo(path).absoluteFilePath();
+        QStringList paths = parser.values(o.device);
+        paths.removeDuplicates();
+        for (QString path : paths) {
+            // A relative path that names a file here means that file; the serial port would read
+            // a bare name as one under /dev ("ttyUSB0").
+            if (!path.startsWith('/') && QFileInfo::exists(path)) {
+                path = QFileInfo(path).absoluteFilePath();
+            }
+            int port = map.FirstFree();
+            for (const auto& [number, device] : map.Entries()) {
+                if (device == path.toStdString()) {
+                    port = number;
+                }
+            }
+            if (port == 0) {
+                return Failed(kExitUsage, Tr(msg::kTooManyPorts));
+            }
+            map.Set(port, path.toStdString());
+            NamePortByDevice(port, path);
+            c.ports.push_back({port, path});
         }
-        int port = map.FirstFree();
-        for (const auto& [number, device] : map.Entries()) {
-            if (device == path.toStdString()) {
-                port = number;
+    } else if (parser.isSet(o.port)) {
+        for (const QString& given : parser.values(o.port)) {
+            QString text = given;
+            if (text.startsWith("COM", Qt::CaseInsensitive)) {
+                text = text.mid(3);
+            }
+            int port = 0;
+            if (!wholeNumber("port", text, 1, PortMap::kMaxPort, port).ok()) {
+                return Failed(kExitUsage, Tr(msg::kBadPort).arg(given));
+            }
+            // Simulated modules bring their own devices: any port number takes one.
+            if (!map.Entries().contains(port) && !parser.isSet("simulate-units")) {
+                return Failed(kExitPort, NotMappedText(port), "not-mapped");
+            }
+            if (std::none_of(c.ports.begin(), c.ports.end(), [port](const ProducePort& p) { return p.port == port; })) {
+                c.ports.push_back({port, PortName(port)});
             }
         }
-        if (port == 0) {
-            return Failed(kExitUsage, Tr(msg::kTooManyPorts));
-        }
-        map.Set(port, path.toStdString());
-        NamePortByDevice(port, path);
-        c.line.port = port;
-        c.portGiven = true;
-    } else if (parser.isSet(o.port)) {
-        QString text = parser.value(o.port);
-        if (text.startsWith("COM", Qt::CaseInsensitive)) {
-            text = text.mid(3);
-        }
-        if (!wholeNumber("port", text, 1, PortMap::kMaxPort, c.line.port).ok()) {
-            return Failed(kExitUsage, Tr(msg::kBadPort).arg(parser.value(o.port)));
-        }
-        if (!map.Entries().contains(c.line.port)) {
-            return Failed(kExitPort, NotMappedText(c.line.port), "not-mapped");
-        }
+    }
+    if (!c.ports.empty()) {
+        c.line.port = c.ports.front().port;
         c.portGiven = true;
     }
     c.layer = std::make_shared<QtSerialLayer>(std::move(map));
@@ -265,8 +280,30 @@ Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, c
     return RunFind(c.layer, options, out);
 }
 
-Result produceCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
-                      Session& session, Output& out) {
+// Sessions like the command's own on the ports of produce's workers: each its own port map and
+// serial layer, made where it is called; with --trace each line names its port, with --stats each
+// port's counters are said when it is done.
+PortSessions sessionsLike(const Connection& c, bool trace, bool stats) {
+    PortSessions sessions;
+    sessions.make = [map = c.layer->Map(), line = c.line, station = c.station, timeoutMs = c.timeoutMs,
+                     echo = c.echo, trace](const ProducePort& port) {
+        Line at = line;
+        at.port = port.port;
+        auto session = std::make_unique<Session>(std::make_shared<QtSerialLayer>(map), at, station, timeoutMs);
+        session->master().SetEchoMode(echo);
+        if (trace) {
+            session->master().SetTrace(TraceOn(port.name));
+        }
+        return session;
+    };
+    if (stats) {
+        sessions.done = [](Session& session, Output& out) { ReportStats(session.master().Seen().Totals(), out); };
+    }
+    return sessions;
+}
+
+Result produceCommand(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
+                      const Connection& c, Session& session, Output& out) {
     ProduceOptions options;
     if (Result r = co.produce.Read(parser, options); !r.ok()) {
         return r;
@@ -277,7 +314,7 @@ Result produceCommand(const QCommandLineParser& parser, const CommandOptions& co
     if (!c.portGiven && options.simulateUnits == 0) {
         return Failed(kExitUsage, Tr(msg::kNoPort));
     }
-    return RunProduce(session, options, out);
+    return RunProduce(session, c.ports, sessionsLike(c, parser.isSet(o.trace), parser.isSet(o.stats)), options, out);
 }
 
 Result watchCommand(const QCommandLineParser& parser, const CommandOptions& co, const QStringList& fields,
@@ -332,11 +369,15 @@ Result newLineOf(const QCommandLineParser& parser, const CommandOptions& co, New
 }
 
 // Options that say two things: a script that names two ports, or one option twice with two
-// values, means neither, and taking the last one would quietly use another line.
-Result contradictions(const QCommandLineParser& parser, const Options& o) {
+// values, means neither, and taking the last one would quietly use another line. Only produce
+// serves several ports at once.
+Result contradictions(const QCommandLineParser& parser, const Options& o, const QString& command) {
     QStringList names = parser.optionNames();
     names.removeDuplicates();
     for (const QString& name : names) {
+        if (command == "produce" && (o.port.names().contains(name) || o.device.names().contains(name))) {
+            continue;
+        }
         QStringList values = parser.values(name);
         values.removeDuplicates();
         if (values.size() > 1) {
@@ -349,13 +390,13 @@ Result contradictions(const QCommandLineParser& parser, const Options& o) {
     return {};
 }
 
-Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
-                  Session& session, const QStringList& rest, Output& out);
+Result runCommand(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
+                  const Connection& c, Session& session, const QStringList& rest, Output& out);
 
 // Opens the line the options name and runs the command on it.
 Result dispatch(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
                 Output& out) {
-    if (Result r = contradictions(parser, o); !r.ok()) {
+    if (Result r = contradictions(parser, o, co.command); !r.ok()) {
         return r;
     }
     const QString& command = co.command;
@@ -375,22 +416,24 @@ Result dispatch(const QCommandLineParser& parser, const Options& o, const Comman
     if (parser.isSet(o.trace)) {
         session.master().SetTrace(TraceLine);
     }
-    Result result = runCommand(parser, co, c, session, rest, out);
-    if (parser.isSet(o.stats)) {
+    Result result = runCommand(parser, o, co, c, session, rest, out);
+    // Several ports of produce have said their own; this session has not served any of them.
+    const bool workersSaid = command == "produce" && c.ports.size() > 1;
+    if (parser.isSet(o.stats) && !workersSaid) {
         ReportStats(session.master().Seen().Totals(), out);
     }
     return result;
 }
 
 // The command itself, on the session's line.
-Result runCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
-                  Session& session, const QStringList& rest, Output& out) {
+Result runCommand(const QCommandLineParser& parser, const Options& o, const CommandOptions& co,
+                  const Connection& c, Session& session, const QStringList& rest, Output& out) {
     const QString& command = co.command;
     if (command == "find") {
         return findCommand(parser, co, c, out);
     }
     if (command == "produce") {
-        return produceCommand(parser, co, c, session, out);
+        return produceCommand(parser, o, co, c, session, out);
     }
     if (command == "report") {
         ReportOptions options;

@@ -52,8 +52,11 @@ inline constexpr Message kOptReference{"参考温度，用于校准", "reference
 inline constexpr Message kOptSamples{"校准时每次读取温度的次数（默认 10）", "temperature reads per average when calibrating (default 10)"};
 inline constexpr Message kOptStationAfter{"完成后设置的站地址", "station address to give each module at the end"};
 inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configure modules that already passed again"};
-inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块", "demonstration: start K simulated modules one after another"};
+inline constexpr Message kOptSimulate{"演示：依次启动 K 个模拟模块（多个串口时每个串口 K 个）", "demonstration: start K simulated modules one after another (K on each port)"};
+inline constexpr Message kOptSimulateSameIds{"演示：各串口的模拟模块使用相同的 ID（默认各串口不同）", "demonstration: the simulated modules of every port have the same IDs (by default each port's are its own)"};
 inline constexpr Message kOptRestartWait{"模块重启后等待其应答的时间，毫秒（默认 5000）", "how long the module may take to answer after its restart, in ms (default 5000)"};
+inline constexpr Message kOptBenchName{"记录中的工位名称（默认主机名）", "the bench's name in the log (default the host name)"};
+inline constexpr Message kOptOperator{"记录中的操作员", "the operator's name in the log"};
 inline constexpr Message kOptPoll{"等待模块时的查询间隔，毫秒（默认 300）", "poll period while waiting for a module, in ms (default 300)"};
 inline constexpr Message kOptInterval{"采样间隔，秒（例如 0.5）", "time between samples in seconds (for example 0.5)"};
 inline constexpr Message kOptCount{"采样 N 次后结束（默认直到 Ctrl+C）", "end after N samples (default: until Ctrl+C)"};
@@ -82,8 +85,8 @@ inline constexpr Message kCmdFind{"在串口表的每个串口（或给出的串
     "Search every port of the map (or the one given) for a module, all at the same time, at the module's speeds, parities and stop bits; the first module found ends the other ports' search."};
 inline constexpr Message kCmdSetLine{"修改站地址和通信参数，重启模块，并按新参数校验它的 ID。",
     "Change the station address and line settings, restart the module and check its ID at the new ones."};
-inline constexpr Message kCmdProduce{"批量生产：逐个模块写入配置文件、可选校准和修改站地址，每个模块记录一行 CSV（PASS 或 FAIL），并存入结果库（SQLite 文件或多个工位共用的 PostgreSQL 库）；结果库中已 PASS 或正在另一工位生产的模块跳过。",
-    "Production: module after module, give each the profile, optionally calibrate it and move its station, and log one CSV row (PASS or FAIL) each, also in the results store (an SQLite file, or a PostgreSQL database several benches share); a module with a PASS record there, or in progress on another bench, is skipped."};
+inline constexpr Message kCmdProduce{"批量生产：逐个模块写入配置文件、可选校准和修改站地址，每个模块记录一行 CSV（PASS 或 FAIL），并存入结果库（SQLite 文件或多个工位共用的 PostgreSQL 库）；结果库中已 PASS 或正在另一工位生产的模块跳过。多次给出 --port 或 --device 时各串口同时生产，记录同一文件。",
+    "Production: module after module, give each the profile, optionally calibrate it and move its station, and log one CSV row (PASS or FAIL) each, also in the results store (an SQLite file, or a PostgreSQL database several benches share); a module with a PASS record there, or in progress on another bench, is skipped. --port or --device given several times serves every port at once, into the one log."};
 inline constexpr Message kCmdWatch{"按间隔采样字段（默认 temperature、module-temperature、resistance），每次采样一行（--json：每行一个 JSON 对象）；无应答的采样也记一行，继续采样。",
     "Sample fields at an interval (temperature, module-temperature and resistance unless named), one line per sample (--json: one JSON object per line); a sample without a reply is a line too, and the watch goes on."};
 inline constexpr Message kCmdReport{"列出结果库中的记录（由旧到新），可按模块 ID、日期、工位和结果筛选；输出为表格，--json 时为 records，--csv 时另存为 CSV 文件。",
@@ -242,6 +245,9 @@ inline constexpr Message kCannotOpenLog{"无法打开记录文件：%1", "cannot
 inline constexpr Message kLogInUse{"正被另一个生产进程（PID %1）使用", "in use by another produce run (PID %1)"};
 inline constexpr Message kLogIsLink{"是符号链接，请用 --log 给出它指向的文件", "a symbolic link: name the file it points to with --log"};
 inline constexpr Message kNotALog{"第一行不是记录表头，不是生产记录", "its first line is not the log's header: not a production log"};
+inline constexpr Message kSameDevice{"%1 与 %2 是同一个设备：%3", "%1 and %2 are the same device: %3"};
+inline constexpr Message kShortLog{"记录文件为旧版表头（11 列）：继续按原列记录，不含追溯字段（原因代码、参考温度、配置文件、工位、操作员、串口等）；如需完整记录，请用 --log 指定新文件",
+    "the log has the eleven columns of earlier versions: its rows go on in those columns, without the tracing fields (reason code, reference, profile, bench, operator, port, ...); name a new file with --log to have them"};
 inline constexpr Message kNotLogged{"模块 ID %1 的结果（%2）未记录：%3，生产停止", "module id %1 (%2) is not logged: %3; the run stops"};
 inline constexpr Message kRowInLog{"（该行已写入 %1）", " (its row is in %1)"};
 inline constexpr Message kInProgressElsewhere{"模块 ID %1 正在另一工位生产，跳过", "module id %1 is in progress on another bench; skipped"};

@@ -93,14 +93,14 @@ QJsonObject FieldFailureJson(const regs::RegisterRow& row, const Result& failure
 
 void Output::Line(const QString& text) {
     if (!m_json) {
-        put(stdout, lineOf(text));
+        put(stdout, lineOf(m_prefix + text));
     }
 }
 
 void Output::Note(const QString& text, Level level, const QString& code) {
-    m_messages.append(message(level, code, text));
+    m_messages.append(message(level, code, m_prefix + text));
     if (!m_quiet || level != Level::Info) {
-        put(stderr, lineOf(text));
+        put(stderr, lineOf(m_prefix + text));
     }
 }
 

@@ -42,6 +42,17 @@ class Output {
     void Field(const regs::RegisterRow& row, const QJsonObject& entry);
     // The command's own members beside the common ones ("found", "ports", "units", ...).
     QJsonObject& Document() { return m_document; }
+    // Text put before every line and message, as a port's worker names its port.
+    void SetPrefix(const QString& prefix) { m_prefix = prefix; }
+    // The messages said so far.
+    const QJsonArray& Messages() const { return m_messages; }
+    // Messages another output said already (a port's worker), into this document's.
+    void AddMessages(const QJsonArray& messages) {
+        for (const auto& message : messages) {
+            m_messages.append(message);
+        }
+    }
+    bool quiet() const { return m_quiet; }
 
     // Prints the failure (or the document) and gives the exit code.
     int Finish(const Result& result);
@@ -62,6 +73,7 @@ class Output {
     QJsonObject m_fields;
     QJsonObject m_document;
     QJsonArray m_messages;
+    QString m_prefix;
 };
 
 } // namespace tvk58::cli

@@ -2,17 +2,24 @@
 
 #include "commands.h"
 #include "files.h"
+#include "global.h"
 #include "messages.h"
 #include "production_records.h"
 #include "profile.h"
 #include "simulated_units.h"
 #include "stop_signal.h"
+#include "tvk58_version.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QSysInfo>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <map>
 
 namespace tvk58::cli {
 
@@ -22,9 +29,26 @@ const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg
 
 QString tenthsText(double value) { return QString::fromStdString(DecimalText((long long)RoundHalfEven(value * 10))); }
 
+QString averageText(double value) { return std::isnan(value) ? QString() : QString::number(value, 'f', 2); }
+
+// What every port's worker shares: the options, the golden profile, the fields every row starts
+// with, where the rows go, and whether the whole run is to end.
+struct Run {
+    const ProduceOptions& options;
+    const std::optional<Profile>& profile;
+    LogRow traced; // the fields that are the same for every unit
+    ProductionRecords records;
+    QString simulator; // the program of --simulate-units, found before any worker starts
+    // A worker that cannot go on (its log row not written, its simulator not started) ends every
+    // worker after its current unit, as Ctrl+C does.
+    std::atomic<bool> halted{false};
+    bool Stopping() const { return StopRequested() || halted.load(); }
+};
+
 // Polls quietly until a module answers with its ID; false when the run is to end.
-bool waitForModule(Session& session, int pollMs, std::uint16_t& id) {
-    while (!StopRequested()) {
+bool waitForModule(Session& session, const Run& run, std::uint16_t& id) {
+    const int pollMs = run.options.pollMs;
+    while (!run.Stopping()) {
         if (session.master().IsOpen() || session.Open().ok()) {
             const Result r = session.ReadId(id, 0);
             if (r.ok()) {
@@ -40,9 +64,10 @@ bool waitForModule(Session& session, int pollMs, std::uint16_t& id) {
 }
 
 // Polls until the module stops answering (twice in a row) or another one answers.
-void waitForUnplug(Session& session, int pollMs, std::uint16_t id) {
+void waitForUnplug(Session& session, const Run& run, std::uint16_t id) {
+    const int pollMs = run.options.pollMs;
     int misses = 0;
-    while (!StopRequested() && misses < 2) {
+    while (!run.Stopping() && misses < 2) {
         std::uint16_t now = 0;
         if (!session.master().IsOpen() && !session.Open().ok()) {
             return;
@@ -114,8 +139,9 @@ Result correctOffset(Session& session, double reference, double average, double 
     std::uint16_t word = 0;
     const regs::Range limits = row(module::kRegSensorCalibration).range;
     if (newOffset < limits.min - 1e-9 || newOffset > limits.max + 1e-9) {
-        result = Failed(kExitRefused, Tr(msg::kCalOutOfRange)
-                                          .arg(tenthsText(newOffset), tenthsText(limits.min), tenthsText(limits.max)));
+        result = Failed(kExitRefused,
+                        Tr(msg::kCalOutOfRange).arg(tenthsText(newOffset), tenthsText(limits.min), tenthsText(limits.max)),
+                        "calibration-out-of-range");
     } else if (Result r = session.Encode(row(module::kRegSensorCalibration), tenthsText(newOffset).toStdString(), word); !r.ok()) {
         result = r;
     } else {
@@ -124,10 +150,15 @@ Result correctOffset(Session& session, double reference, double average, double 
     return result;
 }
 
+// The averages measured before and after the offset was corrected; NaN where none was.
+struct Readings {
+    double before = std::nan("");
+    double after = std::nan("");
+};
+
 // Measures the average, corrects the offset by the difference to the reference and measures
-// again; the temperature is the last average measured.
-Result calibrate(Session& session, double reference, int samples, double& temperature,
-                 Output& out) {
+// again.
+Result calibrate(Session& session, double reference, int samples, Readings& readings, Output& out) {
     FieldValue offset;
     Result result = session.Read(row(module::kRegSensorCalibration), offset);
     Temperatures before;
@@ -136,18 +167,22 @@ Result calibrate(Session& session, double reference, int samples, double& temper
         result = before.result;
     }
     if (result.ok()) {
-        temperature = before.average;
+        readings.before = before.average;
         result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), out);
     }
     if (result.ok()) {
         const Temperatures after = averageTemperature(session, samples);
         result = after.result;
-        temperature = after.average;
+        readings.after = after.average;
         // The module shows tenths, so an average a hair past 0.1 away is still within it.
         if (result.ok() && std::abs(after.average - reference) > 0.1 + 1e-6) {
-            result = Failed(kExitRefused, Tr(msg::kCalNotReached)
-                                              .arg(QString::number(after.average, 'f', 2), tenthsText(reference)));
+            result = Failed(kExitRefused,
+                            Tr(msg::kCalNotReached).arg(QString::number(after.average, 'f', 2), tenthsText(reference)),
+                            "calibration-not-reached");
         }
+    }
+    if (!result.ok() && !std::isnan(readings.before) && std::isnan(readings.after)) {
+        readings.after = readings.before; // the offset was not changed: the reading stands
     }
     return result;
 }
@@ -162,7 +197,7 @@ Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRo
     const std::pair<std::uint16_t, QString*> fields[] = {
         {module::kRegStation, &logRow.station}, {module::kRegBaud, &logRow.baud},
         {module::kRegParity, &logRow.parity},   {module::kRegStopBits, &logRow.stop},
-        {module::kRegSensorCalibration, &logRow.offsetAfter}};
+        {module::kRegSensorCalibration, &logRow.offsetAfter}, {module::kRegSensorType, &logRow.sensor}};
     std::vector<const regs::RegisterRow*> rows;
     for (const auto& field : fields) {
         rows.push_back(&row(field.first));
@@ -179,11 +214,15 @@ Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRo
     return settings;
 }
 
-// The unit's outcome and the time it ended in its row, and the row as the JSON document has it.
-QJsonObject finishRow(LogRow& logRow, const Result& result, double temperature) {
-    logRow.temperature = std::isnan(temperature) ? QString() : QString::number(temperature, 'f', 2);
+// The unit's outcome and the time it ended in its row, and the row as the JSON document has it:
+// the log's columns, named with hyphens.
+QJsonObject finishRow(LogRow& logRow, const Result& result, const Readings& readings) {
+    logRow.temperatureBefore = averageText(readings.before);
+    logRow.temperature = averageText(readings.after);
     logRow.pass = result.ok();
     logRow.reason = result.message;
+    // The failure's word, as the document's messages and exit name it: stable for scripts and queries.
+    logRow.reasonCode = result.ok() ? QString() : ResultCode(result);
     const QDateTime now = QDateTime::currentDateTime();
     logRow.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 
@@ -202,25 +241,37 @@ QJsonObject finishRow(LogRow& logRow, const Result& result, double temperature) 
                        {"offset-before", number(logRow.offsetBefore)},
                        {"offset-after", number(logRow.offsetAfter)},
                        {"result", logRow.pass ? "PASS" : "FAIL"},
-                       {"reason", logRow.reason}};
+                       {"reason", logRow.reason},
+                       {"reason-code", logRow.reasonCode},
+                       {"temperature-before", number(logRow.temperatureBefore)},
+                       {"reference", number(logRow.reference)},
+                       {"samples", logRow.samples},
+                       {"sensor", logRow.sensor.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(logRow.sensor)},
+                       {"profile", logRow.profile},
+                       {"profile-sha256", logRow.profileSha256},
+                       {"tool-version", logRow.toolVersion},
+                       {"bench", logRow.bench},
+                       {"operator", logRow.operator_},
+                       {"port", logRow.port}};
 }
 
-// One module, from its ID to its row.
-UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, const ProduceOptions& options,
-                const std::optional<Profile>& profile, Output& out) {
+// One module, from its ID to its row; traced holds the fields every row of its port has.
+UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, const LogRow& traced,
+                const Run& production, Output& out) {
+    const ProduceOptions& options = production.options;
     UnitRun run;
     LogRow& logRow = run.row;
+    logRow = traced;
     logRow.id = id;
     logRow.offsetBefore = readText(session, module::kRegSensorCalibration, run.result);
-    double temperature = std::nan("");
+    Readings readings;
 
-    if (run.result.ok() && profile) {
+    if (run.result.ok() && production.profile) {
         WriteLedger ledger(out, WriteLedger::OnSignal::Finish);
-        run.result = ApplyProfile(session, *profile, false, out, ledger).result;
+        run.result = ApplyProfile(session, *production.profile, false, out, ledger).result;
     }
     if (run.result.ok() && options.referenceTemperature) {
-        run.result =
-            calibrate(session, *options.referenceTemperature, options.samples, temperature, out);
+        run.result = calibrate(session, *options.referenceTemperature, options.samples, readings, out);
     }
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;
@@ -228,19 +279,24 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         wanted.restartWaitMs = options.restartWaitMs;
         run.result = RunSetLine(session, wanted, out, SetLineAs::ProductionStep);
     }
-    if (run.result.ok() && std::isnan(temperature)) {
+    if (run.result.ok() && std::isnan(readings.after)) {
         // One reading, for a unit that was not calibrated.
         const Temperatures once = averageTemperature(session, 1);
         run.result = once.result;
         if (run.result.ok()) {
-            temperature = once.average;
+            readings.after = once.average;
         }
     }
     const Result settings = readSettingsAfter(session, line, logRow);
     if (run.result.ok() && !settings.ok()) {
         run.result = settings;
     }
-    run.json = finishRow(logRow, run.result, temperature);
+    if (settings.ok() && std::isnan(readings.after)) {
+        // A unit that failed before its reading still has one in its row when it answers.
+        const Temperatures once = averageTemperature(session, 1);
+        readings.after = once.result.ok() ? once.average : readings.after;
+    }
+    run.json = finishRow(logRow, run.result, readings);
     return run;
 }
 
@@ -251,11 +307,13 @@ ProduceOptionSet::ProduceOptionSet()
       reference("reference-temperature", Tr(msg::kOptReference), "T"),
       samples("samples", Tr(msg::kOptSamples), "N", "10"),
       stationAfter("station-after", Tr(msg::kOptStationAfter), "N"), again("again", Tr(msg::kOptAgain)),
-      simulate("simulate-units", Tr(msg::kOptSimulate), "K"), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
-      db("db", Tr(msg::kOptDb), "FILE|URL") {}
+      simulate("simulate-units", Tr(msg::kOptSimulate), "K"),
+      simulateSameIds("simulate-same-ids", Tr(msg::kOptSimulateSameIds)), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
+      db("db", Tr(msg::kOptDb), "FILE|URL"), bench("bench", Tr(msg::kOptBenchName), "NAME"),
+      operator_("operator", Tr(msg::kOptOperator), "NAME") {}
 
 QList<QCommandLineOption> ProduceOptionSet::List() const {
-    return {profile, log, reference, samples, stationAfter, again, simulate, poll, db};
+    return {profile, log, reference, samples, stationAfter, again, simulate, simulateSameIds, poll, db, bench, operator_};
 }
 
 Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& out) const {
@@ -294,6 +352,9 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
         out.stationAfter = station;
     }
     out.again = parser.isSet(again);
+    out.simulateSameIds = parser.isSet(simulateSameIds);
+    out.bench = parser.isSet(bench) ? parser.value(bench) : QSysInfo::machineHostName();
+    out.operator_ = parser.value(operator_);
     if (parser.isSet(simulate)) {
         if (Result r = whole(simulate, 1, 1000, out.simulateUnits); !r.ok()) {
             return r;
@@ -305,7 +366,8 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
 namespace {
 
 // The golden profile every unit is given, read before the first module; none without --profile.
-Result loadProfile(const QString& path, std::optional<Profile>& profile) {
+// The rows name it by its file name and the SHA-256 of the bytes read.
+Result loadProfile(const QString& path, std::optional<Profile>& profile, LogRow& traced) {
     if (path.isEmpty()) {
         return {};
     }
@@ -313,16 +375,18 @@ Result loadProfile(const QString& path, std::optional<Profile>& profile) {
     if (Result r = ReadRegularFile(path, kMaxProfileBytes, bytes); !r.ok()) {
         return r;
     }
+    traced.profile = QFileInfo(path).fileName();
+    traced.profileSha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     profile.emplace();
     return ParseProfile(bytes, *profile);
 }
 
 // Starts the unit's simulated module and puts its pseudo-terminal behind the run's port.
-Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session& session, int port,
-                         Output& out) {
+Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int firstUnit, int units, Session& session,
+                         int port, Output& out) {
     QString device;
     QString error;
-    if (!simulated.Start(unit, &device, &error)) {
+    if (!simulated.Start(firstUnit + unit - 1, &device, &error)) {
         return Failed(kExitUsage, error);
     }
     session.layer().Map().Set(port, device.toStdString());
@@ -332,41 +396,41 @@ Result plugSimulatedUnit(SimulatedUnits& simulated, int unit, int units, Session
 
 // Reopens the line at the run's settings and waits for the next module; false when the run is to
 // end.
-bool nextModule(Session& session, const Connection& at, int pollMs, std::uint16_t& id, Output& out) {
+bool nextModule(Session& session, const Connection& at, const Run& run, std::uint16_t& id, Output& out) {
     session.setStation(at.station);
     session.Close();
     session.OpenAt(at.line);
     out.Note(Tr(msg::kWaiting));
-    if (!waitForModule(session, pollMs, id)) {
+    if (!waitForModule(session, run, id)) {
         return false;
     }
     out.Note(Tr(msg::kModuleId).arg(id));
     return true;
 }
 
-// What the run has done so far, for its summary.
+// What a port has done so far, for the summary.
 struct Tally {
     int pass = 0;
     int fail = 0;
     QJsonArray units;
 };
 
-// The unit's row into the log and the tally; a log that cannot be written (a full disk) ends the
-// run before the next module, and the unit is said to be not logged.
-Result logUnit(const UnitRun& run, ProductionRecords& log, Tally& tally, Output& out) {
+// The unit's row into the records and the tally; records that cannot be written (a full disk, a
+// store that refuses) end the run before the next module, and the unit is said to be not logged.
+Result logUnit(const UnitRun& unit, Run& run, Tally& tally, Output& out) {
     QString error;
-    if (!log.Append(run.row, &error)) {
+    if (!run.records.Append(unit.row, &error)) {
         return Failed(kExitUsage, Tr(msg::kNotLogged)
-                                      .arg(run.row.id)
-                                      .arg(QLatin1String(run.row.pass ? "PASS" : "FAIL"), error));
+                                      .arg(unit.row.id)
+                                      .arg(QLatin1String(unit.row.pass ? "PASS" : "FAIL"), error));
     }
-    tally.units.append(run.json);
-    if (run.row.pass) {
+    tally.units.append(unit.json);
+    if (unit.row.pass) {
         ++tally.pass;
-        out.Line(Tr(msg::kPass).arg(run.row.id));
+        out.Line(Tr(msg::kPass).arg(unit.row.id));
     } else {
         ++tally.fail;
-        out.Line(Tr(msg::kFail).arg(run.row.id).arg(run.row.reason));
+        out.Line(Tr(msg::kFail).arg(unit.row.id).arg(unit.row.reason));
     }
     return {};
 }
@@ -382,45 +446,33 @@ Result summary(const Tally& tally, Output& out) {
     return fail > 0 ? Result{kExitRefused, Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail), true, "units-failed"} : Result{};
 }
 
-} // namespace
-
-Result RunProduce(Session& session, const ProduceOptions& options, Output& out) {
-    std::optional<Profile> profile;
-    if (Result r = loadProfile(options.profile, profile); !r.ok()) {
-        return r;
-    }
-    ProductionRecords log;
-    QString error;
-    if (!log.Open(options.log, options.db, &error)) {
-        return Failed(kExitUsage, error);
-    }
-    SimulatedUnits simulated(options.referenceTemperature);
-    if (options.simulateUnits > 0 && !simulated.Prepare(&error)) {
-        return Failed(kExitUsage, error);
-    }
-
+// One port's modules, one after another, until the run ends; firstUnit numbers its simulated
+// modules apart from other ports'. A result that is not ok is one the whole run ends with.
+Result servePort(Session& session, const ProducePort& port, int firstUnit, Run& run, Tally& tally, Output& out) {
+    const ProduceOptions& options = run.options;
+    SimulatedUnits simulated(options.referenceTemperature, run.simulator);
     Line line = session.line();
-    if (options.simulateUnits > 0 && line.port == 0) {
-        line.port = session.layer().Map().FirstFree();
-    }
+    line.port = port.port;
     const Connection at{line, session.station()};
-    Tally tally;
-    for (int unit = 1; !StopRequested(); ++unit) {
+    LogRow traced = run.traced;
+    traced.port = port.name;
+    for (int unit = 1; !run.Stopping(); ++unit) {
         if (options.simulateUnits > 0) {
             if (unit > options.simulateUnits) {
                 break;
             }
             const Result plugged =
-                plugSimulatedUnit(simulated, unit, options.simulateUnits, session, line.port, out);
+                plugSimulatedUnit(simulated, unit, firstUnit, options.simulateUnits, session, line.port, out);
             if (!plugged.ok()) {
                 return plugged;
             }
         }
         std::uint16_t id = 0;
-        if (!nextModule(session, at, options.pollMs, id, out)) {
+        if (!nextModule(session, at, run, id, out)) {
             break;
         }
-        const ProductionStore::Claim claim = log.Claim(id, options.again);
+        // Held until the unit's row is recorded: no other worker or bench starts on the module.
+        const ProductionStore::Claim claim = run.records.Claim(id, options.again);
         if (claim.taken == ProductionStore::Taken::Failed) {
             return Failed(kExitUsage, claim.error);
         }
@@ -429,23 +481,148 @@ Result RunProduce(Session& session, const ProduceOptions& options, Output& out) 
             out.Note(Tr(done ? msg::kAlreadyDone : msg::kInProgressElsewhere).arg(id), Level::Warning,
                      done ? "already-done" : "in-progress-elsewhere");
         } else {
-            const UnitRun run = runUnit(session, at, id, options, profile, out);
-            if (Result r = logUnit(run, log, tally, out); !r.ok()) {
+            const UnitRun unitRun = runUnit(session, at, id, traced, run, out);
+            if (Result r = logUnit(unitRun, run, tally, out); !r.ok()) {
                 return r;
             }
         }
         if (options.simulateUnits > 0) {
             simulated.Unplug();
             session.Close();
-        } else if (!StopRequested()) {
+        } else if (!run.Stopping()) {
             out.Note(Tr(msg::kUnplug));
-            waitForUnplug(session, options.pollMs, id);
+            waitForUnplug(session, run, id);
         }
+    }
+    session.Close();
+    return {};
+}
+
+// A port's worker: its own thread, session and output (lines named after the port), and what it
+// did.
+struct Worker {
+    ProducePort port;
+    Output out;
+    Tally tally;
+    Result result;
+    std::unique_ptr<QThread> thread;
+};
+
+// Every port at once; the first worker that cannot go on ends the others after their current
+// unit, and its result is the run's.
+Result servePorts(const std::vector<ProducePort>& ports, const PortSessions& sessions, Run& run, Tally& tally,
+                  Output& out) {
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        auto worker = std::make_unique<Worker>(Worker{ports[i], Output(out.json(), out.quiet()), {}, {}, {}});
+        worker->out.SetPrefix("[" + ports[i].name + "] ");
+        Worker& w = *worker;
+        const int firstUnit = run.options.simulateSameIds ? 1 : int(i) * run.options.simulateUnits + 1;
+        w.thread.reset(QThread::create([&w, &run, &sessions, firstUnit] {
+            const std::unique_ptr<Session> session = sessions.make(w.port);
+            w.result = servePort(*session, w.port, firstUnit, run, w.tally, w.out);
+            if (!w.result.ok()) {
+                run.halted = true;
+            }
+            if (sessions.done) {
+                sessions.done(*session, w.out);
+            }
+        }));
+        workers.push_back(std::move(worker));
+    }
+    for (const auto& w : workers) {
+        w->thread->start();
+    }
+    Result result;
+    for (const auto& w : workers) {
+        w->thread->wait();
+        out.AddMessages(w->out.Messages());
+        tally.pass += w->tally.pass;
+        tally.fail += w->tally.fail;
+        for (const auto& unit : w->tally.units) {
+            tally.units.append(unit);
+        }
+        if (result.ok() && !w->result.ok()) {
+            result = w->result;
+        }
+    }
+    return result;
+}
+
+// Two of the ports that reach one device, by whatever names, would each take the other's module
+// for its own; they are refused before anything starts. A port whose device is not there yet (an
+// adapter to be plugged in) cannot be told apart and is let be.
+Result oneDeviceEach(const std::vector<ProducePort>& ports, const PortMap& map) {
+    std::map<std::string, const ProducePort*> seen;
+    for (const ProducePort& port : ports) {
+        const std::string real = DeviceLock::RealPath(map.Device(port.port));
+        if (real.empty()) {
+            continue;
+        }
+        if (const auto [it, added] = seen.emplace(real, &port); !added) {
+            return Failed(kExitUsage, Tr(msg::kSameDevice).arg(it->second->name, port.name, QString::fromStdString(real)));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Result RunProduce(Session& session, const std::vector<ProducePort>& ports, const PortSessions& sessions,
+                  const ProduceOptions& options, Output& out) {
+    LogRow traced;
+    std::optional<Profile> profile;
+    if (Result r = loadProfile(options.profile, profile, traced); !r.ok()) {
+        return r;
+    }
+    traced.toolVersion = QString::fromLatin1(kVersion);
+    traced.bench = options.bench;
+    traced.operator_ = options.operator_;
+    if (options.referenceTemperature) {
+        traced.reference = tenthsText(*options.referenceTemperature);
+        traced.samples = options.samples;
+    }
+    if (options.simulateUnits == 0) {
+        if (Result r = oneDeviceEach(ports, session.layer().Map()); !r.ok()) {
+            return r;
+        }
+    }
+    Run run{options, profile, traced, {}, {}, {}};
+    QString error;
+    if (!run.records.Open(options.log, options.db, &error)) {
+        return Failed(kExitUsage, error);
+    }
+    if (options.simulateUnits > 0) {
+        SimulatedUnits simulated(options.referenceTemperature);
+        if (!simulated.Prepare(&error)) {
+            return Failed(kExitUsage, error);
+        }
+        run.simulator = simulated.Program();
+    }
+    if (!run.records.Traced()) {
+        out.Note(Tr(msg::kShortLog), Level::Warning, "log-without-tracing");
+    }
+    // Filled once here, so that workers only ever read them.
+    Global::InitPortTables();
+
+    Tally tally;
+    Result result;
+    if (ports.size() > 1) {
+        result = servePorts(ports, sessions, run, tally, out);
+    } else {
+        ProducePort port = ports.empty() ? ProducePort{} : ports.front();
+        if (port.port == 0) {
+            port.port = session.layer().Map().FirstFree();
+            port.name = PortName(port.port);
+        }
+        result = servePort(session, port, 1, run, tally, out);
+    }
+    if (!result.ok()) {
+        return result;
     }
     if (StopRequested()) {
         out.Note(Tr(msg::kStopping), Level::Warning, "interrupted");
     }
-    session.Close();
     return summary(tally, out);
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kIdColumn = 1;
 constexpr int kResultColumn = 9;
+// The columns of a log made before modules were traced: time to reason.
+constexpr qsizetype kShortColumns = 11;
 constexpr const char* kPass = "PASS";
 constexpr const char* kFail = "FAIL";
 // Enough for the header line however a spreadsheet may have saved it.
@@ -22,19 +24,55 @@ constexpr qint64 kHeadBytes = 4096;
 } // namespace
 
 const QStringList& ProductionLog::Header() {
-    static const QStringList header = {"time",        "id",           "station",       "baud",
-                                       "parity",      "stop",         "temperature",   "offset-before",
-                                       "offset-after", "result",      "reason"};
+    // The first eleven are the columns logs have always had; the ones that trace a module come
+    // after them, so that a column keeps its place in every log. Named as the JSON document names
+    // them.
+    static const QStringList header = {"time",          "id",             "station",      "baud",
+                                       "parity",        "stop",           "temperature",  "offset-before",
+                                       "offset-after",  "result",         "reason",       "reason-code",
+                                       "temperature-before", "reference", "samples",      "sensor",
+                                       "profile",       "profile-sha256", "tool-version", "bench",
+                                       "operator",      "port"};
     return header;
 }
 
 namespace {
-// The header logs had before the columns were named as the JSON document names them.
-bool olderHeader(QStringList fields) {
+// The header as a log has it, or its first eleven columns as logs had them before modules were
+// traced; also with the names logs had before the columns were named as the JSON document names
+// them ("offset_before"). The number of columns it has, or 0 for another table.
+qsizetype columnsOf(QStringList fields) {
     fields.replaceInStrings("_", "-");
-    return fields == ProductionLog::Header();
+    if (fields == ProductionLog::Header() || fields == ProductionLog::Header().first(kShortColumns)) {
+        return fields.size();
+    }
+    return 0;
 }
 } // namespace
+
+QStringList ProductionLog::RowFields(const LogRow& row) {
+    return {row.time,
+            QString::number(row.id),
+            row.station,
+            row.baud,
+            row.parity,
+            row.stop,
+            row.temperature,
+            row.offsetBefore,
+            row.offsetAfter,
+            QLatin1String(row.pass ? kPass : kFail),
+            row.reason,
+            row.reasonCode,
+            row.temperatureBefore,
+            row.reference,
+            QString::number(row.samples),
+            row.sensor,
+            row.profile,
+            row.profileSha256,
+            row.toolVersion,
+            row.bench,
+            row.operator_,
+            row.port};
+}
 
 QByteArray ProductionLog::Line(const QStringList& fields) {
     std::vector<std::string> utf8;
@@ -87,8 +125,9 @@ bool ProductionLog::Open(const QString& path, QString* error) {
     }
     const QByteArray unmarked = contents.startsWith(kUtf8Bom) ? contents.mid(qsizetype(kUtf8Bom.size())) : contents;
     const qsizetype firstLineEnd = unmarked.indexOf('\n');
-    const QStringList head = firstLineEnd < 0 ? QStringList() : Fields(QString::fromUtf8(unmarked.left(firstLineEnd)));
-    if (firstLineEnd < 0 || (head != Header() && !olderHeader(head))) {
+    const QStringList found = firstLineEnd < 0 ? QStringList() : Fields(QString::fromUtf8(unmarked.left(firstLineEnd)));
+    m_columns = columnsOf(found);
+    if (m_columns == 0) {
         return fail(Tr(msg::kNotALog));
     }
     QByteArray rest;
@@ -163,10 +202,7 @@ bool ProductionLog::append(const QByteArray& bytes, QString* error) {
 }
 
 bool ProductionLog::Append(const LogRow& row, QString* error) {
-    const QByteArray line = Line({row.time, QString::number(row.id), row.station, row.baud, row.parity,
-                                  row.stop, row.temperature, row.offsetBefore, row.offsetAfter,
-                                  QLatin1String(row.pass ? kPass : kFail), row.reason});
-    if (!append(line, error)) {
+    if (!append(Line(RowFields(row).first(m_columns)), error)) {
         return false;
     }
     if (row.pass) {

@@ -48,11 +48,18 @@ public:
     ProductionLog& operator=(const ProductionLog&) = delete;
 
     static const QStringList& Header();
+    // The row's fields in the order of the header.
+    static QStringList RowFields(const LogRow& row);
 
     // Opens (or creates, with its header) the log and learns which IDs have passed already. Refuses
     // a link, anything but a regular file, a file whose first line is not the header, and a log
     // another run holds; a row cut short is closed off. error says why, in the user's language.
+    // A log with the eleven columns of the tool's earlier versions is kept as it is: its rows go
+    // on in those columns (Traced() is false), since a column added to its header would leave
+    // every earlier row a column short and anything that reads the log by position astray.
     bool Open(const QString& path, QString* error);
+    // The log has a column for every field of a row.
+    bool Traced() const { return m_columns == Header().size(); }
     // A full disk leaves the row cut short (closed off at the next Open) and says so in error.
     bool Append(const LogRow& row, QString* error);
     bool Passed(std::uint16_t id) const { return m_passed.contains(id); }
@@ -67,6 +74,7 @@ private:
     bool append(const QByteArray& bytes, QString* error);
 
     int m_fd = -1;
+    qsizetype m_columns = Header().size();
     std::set<std::uint16_t> m_passed;
 };
 

@@ -48,4 +48,9 @@ bool ProductionRecords::Append(const LogRow& row, QString* error) {
     return true;
 }
 
+bool ProductionRecords::Traced() {
+    const QMutexLocker lock(&m_logMutex);
+    return m_log.Traced();
+}
+
 } // namespace tvk58::cli

@@ -22,6 +22,8 @@ class ProductionRecords {
     ProductionStore::Claim Claim(std::uint16_t id, bool again);
     // The row into the log, then into the store; error names the one that failed.
     bool Append(const LogRow& row, QString* error);
+    // The log has a column for every field of a row (see ProductionLog::Traced).
+    bool Traced();
 
   private:
     QMutex m_logMutex; // the log is one file and one set of IDs for every worker

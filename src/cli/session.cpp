@@ -347,15 +347,33 @@ Result Session::ReadId(std::uint16_t& id, int retries) {
     return result;
 }
 
-void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view verdict) {
-    static QElapsedTimer clock;
-    if (!clock.isValid()) {
-        clock.start();
-    }
+namespace {
+
+void traceLine(const std::string& port, std::string_view direction, const Bytes& bytes, std::string_view verdict) {
+    // Started by the first line of any port: one clock for all of them.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
     const std::string hex = GetHEXString(bytes);
-    std::fprintf(stderr, "[%9.3f] %.*s %s%s%.*s\n", double(clock.nsecsElapsed()) / 1e9, int(direction.size()),
-                 direction.data(), hex.c_str(), hex.empty() ? "" : " ", int(verdict.size()), verdict.data());
+    std::fprintf(stderr, "[%9.3f] %s%.*s %s%s%.*s\n", double(clock.nsecsElapsed()) / 1e9, port.c_str(),
+                 int(direction.size()), direction.data(), hex.c_str(), hex.empty() ? "" : " ", int(verdict.size()),
+                 verdict.data());
     std::fflush(stderr);
+}
+
+} // namespace
+
+void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view verdict) {
+    traceLine({}, direction, bytes, verdict);
+}
+
+Master::Trace TraceOn(const QString& port) {
+    return [named = "[" + port.toStdString() + "] "](std::string_view direction, const Bytes& bytes,
+                                                      std::string_view verdict) {
+        traceLine(named, direction, bytes, verdict);
+    };
 }
 
 void ReportStats(const Diagnostics::Counters& seen, Output& out) {

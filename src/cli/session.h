@@ -132,6 +132,9 @@ class Output;
 // --trace: one line on standard error for every frame and what it was taken for, with the
 // milliseconds since the program started: "[    0.012] tx 01 03 00 00 00 02 C4 0B request".
 void TraceLine(std::string_view direction, const Bytes& bytes, std::string_view verdict);
+// The same for one of several lines at once, each line naming its port after the time:
+// "[    0.012] [COM2] tx 01 03 ...".
+Master::Trace TraceOn(const QString& port);
 // --stats: what the line did, as a line on standard error or as the document's "stats".
 void ReportStats(const Diagnostics::Counters& seen, Output& out);
 

@@ -5,7 +5,8 @@
 
 namespace tvk58::cli {
 
-SimulatedUnits::SimulatedUnits(std::optional<double> reference) : m_reference(reference.value_or(23.5)) {}
+SimulatedUnits::SimulatedUnits(std::optional<double> reference, QString program)
+    : m_reference(reference.value_or(23.5)), m_program(std::move(program)) {}
 
 SimulatedUnits::~SimulatedUnits() = default;
 

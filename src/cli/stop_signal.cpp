@@ -19,12 +19,13 @@ struct Words {
 };
 
 // Two copies: the main flow fills the one the handler does not look at, then turns the handler to
-// it. The program has one thread, so the handler runs between two steps of the main flow and
+// it. Only the main thread publishes (production's port workers publish nothing), so the handler
 // finds the copy it is pointed at whole.
 Words g_words[2];
 std::atomic<int> g_current{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads it");
-volatile std::sig_atomic_t g_signals = 0;
+// Read by every port's worker, set by the handler in whichever thread the signal lands.
+std::atomic<int> g_signals{0};
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -49,8 +50,8 @@ void writeAll(int fd, const std::string& text) {
 void onSignal(int) {
     const int savedErrno = errno;
     const Words& words = g_words[g_current.load(std::memory_order_acquire)];
-    if (g_signals == 0) {
-        g_signals = 1;
+    if (g_signals.load() == 0) {
+        g_signals.store(1);
         writeAll(STDERR_FILENO, words.ack);
         errno = savedErrno;
         return;
@@ -74,7 +75,7 @@ struct sigaction g_previous[std::size(kSignals)];
 } // namespace
 
 SignalGuard::SignalGuard() {
-    g_signals = 0;
+    g_signals.store(0);
     PublishLastWords({});
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -95,7 +96,7 @@ SignalGuard::~SignalGuard() {
 }
 
 bool StopRequested() {
-    return g_signals != 0;
+    return g_signals.load() != 0;
 }
 
 void SleepUnlessStopped(long long ns) {

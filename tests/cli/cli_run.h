@@ -51,6 +51,17 @@ inline CliRun runCli(const QStringList& args, const QString& ports = QString(), 
     return run;
 }
 
+// Starts tvk58-cli in the background with an empty port map, its two outputs apart unless merged,
+// to be read and signalled while it runs.
+inline void startCli(QProcess& p, const QStringList& args,
+                     QProcess::ProcessChannelMode channels = QProcess::SeparateChannels) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TVK58_PORTS", "");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(channels);
+    p.start(TVK58_CLI, args);
+}
+
 // The same on a device, with the connection options first.
 inline CliRun runOn(const QString& device, const QStringList& args, const QStringList& line = {}) {
     return runCli(QStringList{"--device", device} + line + args);
@@ -60,11 +71,7 @@ inline CliRun runOn(const QString& device, const QStringList& args, const QStrin
 class Running {
 public:
     explicit Running(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TVK58_PORTS", "");
-        m_p.setProcessEnvironment(env);
-        m_p.setProcessChannelMode(QProcess::SeparateChannels);
-        m_p.start(TVK58_CLI, args);
+        startCli(m_p, args);
         m_p.waitForStarted();
     }
     ~Running() { stopProcess(m_p); }

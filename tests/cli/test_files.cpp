@@ -21,13 +21,23 @@ using namespace tvk58::test;
 
 namespace {
 
-// The log's header and two rows of modules that are not among the simulated ones.
-const QByteArray kHeader = "\xEF\xBB\xBF\"time\",\"id\",\"station\",\"baud\",\"parity\",\"stop\",\"temperature\","
-                           "\"offset-before\",\"offset-after\",\"result\",\"reason\"\r\n";
-// The header logs were begun with before the columns took the JSON document's names.
-const QByteArray kOlderHeader = QByteArray(kHeader).replace("offset-", "offset_");
-const QByteArray kRows = "\"2026-01-05T10:00:00+08:00\",\"4097\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.50\",\"0\",\"-0.2\",\"PASS\",\"\"\r\n"
-                         "\"2026-01-05T10:01:00+08:00\",\"4098\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.10\",\"0\",\"0\",\"FAIL\",\"x\"\r\n";
+// The log's header and two rows of modules that are not among the simulated ones; and the same in
+// the eleven columns of a log begun by an earlier version, under the names of its columns then
+// and before they took the JSON document's names.
+const QByteArray kShortHeader = "\xEF\xBB\xBF\"time\",\"id\",\"station\",\"baud\",\"parity\",\"stop\",\"temperature\","
+                                "\"offset-before\",\"offset-after\",\"result\",\"reason\"\r\n";
+const QByteArray kOlderHeader = QByteArray(kShortHeader).replace("offset-", "offset_");
+const QByteArray kHeader = kShortHeader.chopped(2) +
+                           ",\"reason-code\",\"temperature-before\",\"reference\",\"samples\",\"sensor\",\"profile\","
+                           "\"profile-sha256\",\"tool-version\",\"bench\",\"operator\",\"port\"\r\n";
+const QByteArray kShortRows =
+    "\"2026-01-05T10:00:00+08:00\",\"4097\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.50\",\"0\",\"-0.2\",\"PASS\",\"\"\r\n"
+    "\"2026-01-05T10:01:00+08:00\",\"4098\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.10\",\"0\",\"0\",\"FAIL\",\"x\"\r\n";
+const QByteArray kRows =
+    "\"2026-01-05T10:00:00+08:00\",\"4097\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.50\",\"0\",\"-0.2\",\"PASS\",\"\",\"\","
+    "\"23.70\",\"23.5\",\"10\",\"K\",\"golden.json\",\"0d5f\",\"1.1.0\",\"bench 1\",\"Li\",\"COM1\"\r\n"
+    "\"2026-01-05T10:01:00+08:00\",\"4098\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.10\",\"0\",\"0\",\"FAIL\",\"x\",\"sensor-fault\","
+    "\"\",\"23.5\",\"10\",\"K\",\"golden.json\",\"0d5f\",\"1.1.0\",\"bench 1\",\"Li\",\"COM1\"\r\n";
 // The IDs the simulated units have, one after another.
 constexpr int kFirstSimulatedId = 0x3A7C + 0x0111;
 constexpr int kSimulatedIdStep = 0x0111;
@@ -138,13 +148,17 @@ private slots:
         QTest::newRow("empty") << true << QByteArray() << -1LL << 0 << "" << kHeader << 3 << 3;
         QTest::newRow("header cut short") << true << kHeader.left(40) << -1LL << 0 << "" << kHeader.mid(40) << 3 << 3;
         QTest::newRow("two rows") << true << kHeader + kRows << -1LL << 0 << "" << QByteArray() << 3 << 3;
-        QTest::newRow("two rows under the older header") << true << kOlderHeader + kRows << -1LL << 0 << "" << QByteArray() << 3 << 3;
+        QTest::newRow("earlier columns") << true << kShortHeader + kShortRows << -1LL << 0 << "eleven columns"
+                                         << QByteArray() << 3 << 3;
+        QTest::newRow("earlier columns under the older names") << true << kOlderHeader + kShortRows << -1LL << 0
+                                                               << "eleven columns" << QByteArray() << 3 << 3;
         QTest::newRow("last row cut") << true << cut << -1LL << 0 << "" << QByteArray("\r\n") << 3 << 3;
         QTest::newRow("last row cut after its CR") << true << cut + "\r" << -1LL << 0 << "" << QByteArray("\n") << 3 << 3;
         QTest::newRow("last row cut, disk full") << true << cut << 0LL << 1 << "the disk is full" << QByteArray() << 0 << 0;
-        // Room for one row and part of the next: the second module is not logged, the third not run.
+        // Room for one row (133 bytes) and part of the next: the second module is not logged, the
+        // third not run.
         QTest::newRow("disk fills during the run")
-            << true << kHeader + kRows << 120LL << 1 << QString("module id %1 (PASS) is not logged").arg(kFirstSimulatedId + kSimulatedIdStep)
+            << true << kHeader + kRows << 200LL << 1 << QString("module id %1 (PASS) is not logged").arg(kFirstSimulatedId + kSimulatedIdStep)
             << QByteArray() << 2 << 1;
         QTest::newRow("garbage") << true << QByteArray::fromHex("7f454c4602010100000000") + "garbage\n" << -1LL << 1
                                  << "not a production log" << QByteArray() << 0 << 0;
@@ -170,7 +184,8 @@ private slots:
         // the server's, out of its reach.
         const QStringList store =
             limit < 0 ? QStringList{} : QStringList{"--db", m_stores.fresh("postgresql")};
-        const CliRun run = produce(log, store, fileSizeLimit(limit));
+        // The bench named, so that a row is as long on every host.
+        const CliRun run = produce(log, store + QStringList{"--bench", "bench 1"}, fileSizeLimit(limit));
         QCOMPARE(run.exit, exit);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
         QCOMPARE(run.err.count("simulated module "), units);
@@ -185,7 +200,7 @@ private slots:
         const QList<QStringList> logged = completeRows(after.mid(before.size() + added.size()));
         QCOMPARE(logged.size(), rows);
         for (qsizetype i = 0; i < logged.size(); ++i) {
-            QCOMPARE(logged[i].size(), 11);
+            QCOMPARE(logged[i].size(), before.startsWith(kShortHeader) || before.startsWith(kOlderHeader) ? 11 : 22);
             QCOMPARE(logged[i][1], QString::number(kFirstSimulatedId + i * kSimulatedIdStep));
             QCOMPARE(logged[i][9], QString("PASS"));
         }

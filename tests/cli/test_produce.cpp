@@ -1,83 +1,18 @@
 // Production mode end to end: tvk58-cli produce running while modules are plugged in and pulled
 // out one after another, on pseudo-terminals; its CSV log read back as a spreadsheet would.
-#include "cli_run.h"
+#include "production_run.h"
 
-#include <QFile>
+#include "tvk58_version.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 using namespace tvk58;
 using namespace tvk58::test;
-
-namespace {
-
-// The rows of a production log after its header, each as its fields, with the file's form checked.
-QList<QStringList> logRows(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("\xEF\xBB\xBF") || !bytes.endsWith("\r\n")) {
-        qWarning("not a complete UTF-8 CSV with BOM: %s", bytes.constData());
-        return {};
-    }
-    QList<QStringList> rows;
-    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        // Every field quoted, no quote inside the values these rows carry.
-        QStringList fields = line.split("\",\"");
-        if (!line.startsWith('"') || !line.endsWith('"')) {
-            qWarning("unquoted row: %s", qPrintable(line));
-            return {};
-        }
-        fields.first().remove(0, 1);
-        fields.last().chop(1);
-        rows << fields;
-    }
-    if (rows.isEmpty() || rows.first().value(1) != "id" || rows.first().size() != 11) {
-        qWarning("no header");
-        return {};
-    }
-    rows.removeFirst();
-    return rows;
-}
-
-enum Column { kTime, kId, kStation, kBaud, kParity, kStop, kTemperature, kOffsetBefore, kOffsetAfter, kResult, kReason };
-
-// tvk58-cli produce on one device path, read line by line as it goes.
-class Production {
-public:
-    void start(const QString& device, const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TVK58_PORTS", "");
-        m_p.setProcessEnvironment(env);
-        m_p.setProcessChannelMode(QProcess::SeparateChannels);
-        m_p.start(TVK58_CLI, QStringList{"produce", "--device", device, "--poll", "50", "--lang", "en"} + args);
-    }
-    // The PASS and FAIL lines are the run's data, on standard output; the rest is progress.
-    bool waitFor(const QByteArray& marker) {
-        const bool data = marker.startsWith("PASS") || marker.startsWith("FAIL");
-        return waitForLine(m_p, data ? QProcess::StandardOutput : QProcess::StandardError, marker, 20000);
-    }
-    // Ctrl+C: the run ends after the current module.
-    int interrupt() {
-        ::kill(pid_t(m_p.processId()), SIGINT);
-        return m_p.waitForFinished(10000) ? m_p.exitCode() : -1;
-    }
-    void killHard() {
-        m_p.kill();
-        m_p.waitForFinished(5000);
-    }
-    ~Production() { stopProcess(m_p); }
-
-private:
-    QProcess m_p;
-};
-
-} // namespace
 
 class TestProduce : public QObject {
     Q_OBJECT
@@ -233,14 +168,135 @@ private slots:
         QCOMPARE(runOn(sim.path(), {"read", "sensor", "station"}).out, QString("sensor=K\nstation=1\n"));
     }
 
+    void everyRowTracesItsModule_data() {
+        QTest::addColumn<QStringList>("module");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("calibrated");
+        QTest::addColumn<bool>("profiled");
+        const QStringList who = {"--bench", "bench 7", "--operator", "Wang, \"Fang\""};
+        QTest::newRow("calibrated with a profile")
+            << QStringList{"--temperature", "23.2", "--steady"}
+            << QStringList{"--reference-temperature", "23.5", "--samples", "3"} + who << QString() << true << true;
+        QTest::newRow("calibration out of range")
+            << QStringList{"--temperature", "23.5", "--steady"}
+            << QStringList{"--reference-temperature", "43.5", "--samples", "3"} + who
+            << QString("calibration-out-of-range") << true << false;
+        QTest::newRow("station not verified")
+            << QStringList{"--ignore-restart"}
+            << QStringList{"--station-after", "7", "--timeout", "200", "--restart-wait", "1500"} + who
+            << QString("not-verified") << false << true;
+        QTest::newRow("bench by default") << QStringList() << QStringList() << QString() << false << false;
+    }
+
+    void everyRowTracesItsModule() {
+        QFETCH(QStringList, module);
+        QFETCH(QStringList, args);
+        QFETCH(QString, code);
+        QFETCH(bool, calibrated);
+        QFETCH(bool, profiled);
+        SimProcess sim;
+        QVERIFY(sim.start(module + QStringList{"--latency", "1", "--id", "4321"}));
+        const QString log = m_dir.filePath(QString("traced-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QFile::remove(log);
+        const QString profile = golden();
+        {
+            Production production;
+            production.start(sim.path(), QStringList{"--log", log} + args +
+                                             (profiled ? QStringList{"--profile", profile} : QStringList()));
+            QVERIFY(production.waitFor(code.isEmpty() ? "PASS" : "FAIL"));
+            QCOMPARE(production.interrupt(), code.isEmpty() ? 0 : 3);
+        }
+        const QList<QStringList> rows = logRows(log);
+        QCOMPARE(rows.size(), 1);
+        const QStringList& row = rows[0];
+        static const QRegularExpression zoned("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)$");
+        QVERIFY2(zoned.match(row[kTime]).hasMatch(), qPrintable(row[kTime]));
+        QCOMPARE(row[kId], QString("4321"));
+        QCOMPARE(row[kResult], QString(code.isEmpty() ? "PASS" : "FAIL"));
+        QCOMPARE(row[kReasonCode], code);
+        QCOMPARE(row[kReason].isEmpty(), code.isEmpty());
+        for (const Column settled : {kStation, kBaud, kParity, kStop, kTemperature, kOffsetBefore, kOffsetAfter}) {
+            QVERIFY2(!row[settled].isEmpty(), qPrintable(row.join('|')));
+        }
+        QCOMPARE(row[kSensor], QString(profiled ? "PT100" : "K"));
+        QCOMPARE(row[kTemperatureBefore].isEmpty(), !calibrated);
+        QCOMPARE(row[kReference], calibrated ? args[1] : QString());
+        QCOMPARE(row[kSamples], QString(calibrated ? "3" : "0"));
+        if (calibrated) {
+            QCOMPARE(row[kTemperatureBefore], QString(module[1] + "0"));
+        }
+        QFile bytes(profile);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        const QString sha = QCryptographicHash::hash(bytes.readAll(), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(row[kProfile], profiled ? QString("golden.json") : QString());
+        QCOMPARE(row[kProfileSha256], profiled ? sha : QString());
+        QCOMPARE(row[kToolVersion], QString(kVersion));
+        QCOMPARE(row[kBench], args.contains("--bench") ? QString("bench 7") : QSysInfo::machineHostName());
+        QCOMPARE(row[kOperator], args.contains("--operator") ? QString("Wang, \"Fang\"") : QString());
+        QCOMPARE(row[kPort], sim.path());
+    }
+
+    // A log begun by an earlier version keeps its eleven columns: its rows go on in them, its
+    // passed IDs still count, and the run says what the log lacks.
+    void aLogWithTheEarlierColumnsGoesOnInThem() {
+        const QString log = m_dir.filePath("earlier.csv");
+        const QByteArray earlier =
+            "\xEF\xBB\xBF\"time\",\"id\",\"station\",\"baud\",\"parity\",\"stop\",\"temperature\",\"offset_before\","
+            "\"offset_after\",\"result\",\"reason\"\r\n"
+            "\"2026-12-30T08:00:00+08:00\",\"4322\",\"1\",\"9600\",\"NONE\",\"1.0\",\"23.50\",\"0\",\"0\",\"PASS\",\"\"\r\n";
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        SimProcess sim;
+        QVERIFY(sim.start({"--latency", "1", "--id", "4322"}));
+        {
+            Production production;
+            production.start(sim.path(), {"--log", log});
+            QVERIFY(production.waitFor("already done"));
+            QCOMPARE(production.interrupt(), 0);
+            QVERIFY2(production.said().contains("eleven columns"), "the run says the log lacks the tracing fields");
+        }
+        {
+            Production production;
+            production.start(sim.path(), {"--log", log, "--again"});
+            QVERIFY(production.waitFor("PASS"));
+            QCOMPARE(production.interrupt(), 0);
+        }
+        QFile back(log);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QVERIFY(back.readAll().startsWith(earlier));
+        const QList<QStringList> rows = logRows(log, kShortColumns);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][kId], QString("4322"));
+        QCOMPARE(rows[1][kResult], QString("PASS"));
+    }
+
     void simulatedUnitsRunOnTheirOwn() {
         const QString log = m_dir.filePath("demo.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50", "--json",
                                    "--reference-temperature", "40.2", "--samples", "2"});
         QCOMPARE(run.exit, 0);
         QCOMPARE(run.json()["pass"].toInt(), 3);
-        const QList<QStringList> rows = logRows(log);
+        QStringList header;
+        const QList<QStringList> rows = logRows(log, kColumns, &header);
         QCOMPARE(rows.size(), 3);
+        // The document's units are the log's rows, each column under its name, numbers as numbers
+        // and what was not read as null.
+        const QJsonArray units = run.json()["units"].toArray();
+        QCOMPARE(units.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            for (qsizetype c = 0; c < header.size(); ++c) {
+                const QJsonValue value = units[i].toObject()[header[c]];
+                const QString& logged = rows[i][c];
+                if (value.isDouble()) {
+                    QVERIFY2(qFuzzyCompare(value.toDouble() + 1, logged.toDouble() + 1), qPrintable(header[c] + ": " + logged));
+                } else {
+                    QCOMPARE(value.isNull() ? QString() : value.toString(), logged);
+                }
+            }
+        }
         QSet<QString> ids;
         for (const auto& row : rows) {
             QCOMPARE(row[kResult], QString("PASS"));

@@ -42,9 +42,12 @@ QList<QStringList> csvRows(const QString& path) {
 }
 
 // The CSV log's columns, which the store's records begin with.
-const QStringList kLogColumns = {"time",         "id",     "station",     "baud",
-                                 "parity",       "stop",   "temperature", "offset-before",
-                                 "offset-after", "result", "reason"};
+const QStringList kLogColumns = {"time",         "id",          "station",       "baud",
+                                 "parity",       "stop",        "temperature",   "offset-before",
+                                 "offset-after", "result",      "reason",        "reason-code",
+                                 "temperature-before", "reference", "samples",   "sensor",
+                                 "profile",      "profile-sha256", "tool-version", "bench",
+                                 "operator",     "port"};
 
 QString text(const QJsonValue& value) {
     return value.isDouble() ? QString::number(value.toInt()) : value.toString();
