@@ -16,6 +16,19 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
+# Debian's root folder is open to every user. One made by mktemp -d (a chroot built in a private
+# temporary folder) is not, and then no program running as another user finds its libraries:
+# apt's downloader, and the PostgreSQL server the tests start as an ordinary user.
+if [ -z "$(find / -maxdepth 0 -perm -o=x)" ]; then
+  echo "setup: the root folder / is closed to other users (mode $(stat -c %a /)); opening it as Debian has it (755)" >&2
+  "${sudo_cmd[@]}" chmod 755 /
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -25,11 +38,6 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
-fi
-
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
 fi
 
 echo "setup: installing ${missing[*]}" >&2
