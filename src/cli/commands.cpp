@@ -4,6 +4,7 @@
 #include "find_probe.h"
 #include "global.h"
 #include "messages.h"
+#include "reasons.h"
 #include "profile.h"
 #include "stable_name.h"
 #include "write_ledger.h"
@@ -58,7 +59,7 @@ Result RunRead(Session& session, const QStringList& fields, bool all, Output& ou
         Result failure = read.result;
         if (failure.ok() && read.value.errorMark) {
             // The module answered, but what it measures is no temperature.
-            failure = Failed(kExitRefused, Tr(msg::kSensorFault).arg(nameOf(*rows[i])), "sensor-fault");
+            failure = FailedAs(reason::kSensorFault, Tr(msg::kSensorFault).arg(nameOf(*rows[i])));
         }
         if (!failure.ok()) {
             out.Note(failure.message, Level::Error, ResultCode(failure));
@@ -128,8 +129,8 @@ Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
             out.Field(*plan.row, FieldJson(back));
         }
         if (r.ok() && back.raw != plan.word) {
-            r = Failed(kExitRefused, Tr(msg::kReadBackMismatch).arg(nameOf(*plan.row), FieldText(back), plan.value),
-                       "read-back-mismatch");
+            r = FailedAs(reason::kReadBackMismatch,
+                         Tr(msg::kReadBackMismatch).arg(nameOf(*plan.row), FieldText(back), plan.value));
         }
         if (!r.ok()) {
             return r;
@@ -539,7 +540,7 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
         }
         out.Note(settingsNote(msg::kLineOld, oldLine, oldStation), Level::Error);
         out.Note(settingsNote(msg::kLineNew, newLine, newStation), Level::Error);
-        return Failed(kExitRefused, *why, "not-verified");
+        return FailedAs(reason::kNotVerified, *why);
     }
     out.Note(Tr(msg::kLineVerified).arg(id));
     out.Line(QStringLiteral("port=%1 baud=%2 parity=%3 stop=%4 station=%5 id=%6")

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "global.h"
 #include "messages.h"
+#include "reasons.h"
 #include "production_records.h"
 #include "profile.h"
 #include "simulated_units.h"
@@ -99,7 +100,7 @@ Temperatures averageTemperature(Session& session, int samples) {
             return t;
         }
         if (value.errorMark || !value.text) {
-            t.result = Failed(kExitRefused, Tr(msg::kSensorError), "sensor-fault");
+            t.result = Failed(reason::kSensorFault);
             return t;
         }
         sum += *ReadNumber(*value.text);
@@ -139,9 +140,8 @@ Result correctOffset(Session& session, double reference, double average, double 
     std::uint16_t word = 0;
     const regs::Range limits = row(module::kRegSensorCalibration).range;
     if (newOffset < limits.min - 1e-9 || newOffset > limits.max + 1e-9) {
-        result = Failed(kExitRefused,
-                        Tr(msg::kCalOutOfRange).arg(tenthsText(newOffset), tenthsText(limits.min), tenthsText(limits.max)),
-                        "calibration-out-of-range");
+        result = Failed(reason::kCalibrationOutOfRange, tenthsText(newOffset), tenthsText(limits.min),
+                        tenthsText(limits.max));
     } else if (Result r = session.Encode(row(module::kRegSensorCalibration), tenthsText(newOffset).toStdString(), word); !r.ok()) {
         result = r;
     } else {
@@ -176,9 +176,8 @@ Result calibrate(Session& session, double reference, int samples, Readings& read
         readings.after = after.average;
         // The module shows tenths, so an average a hair past 0.1 away is still within it.
         if (result.ok() && std::abs(after.average - reference) > 0.1 + 1e-6) {
-            result = Failed(kExitRefused,
-                            Tr(msg::kCalNotReached).arg(QString::number(after.average, 'f', 2), tenthsText(reference)),
-                            "calibration-not-reached");
+            result = Failed(reason::kCalibrationNotReached, QString::number(after.average, 'f', 2),
+                            tenthsText(reference));
         }
     }
     if (!result.ok() && !std::isnan(readings.before) && std::isnan(readings.after)) {

@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "messages.h"
+#include "reasons.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -249,8 +250,7 @@ Result readBack(Session& session, const std::vector<Planned>& planned, Output& o
             out.Note(Tr(msg::kMismatch)
                          .arg(nameOf(*mismatch.row), ShownEntry(*mismatch.row, mismatch.current),
                               ShownEntry(*mismatch.row, mismatch.wanted)),
-                     Level::Error,
-                     "read-back-mismatch");
+                     Level::Error, reason::kReadBackMismatch.Code());
             mismatches.push_back(mismatch);
         }
     }
@@ -292,7 +292,7 @@ Applied ApplyProfile(Session& session, const Profile& profile, bool dryRun, Outp
         return applied;
     }
     if (!applied.mismatches.empty()) {
-        applied.result = Failed(kExitRefused, Tr(msg::kVerifyFailed), "read-back-mismatch");
+        applied.result = Failed(reason::kReadBackMismatch);
         return applied;
     }
     if (lineChanged) {

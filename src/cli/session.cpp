@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "messages.h"
+#include "reasons.h"
 #include "output.h"
 
 #include <QElapsedTimer>
@@ -130,18 +131,23 @@ Result ExchangeFailure(const Exchange& exchange, const QString& what, int statio
     switch (exchange.status) {
     case Status::Ok:
         return {};
-    case Status::NoReply:
-        return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what) + hint, "no-reply");
-    case Status::BadReply:
-        return Failed(kExitNoReply,
-                      Tr(msg::kBadReply).arg(what, broughtText(exchange.brought)) +
-                          (exchange.brought.what == Brought::What::OnlyEcho ? hint : QString()),
-                      "bad-reply");
+    case Status::NoReply: {
+        Result silent = Failed(reason::kNoReply, what);
+        silent.message += hint;
+        return silent;
+    }
+    case Status::BadReply: {
+        Result bad = Failed(reason::kBadReply, what, broughtText(exchange.brought));
+        if (exchange.brought.what == Brought::What::OnlyEcho) {
+            bad.message += hint;
+        }
+        return bad;
+    }
     case Status::NotOpen:
     case Status::PortLost:
-        return Failed(kExitPort, Tr(msg::kPortLost).arg(what), "port-lost");
+        return Failed(reason::kPortLost, what);
     case Status::WriteFailed:
-        return Failed(kExitPort, Tr(msg::kWriteFailed).arg(what), "write-failed");
+        return Failed(reason::kWriteFailed, what);
     case Status::Exception: {
         QString named;
         if (English()) {
@@ -154,10 +160,10 @@ Result ExchangeFailure(const Exchange& exchange, const QString& what, int statio
         } else {
             named = QString::fromStdString(ExceptionLine(exchange.exception));
         }
-        return Failed(kExitRefused, Tr(msg::kException).arg(what, named), "refused");
+        return Failed(reason::kRefused, what, named);
     }
     }
-    return Failed(kExitNoReply, Tr(msg::kNoReply).arg(what), "no-reply");
+    return Failed(reason::kNoReply, what);
 }
 
 Session::Session(std::shared_ptr<QtSerialLayer> layer, Line line, std::uint8_t station, int timeoutMs)
