@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -56,6 +58,16 @@ inline std::unique_ptr<frmMain> WindowOn(const QString& device, std::shared_ptr<
     speed->setCurrentIndex(speed->findText(line.speed));
     ControlOf<QComboBox>(*w, "StopBit")->setCurrentIndex(line.stopBits);
     ControlOf<QLineEdit>(*w, "Slaveaddr")->setText(line.station);
+    return w;
+}
+
+// The same window with its port opened by a click on cmdOpenPort, unless open is false.
+inline std::unique_ptr<frmMain> OpenedWindowOn(const QString& device, std::shared_ptr<QtSerialLayer>& layer,
+                                               std::uint32_t& now, const WindowLine& line = {}, bool open = true) {
+    auto w = WindowOn(device, layer, now, line);
+    if (open) {
+        QTest::mouseClick(ControlOf<QPushButton>(*w, "cmdOpenPort"), Qt::LeftButton);
+    }
     return w;
 }
 

@@ -11,6 +11,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
+#include "window_hooks.h"
 #include "window_poll.h"
 
 #include <QComboBox>
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int kPort = 1;
 
-QSettings stored() { return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()); }
-
 QString fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(no file %1)").arg(path);
@@ -56,12 +55,10 @@ QMap<QString, QAction*> actionsOf(QMenu* menu, const QString& prefix = {}) {
 
 } // namespace
 
-class TestCommDiagnostics : public QObject {
+class TestCommDiagnostics : public QObject, WindowHooks {
     Q_OBJECT
 
     std::uint32_t now = 100000;
-    QList<MessageRecord> messages;
-    QString answerFile; // what the file dialog answers
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<EchoRelay> relay;
     std::unique_ptr<PtyPair> pair;
@@ -71,11 +68,8 @@ class TestCommDiagnostics : public QObject {
 
     // A window whose COM1 is the device, opened at 9600 8N1, talking to station 1.
     void openWindow(const QString& device, bool open = true) {
-        w = WindowOn(device, layer, now);
+        w = OpenedWindowOn(device, layer, now, {}, open);
         messages.clear();
-        if (open) {
-            QTest::mouseClick(w->findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);
-        }
     }
     // The window on the simulated module started with args, or behind an echoing adapter.
     bool onSim(const QStringList& args, bool echo = false) {
@@ -145,21 +139,15 @@ class TestCommDiagnostics : public QObject {
     QString shownValue(const char* name) const { return w->DiagnosticsWindow()->findChild<QLabel*>(name)->text(); }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        stored().clear();
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-        SetFileDialogHook([this](const FileRequest&) { return answerFile; });
-    }
+    void initTestCase() { HookWindow(); }
     void cleanup() {
-        stored().clear();
         w.reset();
         layer.reset();
         relay.reset();
         slave.reset();
         pair.reset();
         sim.reset();
-        messages.clear();
+        ClearHooked();
     }
 
     // One read of the temperature against each fault: what the model counts and calls each piece.
@@ -365,7 +353,7 @@ private slots:
         QVERIFY(onSim({"--steady"}));
         actionsOf(w->BuildMonitorMenu().get()).value("显示时间戳")->trigger();
         QVERIFY(w->MonitorTimestamps());
-        QCOMPARE(stored().value("Config/MonitorTimestamps").toString(), QString("1"));
+        QCOMPARE(Stored().value("Config/MonitorTimestamps").toString(), QString("1"));
         w->CommDiagnostics().SetDayClock({now, 12 * 3600 * 1000});
         const std::uint32_t sentAt = now;
         click("Command8");
@@ -386,7 +374,7 @@ private slots:
     // 持续记录到文件… appends every line from then on, what leaves the box too, until it is
     // switched off; the file chosen is remembered.
     void logFile() {
-        stored().setValue("Config/MonitorLines", 1000);
+        Stored().setValue("Config/MonitorLines", 1000);
         openWindow("/nonexistent", false);
         QTemporaryDir dir;
         answerFile = dir.filePath("run.log");
@@ -405,7 +393,7 @@ private slots:
         QVERIFY(!w->MonitorLogging());
         w->ShowMonitor("after");
         QCOMPARE(fileText(answerFile), expected);
-        QCOMPARE(stored().value("Config/MonitorLogFile").toString(), answerFile);
+        QCOMPARE(Stored().value("Config/MonitorLogFile").toString(), answerFile);
 
         // A file that cannot be written is said in a box, and nothing is logged.
         answerFile = dir.filePath("no/such/folder/run.log");

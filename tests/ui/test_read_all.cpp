@@ -9,6 +9,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
+#include "window_hooks.h"
 #include "window_poll.h"
 
 #include <QApplication>
@@ -68,11 +69,10 @@ QString nameOf(std::string_view name) { return QString::fromLatin1(name.data(), 
 
 } // namespace
 
-class TestReadAll : public QObject {
+class TestReadAll : public QObject, WindowHooks {
     Q_OBJECT
 
     std::uint32_t now = 0;
-    QList<MessageRecord> messages;
     std::unique_ptr<SimProcess> sim;
     std::shared_ptr<QtSerialLayer> layer;
     std::unique_ptr<frmMain> w;
@@ -98,11 +98,8 @@ class TestReadAll : public QObject {
         return w->oComm().PortOpen();
     }
     void openWindow(const QString& device, const WindowLine& line, bool open = true) {
-        w = WindowOn(device, layer, now, line);
+        w = OpenedWindowOn(device, layer, now, line, open);
         messages.clear();
-        if (open) {
-            QTest::mouseClick(get<QPushButton>("cmdOpenPort"), Qt::LeftButton);
-        }
     }
 
     template <class T> T* get(const QString& name) const { return ControlOf<T>(*w, name); }
@@ -153,11 +150,7 @@ class TestReadAll : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-    }
+    void initTestCase() { HookWindow(); }
     void cleanup() {
         w.reset();
         layer.reset();

@@ -10,6 +10,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
+#include "window_hooks.h"
 #include "window_poll.h"
 #include "values.h"
 
@@ -43,11 +44,10 @@ QString framedHex(const QString& hex) { return hexOf(framed(hex)); }
 
 } // namespace
 
-class TestRegisters : public QObject {
+class TestRegisters : public QObject, WindowHooks {
     Q_OBJECT
 
     std::uint32_t now = 0;
-    QList<MessageRecord> messages;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<PtyPair> pair;
     std::unique_ptr<ModbusSlave> slave;
@@ -85,11 +85,8 @@ class TestRegisters : public QObject {
 
     // A window whose COM1 is the given device, opened at 9600 8N1, talking to station 1.
     void openWindow(const QString& device, bool open = true) {
-        w = WindowOn(device, layer, now);
+        w = OpenedWindowOn(device, layer, now, {}, open);
         messages.clear();
-        if (open) {
-            click("cmdOpenPort");
-        }
     }
 
     template <class T> T* get(const QString& name) const { return ControlOf<T>(*w, name); }
@@ -160,13 +157,9 @@ class TestRegisters : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-    }
+    void initTestCase() { HookWindow(); }
     void cleanup() {
-        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).remove("Config/EchoMode");
+        Stored().remove("Config/EchoMode");
         w.reset();
         layer.reset();
         slave.reset();

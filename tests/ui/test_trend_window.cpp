@@ -10,6 +10,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
+#include "window_hooks.h"
 #include "window_poll.h"
 
 #include <QChartView>
@@ -36,18 +37,12 @@ constexpr int kPort = 1;
 const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 94 0B",
                                  "01 03 00 50 00 01 84 1B"};
 
-QSettings stored() {
-    return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-}
-
 } // namespace
 
-class TestTrendWindow : public QObject {
+class TestTrendWindow : public QObject, WindowHooks {
     Q_OBJECT
 
     std::uint32_t now = 100000;
-    QList<MessageRecord> messages;
-    QString answerFile;
     std::unique_ptr<SimProcess> sim;
     std::shared_ptr<QtSerialLayer> layer;
     std::unique_ptr<frmMain> w;
@@ -104,24 +99,18 @@ class TestTrendWindow : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        stored().clear();
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-        SetFileDialogHook([this](const FileRequest&) { return answerFile; });
-    }
+    void initTestCase() { HookWindow(); }
     void cleanup() {
-        stored().clear();
         w.reset();
         layer.reset();
         sim.reset();
-        messages.clear();
+        ClearHooked();
     }
 
     // F6 opens the window, a window of its own that polls at the stored interval; the monitor's
     // menu has the entry with its key and shows the same window.
     void opensByKeyAndMenu() {
-        stored().setValue("Config/TrendInterval", "2500");
+        Stored().setValue("Config/TrendInterval", "2500");
         QVERIFY(onSim());
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -156,7 +145,7 @@ class TestTrendWindow : public QObject {
     // sample a round, the statistics and, once steady for the stored span, the 稳定 mark. 暂停
     // stops the polls.
     void pollsThroughTheWindow() {
-        stored().setValue("Config/StableSeconds", "3");
+        Stored().setValue("Config/StableSeconds", "3");
         QVERIFY(onSim());
         frmTrend* t = openTrend();
         QVERIFY(t);
