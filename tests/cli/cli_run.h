@@ -4,6 +4,7 @@
 
 #include "sim_peers.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -102,6 +103,14 @@ private:
     QByteArray m_out;
     QByteArray m_err;
 };
+
+// A profile in the tool's format, version 1, of the fields (a JSON object's text), written to
+// path; the path, or empty when it could not be written.
+inline QString writeProfile(const QString& path, const QByteArray& fields) {
+    const QByteArray text = R"({"format": "tvk58-profile", "version": 1, "fields": )" + fields + "}";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? path : QString();
+}
 
 // Text in a Chinese script, to tell that an English run said nothing in Chinese.
 inline bool hasCjk(const QString& text) {

@@ -74,13 +74,7 @@ class TestInterrupt : public QObject {
         for (auto it = kProfileFields.begin(); it != kProfileFields.end(); ++it) {
             fields[it.key()] = it.value();
         }
-        const QString path = m_dir.filePath("profile.json");
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(
-                       QJsonObject{{"format", "tvk58-profile"}, {"version", 1}, {"fields", fields}})
-                       .toJson());
-        return path;
+        return writeProfile(m_dir.filePath("profile.json"), QJsonDocument(fields).toJson());
     }
 
     // Each field of the profile holds its new value when changed names it, its old one otherwise.

@@ -21,13 +21,9 @@ namespace {
 const QStringList kQuick = {"--latency", "1"};
 
 // A profile with entries the module names in Chinese, which differ from the simulator's.
-QString writeProfile(const QTemporaryDir& dir) {
-    const QString path = dir.filePath("golden.json");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(R"({"format": "tvk58-profile", "version": 1,
-                   "fields": {"sensor": "PT100", "de-level": "PWM远程控制", "auto-send-protocol": "协议2"}})");
-    return path;
+QString writeGolden(const QTemporaryDir& dir) {
+    return writeProfile(dir.filePath("golden.json"),
+                        R"({"sensor": "PT100", "de-level": "PWM远程控制", "auto-send-protocol": "协议2"})");
 }
 
 // The arguments with "@" replaced by the simulator's device and "%" by the folder.
@@ -90,7 +86,7 @@ class TestJson : public QObject {
         QFETCH(QString, ports);
         QFETCH(int, exit);
         QFETCH(QString, code);
-        writeProfile(m_dir);
+        QVERIFY(!writeGolden(m_dir).isEmpty());
         SimProcess module;
         if (!sim.isEmpty()) {
             QVERIFY(module.start(sim));
@@ -215,7 +211,7 @@ class TestJson : public QObject {
         QFETCH(QStringList, args);
         QFETCH(QString, lines);
         QFETCH(bool, progress);
-        writeProfile(m_dir);
+        QVERIFY(!writeGolden(m_dir).isEmpty());
         QFile::remove(m_dir.filePath("streams.csv"));
         QFile::remove(m_dir.filePath("streams.sqlite"));
         SimProcess sim;

@@ -20,12 +20,8 @@ class TestProduce : public QObject {
     QTemporaryDir m_dir;
 
     QString golden() {
-        const QString path = m_dir.filePath("golden.json");
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(R"({"format": "tvk58-profile", "version": 1,
-                       "fields": {"sensor": "PT100", "auto-send-interval": "2", "cold-junction-calibration": "0.5"}})");
-        return path;
+        return writeProfile(m_dir.filePath("golden.json"),
+                            R"({"sensor": "PT100", "auto-send-interval": "2", "cold-junction-calibration": "0.5"})");
     }
 
     // Where the adapter is: a link to whichever module is plugged in now. Each simulated unit
@@ -152,11 +148,8 @@ private slots:
     void aRefusedProfileValueStopsTheRunBeforeTheFirstUnit() {
         SimProcess sim;
         QVERIFY(sim.start({"--latency", "1"}));
-        const QString profile = m_dir.filePath("fraction.json");
-        QFile file(profile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"format": "tvk58-profile", "version": 1, "fields": {"sensor": "J", "station": 0.5}})");
-        file.close();
+        const QString profile = writeProfile(m_dir.filePath("fraction.json"), R"({"sensor": "J", "station": 0.5})");
+        QVERIFY(!profile.isEmpty());
         const QString log = m_dir.filePath("never.csv");
         const CliRun run = runCli({"produce", "--device", sim.path(), "--profile", profile, "--log", log,
                                    "--poll", "50", "--lang", "en"},

@@ -1,7 +1,7 @@
 // tvk58-cli produce and report on the results store: two benches on one store, a run killed in the
 // middle of a unit, and the records read back as a report, on the SQLite file beside the log and
 // on a database of a PostgreSQL server of the test's own.
-#include "cli_run.h"
+#include "production_run.h"
 #include "production_store.h"
 #include "store_places.h"
 
@@ -19,27 +19,6 @@ using namespace tvk58;
 using namespace tvk58::test;
 
 namespace {
-
-// The rows of a CSV file after its header, each as its fields; the file must be whole: a
-// byte-order mark, every row closed by CR LF.
-QList<QStringList> csvRows(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("\xEF\xBB\xBF") || !bytes.endsWith("\r\n")) {
-        qWarning("not a whole CSV file: %s", bytes.constData());
-        return {};
-    }
-    QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
-        QStringList fields = line.mid(1, line.size() - 2).split("\",\"");
-        rows << fields;
-    }
-    rows.removeFirst();
-    return rows;
-}
 
 // The CSV log's columns, which the store's records begin with.
 const QStringList kLogColumns = {"time",         "id",          "station",       "baud",
@@ -140,7 +119,7 @@ class TestStoreCli : public QObject {
             killed.kill();
             QVERIFY(killed.waitForFinished(5000));
         }
-        QCOMPARE(csvRows(log).size(), 0);
+        QCOMPARE(logRows(log).size(), 0);
         QCOMPARE(records(store).size(), 0);
         if (backend == "postgresql") {
             // The server drops the dead run's session, and its claim with it, as it notices the
@@ -157,7 +136,7 @@ class TestStoreCli : public QObject {
         ::kill(pid_t(again.processId()), SIGINT);
         QVERIFY(again.waitForFinished(10000));
         QCOMPARE(again.exitCode(), 0);
-        QCOMPARE(csvRows(log).size(), 1);
+        QCOMPARE(logRows(log).size(), 1);
         QCOMPARE(records(store, {"--result", "PASS"}).size(), 1);
     }
 
@@ -240,7 +219,7 @@ class TestStoreCli : public QObject {
                      run.err.contains("(its row is in " + log + ")"),
                  qPrintable(run.err));
         QVERIFY2(!run.err.contains("simulated module 3/3"), qPrintable(run.err));
-        const QList<QStringList> logged = csvRows(log);
+        const QList<QStringList> logged = logRows(log);
         QCOMPARE(logged.size(), 2);
         const QJsonArray stored = records(store);
         QCOMPARE(stored.size(), 1);
@@ -256,7 +235,7 @@ class TestStoreCli : public QObject {
                     "--reference-temperature", "23.5", "--samples", "2", "--json"});
         QCOMPARE(produced.exit, 0);
         QVERIFY(QFile::exists(m_places.file("line.sqlite"))); // the store's default place
-        const QList<QStringList> logged = csvRows(log);
+        const QList<QStringList> logged = logRows(log);
         QCOMPARE(logged.size(), 3);
 
         const CliRun json = runCli({"report", "--log", log, "--json"});
@@ -272,7 +251,8 @@ class TestStoreCli : public QObject {
 
         const QString saved = m_places.file("report.csv");
         QCOMPARE(runCli({"report", "--log", log, "--csv", saved}).exit, 0);
-        const QList<QStringList> savedRows = csvRows(saved);
+        // The report's CSV: the log's columns first, then the store's own.
+        const QList<QStringList> savedRows = logRows(saved, int(all[0].toObject().size()));
         QCOMPARE(savedRows.size(), logged.size());
         for (qsizetype i = 0; i < savedRows.size(); ++i) {
             QCOMPARE(savedRows[i].mid(0, kLogColumns.size()), logged[i]);
