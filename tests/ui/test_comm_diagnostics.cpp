@@ -11,7 +11,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
-#include "window_hooks.h"
+#include "window_fixture.h"
 #include "window_poll.h"
 
 #include <QComboBox>
@@ -55,22 +55,18 @@ QMap<QString, QAction*> actionsOf(QMenu* menu, const QString& prefix = {}) {
 
 } // namespace
 
-class TestCommDiagnostics : public QObject, WindowHooks {
+class TestCommDiagnostics : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::uint32_t now = 100000;
+  public:
+    TestCommDiagnostics() : WindowFixture(100000) {}
+
+  private:
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<EchoRelay> relay;
     std::unique_ptr<PtyPair> pair;
     std::unique_ptr<ModbusSlave> slave;
-    std::shared_ptr<QtSerialLayer> layer;
-    std::unique_ptr<frmMain> w;
 
-    // A window whose COM1 is the device, opened at 9600 8N1, talking to station 1.
-    void openWindow(const QString& device, bool open = true) {
-        w = OpenedWindowOn(device, layer, now, {}, open);
-        messages.clear();
-    }
     // The window on the simulated module started with args, or behind an echoing adapter.
     bool onSim(const QStringList& args, bool echo = false) {
         sim = std::make_unique<SimProcess>();
@@ -314,7 +310,7 @@ private slots:
 
     // The menu's own entries after the standard ones, times off and the log off to begin with.
     void monitorMenuEntries() {
-        openWindow("/nonexistent", false);
+        openWindow("/nonexistent", {}, false);
         std::unique_ptr<QMenu> menu = w->BuildMonitorMenu();
         const auto actions = actionsOf(menu.get());
         for (const char* text : {"保存记录…", "显示时间戳", "持续记录到文件…", "通讯诊断…", "适配器回波/自动判断",
@@ -336,7 +332,7 @@ private slots:
 
     // 保存记录… writes the monitor's text as UTF-8; a cancelled dialog writes nothing.
     void saveMonitor() {
-        openWindow("/nonexistent", false);
+        openWindow("/nonexistent", {}, false);
         w->ShowMonitor("发送: \r\n01 03 00 00 00 01 84 0A");
         QTemporaryDir dir;
         answerFile = dir.filePath("monitor.txt");
@@ -375,7 +371,7 @@ private slots:
     // switched off; the file chosen is remembered.
     void logFile() {
         Stored().setValue("Config/MonitorLines", 1000);
-        openWindow("/nonexistent", false);
+        openWindow("/nonexistent", {}, false);
         QTemporaryDir dir;
         answerFile = dir.filePath("run.log");
         actionsOf(w->BuildMonitorMenu().get()).value("持续记录到文件…")->trigger();

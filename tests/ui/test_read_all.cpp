@@ -9,7 +9,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
-#include "window_hooks.h"
+#include "window_fixture.h"
 #include "window_poll.h"
 
 #include <QApplication>
@@ -69,13 +69,10 @@ QString nameOf(std::string_view name) { return QString::fromLatin1(name.data(), 
 
 } // namespace
 
-class TestReadAll : public QObject, WindowHooks {
+class TestReadAll : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::uint32_t now = 0;
     std::unique_ptr<SimProcess> sim;
-    std::shared_ptr<QtSerialLayer> layer;
-    std::unique_ptr<frmMain> w;
 
     // The simulated module at 19200 8N2, station 7, its state set; then the window opened on it.
     bool onModule(bool advanced = false) {
@@ -96,10 +93,6 @@ class TestReadAll : public QObject, WindowHooks {
         openWindow(sim->path(), {"19200", 1, QString::number(kStation)});
         w->SetAdvanced(advanced);
         return w->oComm().PortOpen();
-    }
-    void openWindow(const QString& device, const WindowLine& line, bool open = true) {
-        w = OpenedWindowOn(device, layer, now, line, open);
-        messages.clear();
     }
 
     template <class T> T* get(const QString& name) const { return ControlOf<T>(*w, name); }

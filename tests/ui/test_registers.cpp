@@ -10,7 +10,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
-#include "window_hooks.h"
+#include "window_fixture.h"
 #include "window_poll.h"
 #include "values.h"
 
@@ -44,15 +44,12 @@ QString framedHex(const QString& hex) { return hexOf(framed(hex)); }
 
 } // namespace
 
-class TestRegisters : public QObject, WindowHooks {
+class TestRegisters : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::uint32_t now = 0;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<PtyPair> pair;
     std::unique_ptr<ModbusSlave> slave;
-    std::shared_ptr<QtSerialLayer> layer;
-    std::unique_ptr<frmMain> w;
 
     // The window opened on the simulated module, station 1 at 9600 8N1.
     bool onSim() {
@@ -81,12 +78,6 @@ class TestRegisters : public QObject, WindowHooks {
         }
         openWindow(pair->b());
         return w->oComm().PortOpen();
-    }
-
-    // A window whose COM1 is the given device, opened at 9600 8N1, talking to station 1.
-    void openWindow(const QString& device, bool open = true) {
-        w = OpenedWindowOn(device, layer, now, {}, open);
-        messages.clear();
     }
 
     template <class T> T* get(const QString& name) const { return ControlOf<T>(*w, name); }
@@ -695,7 +686,7 @@ private slots:
     void portClosed() {
         PtyMaster module;
         QVERIFY(module.ok());
-        openWindow(module.path(), false);
+        openWindow(module.path(), {}, false);
         QVERIFY(!w->oComm().PortOpen());
         const QString monitor = w->MonitorText();
         for (const auto& row : regs::kRegisters) {

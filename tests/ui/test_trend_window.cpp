@@ -10,7 +10,7 @@
 #include "qt_serial_layer.h"
 #include "sim_peers.h"
 #include "window_controls.h"
-#include "window_hooks.h"
+#include "window_fixture.h"
 #include "window_poll.h"
 
 #include <QChartView>
@@ -39,13 +39,14 @@ const QStringList kPollFrames = {"01 03 00 00 00 01 84 0A", "01 03 00 05 00 01 9
 
 } // namespace
 
-class TestTrendWindow : public QObject, WindowHooks {
+class TestTrendWindow : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::uint32_t now = 100000;
+  public:
+    TestTrendWindow() : WindowFixture(100000) {}
+
+  private:
     std::unique_ptr<SimProcess> sim;
-    std::shared_ptr<QtSerialLayer> layer;
-    std::unique_ptr<frmMain> w;
 
     // The main window on a steady simulated module at 31.7 °C, COM1 open at 9600, station 1.
     bool onSim() {
@@ -53,8 +54,7 @@ class TestTrendWindow : public QObject, WindowHooks {
         if (!sim->start({"--steady", "--temperature", "31.7"})) {
             return false;
         }
-        w = WindowOn(sim->path(), layer, now);
-        click(w.get(), "cmdOpenPort");
+        openWindow(sim->path());
         return w->oComm().PortOpen();
     }
     // The trend window opened with F6, its own timer stopped so that the test polls by hand.

@@ -1,9 +1,11 @@
-// What a window test keeps beside the window: the stored settings in Qt's test-mode folder, the
-// message boxes the window would show, recorded instead, and the file its save dialogs answer.
+// What a window test keeps: the stored settings in Qt's test-mode folder, the message boxes the
+// window would show, recorded instead, the file its save dialogs answer; and the window itself on
+// a device of the test's, on the test's clock.
 #pragma once
 
 #include "file_dialog.h"
 #include "message_box.h"
+#include "window_controls.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -34,6 +36,23 @@ class WindowHooks {
     // that what it stores when it closes does not reach the next test either.
     void ClearHooked() {
         Stored().clear();
+        messages.clear();
+    }
+};
+
+// The same with the window: a test class derives from it beside QObject and resets w and layer
+// in its cleanup before ClearHooked().
+class WindowFixture : public WindowHooks {
+  protected:
+    explicit WindowFixture(std::uint32_t start = 0) : now(start) {}
+
+    std::uint32_t now; // the window's clock, in ms
+    std::shared_ptr<QtSerialLayer> layer;
+    std::unique_ptr<frmMain> w;
+
+    // The window on the device, its port opened unless open is false; no box seen yet.
+    void openWindow(const QString& device, const WindowLine& line = {}, bool open = true) {
+        w = OpenedWindowOn(device, layer, now, line, open);
         messages.clear();
     }
 };
