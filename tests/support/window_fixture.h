@@ -40,8 +40,8 @@ class WindowHooks {
     }
 };
 
-// The same with the window: a test class derives from it beside QObject and resets w and layer
-// in its cleanup before ClearHooked().
+// The same with the window: a test class derives from it beside QObject and calls closeWindow()
+// in its cleanup, before its peers stop and before ClearHooked().
 class WindowFixture : public WindowHooks {
   protected:
     explicit WindowFixture(std::uint32_t start = 0) : now(start) {}
@@ -54,6 +54,11 @@ class WindowFixture : public WindowHooks {
     void openWindow(const QString& device, const WindowLine& line = {}, bool open = true) {
         w = OpenedWindowOn(device, layer, now, line, open);
         messages.clear();
+    }
+    // The window gone, then its port layer.
+    void closeWindow() {
+        w.reset();
+        layer.reset();
     }
 };
 

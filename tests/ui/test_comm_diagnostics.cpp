@@ -137,8 +137,7 @@ class TestCommDiagnostics : public QObject, WindowFixture {
 private slots:
     void initTestCase() { HookWindow(); }
     void cleanup() {
-        w.reset();
-        layer.reset();
+        closeWindow();
         relay.reset();
         slave.reset();
         pair.reset();

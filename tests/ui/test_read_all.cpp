@@ -145,8 +145,7 @@ class TestReadAll : public QObject, WindowFixture {
 private slots:
     void initTestCase() { HookWindow(); }
     void cleanup() {
-        w.reset();
-        layer.reset();
+        closeWindow();
         sim.reset();
     }
 

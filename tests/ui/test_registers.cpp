@@ -151,8 +151,7 @@ private slots:
     void initTestCase() { HookWindow(); }
     void cleanup() {
         Stored().remove("Config/EchoMode");
-        w.reset();
-        layer.reset();
+        closeWindow();
         slave.reset();
         pair.reset();
         sim.reset();

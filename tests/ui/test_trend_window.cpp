@@ -101,8 +101,7 @@ class TestTrendWindow : public QObject, WindowFixture {
   private slots:
     void initTestCase() { HookWindow(); }
     void cleanup() {
-        w.reset();
-        layer.reset();
+        closeWindow();
         sim.reset();
         ClearHooked();
     }
