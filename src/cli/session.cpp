@@ -64,10 +64,11 @@ QString ResultCode(const Result& result) {
         return QStringLiteral("ok");
     case kExitUsage:
         return QStringLiteral("usage");
+    // A refused value and a failure told only by its exit are production reasons too.
     case kExitNoReply:
-        return QStringLiteral("no-reply");
+        return reason::kNoReply.Code();
     case kExitRefused:
-        return QStringLiteral("refused");
+        return reason::kRefused.Code();
     case kExitPort:
         return QStringLiteral("port-failed");
     case kExitInterrupted:
