@@ -165,8 +165,9 @@ Result parseConnection(const QCommandLineParser& parser, const Options& o, Conne
             if (!wholeNumber("port", text, 1, PortMap::kMaxPort, port).ok()) {
                 return Failed(kExitUsage, Tr(msg::kBadPort).arg(given));
             }
-            // Simulated modules bring their own devices: any port number takes one.
-            if (!map.Entries().contains(port) && !parser.isSet("simulate-units")) {
+            // Simulated modules bring their own devices: any port number takes one. Only produce
+            // has the option; asking the parser of another command about it prints a warning.
+            if (!map.Entries().contains(port) && !parser.optionNames().contains("simulate-units")) {
                 return Failed(kExitPort, NotMappedText(port), "not-mapped");
             }
             if (std::none_of(c.ports.begin(), c.ports.end(), [port](const ProducePort& p) { return p.port == port; })) {

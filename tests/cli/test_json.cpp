@@ -280,6 +280,8 @@ class TestJson : public QObject {
             unmapped.err.contains("COM77 is not in the port map (the map has COM1~COM2, COM5)") &&
                 unmapped.err.contains("TVK58_PORTS") && unmapped.err.contains("[Ports]"),
             qPrintable(unmapped.err));
+        // The message alone: no warning of the option parser's beside it.
+        QVERIFY2(!unmapped.err.trimmed().contains('\n'), qPrintable(unmapped.err));
         const CliRun speed = runOn(sim.path(), {"--baud", "12345", "read", "id", "--lang", "en"});
         QCOMPARE(speed.exit, 1);
         QVERIFY2(
