@@ -203,8 +203,16 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
     for (int port : options.ports) {
         out.Note(Tr(msg::kSearching).arg(PortName(port)));
     }
-    const ProbeOptions probe{options.all, options.latencyMs, options.echo};
-    for (const PortSweep& sweep : SweepPorts(layer->Map(), options.ports, probe)) {
+    const ProbeOptions probe{options.all, options.latencyMs, options.echo, options.trace};
+    const std::vector<PortSweep> sweeps = SweepPorts(layer->Map(), options.ports, probe);
+    if (options.stats) {
+        Diagnostics::Counters seen;
+        for (const PortSweep& sweep : sweeps) {
+            seen.Add(sweep.seen);
+        }
+        ReportStats(seen, out);
+    }
+    for (const PortSweep& sweep : sweeps) {
         const int port = sweep.port;
         if (sweep.finished) {
             out.Note(Tr(msg::kPortSilent).arg(PortName(port)));

@@ -22,6 +22,8 @@ struct FindOptions {
     bool all = false;
     int latencyMs = 100;
     EchoMode echo = EchoMode::Auto;
+    bool trace = false; // --trace: every port's frames, each line naming its port
+    bool stats = false; // --stats: the counters of every port's line added up
 };
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out);
 

@@ -66,11 +66,8 @@ std::optional<FoundModule> tryLine(Session& session, const Line& line, int laten
 }
 
 // One port from the first setting to a find, the end of the list, or the stop.
-void sweep(const PortMap& map, const std::vector<int>& speeds, const ProbeOptions& options,
-           std::atomic<bool>& stop, PortSweep& result) {
-    auto layer = std::make_shared<QtSerialLayer>(map);
-    Session session(layer, Line{result.port}, module::kBroadcastStation, 0);
-    session.master().SetEchoMode(options.echo);
+void sweepOn(Session& session, const std::vector<int>& speeds, const ProbeOptions& options,
+             std::atomic<bool>& stop, PortSweep& result) {
     for (int baud : speeds) {
         for (int parity = 0; parity <= 2; ++parity) {
             for (int stopBits = 1; stopBits <= 2; ++stopBits) {
@@ -96,6 +93,18 @@ void sweep(const PortMap& map, const std::vector<int>& speeds, const ProbeOption
     }
     session.Close();
     result.finished = true;
+}
+
+void sweep(const PortMap& map, const std::vector<int>& speeds, const ProbeOptions& options,
+           std::atomic<bool>& stop, PortSweep& result) {
+    auto layer = std::make_shared<QtSerialLayer>(map);
+    Session session(layer, Line{result.port}, module::kBroadcastStation, 0);
+    session.master().SetEchoMode(options.echo);
+    if (options.trace) {
+        session.master().SetTrace(TraceOn(PortName(result.port)));
+    }
+    sweepOn(session, speeds, options, stop, result);
+    result.seen = session.master().Seen().Totals();
 }
 
 } // namespace

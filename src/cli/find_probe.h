@@ -29,12 +29,14 @@ struct PortSweep {
     bool opened = true; // false: no device, or one we may not open, so no setting was tried
     Result openFailure; // why it would not open
     bool finished = false; // every setting tried (a port cut short by another's find is not)
+    Diagnostics::Counters seen; // what the port's line did during the sweep
 };
 
 struct ProbeOptions {
     bool all = false; // sweep every port to its end; otherwise the first find ends the others
     int latencyMs = 100;
     EchoMode echo = EchoMode::Auto;
+    bool trace = false; // every frame on standard error, named by its port
 };
 
 // Sweeps the ports of the map, each in its own thread; one result per port, in the order given.

@@ -268,6 +268,8 @@ Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, c
     FindOptions options;
     options.all = parser.isSet(co.all);
     options.echo = c.echo;
+    options.trace = parser.isSet("trace");
+    options.stats = parser.isSet("stats");
     if (Result r = wholeNumber("latency", parser.value(co.latency), 0, 60000, options.latencyMs); !r.ok()) {
         return r;
     }
@@ -418,8 +420,9 @@ Result dispatch(const QCommandLineParser& parser, const Options& o, const Comman
         session.master().SetTrace(TraceLine);
     }
     Result result = runCommand(parser, o, co, c, session, rest, out);
-    // Several ports of produce have said their own; this session has not served any of them.
-    const bool workersSaid = command == "produce" && c.ports.size() > 1;
+    // Several ports of produce have said their own, find its sweeps' added up; this session has
+    // served none of them.
+    const bool workersSaid = (command == "produce" && c.ports.size() > 1) || command == "find";
     if (parser.isSet(o.stats) && !workersSaid) {
         ReportStats(session.master().Seen().Totals(), out);
     }

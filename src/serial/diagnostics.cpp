@@ -34,6 +34,22 @@ QString DayClock::Text(std::uint32_t at) const {
     return QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
+void Diagnostics::Counters::Add(const Counters& other) {
+    requests += other.requests;
+    answers += other.answers;
+    timeOuts += other.timeOuts;
+    crcFailures += other.crcFailures;
+    crcFailedBytes += other.crcFailedBytes;
+    for (const auto& [code, count] : other.exceptions) {
+        exceptions[code] += count;
+    }
+    echoes += other.echoes;
+    lateDropped += other.lateDropped;
+    outside += other.outside;
+    bytesSent += other.bytesSent;
+    bytesReceived += other.bytesReceived;
+}
+
 std::uint64_t Diagnostics::Counters::Exceptions() const {
     std::uint64_t total = 0;
     for (const auto& [code, count] : exceptions) {

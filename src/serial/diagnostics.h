@@ -48,6 +48,8 @@ public:
         std::uint64_t bytesSent = 0;
         std::uint64_t bytesReceived = 0;
         std::uint64_t Exceptions() const;
+        // Adds another line's counts: several ports searched at once, told as one.
+        void Add(const Counters& other);
     };
 
     struct ResponseTimes {

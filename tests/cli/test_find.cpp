@@ -56,6 +56,24 @@ private slots:
         }
     }
 
+    // The sweeps run on lines of their own, not on the command's: --trace shows every port's frames
+    // named by its port, and --stats counts them all.
+    void traceAndStatsCoverEveryPort() {
+        SimProcess silent;
+        SimProcess module;
+        QVERIFY(silent.start({"--silent"}));
+        QVERIFY(module.start({"--baud", "19200", "--latency", "1"}));
+        const CliRun run = runCli({"find", "--latency", "20", "--trace", "--stats", "--json", "--lang", "en"},
+                                  portsOf({&silent, &module}));
+        QCOMPARE(run.exit, 0);
+        const int sent = int(run.err.count(QRegularExpression("\\] tx ")));
+        QVERIFY2(run.err.contains(QRegularExpression("\\[COM1\\] tx 00 03 ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QRegularExpression("\\[COM2\\] rx .* answer")), qPrintable(run.err));
+        const QJsonObject stats = run.json()["stats"].toObject();
+        QCOMPARE(stats["requests"].toInt(), sent);
+        QVERIFY(stats["answers"].toInt() >= 2); // the probe and its confirmation
+    }
+
     // With --all every port is swept to its end: both modules are found, and the port between
     // them is said to be silent.
     void allFindsEveryModuleAndNamesTheSilentPorts() {
