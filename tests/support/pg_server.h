@@ -1,9 +1,7 @@
 // A PostgreSQL server of the test's own: a cluster made by initdb in a temporary folder, listening
 // on a Unix socket in that folder only (never on the network), stopped and removed with this
 // object. Its superuser needs no password, any other role its own. PostgreSQL refuses to run as
-// root, so under root it runs as an ordinary user of a user namespace of its own, which is still
-// root to the files (a folder open to root alone, such as a chroot made in a private temporary
-// folder, is no obstacle), or as nobody where namespaces are not allowed. The server is told to stop when the test program ends
+// root, so under root it runs as nobody. The server is told to stop when the test program ends
 // however it ends (a crash, a time-out's kill), so none is ever left behind.
 #pragma once
 
@@ -24,16 +22,16 @@ class PgServer {
         if (!m_dir.isValid()) {
             return false;
         }
-        m_namespace = ::geteuid() == 0 && QProcess::execute("unshare", namespaced({"true"})) == 0;
-        if (::geteuid() == 0 && !m_namespace &&
+        if (::geteuid() == 0 &&
             ::chown(QFile::encodeName(m_dir.path()).constData(), kNobody, kNobody) != 0) {
             qWarning("cannot give %s to nobody", qPrintable(m_dir.path()));
             return false;
         }
         QProcess initdb;
         initdb.setProcessChannelMode(QProcess::MergedChannels);
-        startAsServer(initdb, TVK58_PG_BIN "/initdb",
-                      {"-D", data(), "-U", kUser, "--auth=trust", "-E", "UTF8", "--no-sync"});
+        initdb.start("setpriv",
+                     asServer(TVK58_PG_BIN "/initdb", {"-D", data(), "-U", kUser, "--auth=trust",
+                                                       "-E", "UTF8", "--no-sync"}));
         if (!initdb.waitForFinished(60000) || initdb.exitCode() != 0) {
             qWarning("initdb failed: %s", initdb.readAll().constData());
             return false;
@@ -49,9 +47,10 @@ class PgServer {
         hba.close();
         // fsync off: a test's cluster is thrown away, and a commit's sync is the slow part.
         m_server.setProcessChannelMode(QProcess::MergedChannels);
-        startAsServer(m_server, TVK58_PG_BIN "/postgres",
-                      {"-D", data(), "-k", socketDir(), "-c", "listen_addresses=", "-c",
-                       "fsync=off", "-c", "max_connections=50"});
+        m_server.start("setpriv",
+                       asServer(TVK58_PG_BIN "/postgres",
+                                {"-D", data(), "-k", socketDir(), "-c", "listen_addresses=", "-c",
+                                 "fsync=off", "-c", "max_connections=50"}));
         return m_server.waitForStarted() &&
                waitForLine(m_server, QProcess::StandardOutput,
                            "database system is ready to accept connections", 30000);
@@ -99,32 +98,19 @@ class PgServer {
     static constexpr const char* kUser = "tvk58";
 
     QString data() const { return m_dir.filePath("data"); }
-    // unshare's arguments that run a command as an ordinary user of a new user namespace, root
-    // outside it.
-    static QStringList namespaced(const QStringList& command) {
-        return QStringList{"--user", "--map-user=" + QString::number(kNobody),
-                           "--map-group=" + QString::number(kNobody), "--"} +
-               command;
-    }
-    // Starts program with args as the server's user; the server is sent a fast shutdown when the
-    // test program ends.
-    void startAsServer(QProcess& process, const QString& program, const QStringList& args) const {
-        QStringList command = {"setpriv", "--pdeathsig", "INT"};
-        if (::geteuid() == 0 && !m_namespace) {
-            command += {"--reuid", QString::number(kNobody), "--regid", QString::number(kNobody),
+    // setpriv's arguments that run program with args as the server's user; the server is sent a
+    // fast shutdown when the test program ends.
+    static QStringList asServer(const QString& program, const QStringList& args) {
+        QStringList wrapped = {"--pdeathsig", "INT"};
+        if (::geteuid() == 0) {
+            wrapped += {"--reuid", QString::number(kNobody), "--regid", QString::number(kNobody),
                         "--clear-groups"};
         }
-        command += QStringList{program} + args;
-        if (m_namespace) {
-            process.start("unshare", namespaced(command));
-        } else {
-            process.start(command.takeFirst(), command);
-        }
+        return wrapped + QStringList{program} + args;
     }
 
     QTemporaryDir m_dir;
     QProcess m_server;
-    bool m_namespace = false; // the server runs in a user namespace of its own
 };
 
 } // namespace tvk58::test
