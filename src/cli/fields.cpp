@@ -87,6 +87,11 @@ std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position
 
 int EntryPosition(const regs::RegisterRow& row, std::string_view text) { return listPosition(row, text); }
 
+std::string_view EnglishOf(const regs::RegisterRow& row, std::string_view text) {
+    const int position = EntryPosition(row, text);
+    return position >= 0 ? EnglishEntry(row, std::size_t(position)) : std::string_view();
+}
+
 std::string_view FieldUnit(const regs::RegisterRow& row) {
     switch (row.reg) {
     case module::kRegTemperature:

@@ -39,6 +39,8 @@ inline constexpr std::string_view kOff = "off";
 std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position);
 // The position of the entry text names (the module's entry or its English name), or -1.
 int EntryPosition(const regs::RegisterRow& row, std::string_view text);
+// The English name of the entry text names, or empty.
+std::string_view EnglishOf(const regs::RegisterRow& row, std::string_view text);
 // The unit a field's number is in ("°C", "s", "bit/s", "µs"), or empty.
 std::string_view FieldUnit(const regs::RegisterRow& row);
 

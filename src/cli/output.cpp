@@ -46,12 +46,11 @@ QJsonValue valueOf(const FieldValue& value) {
     if (text == kOn || text == kOff) {
         return text == kOn;
     }
-    const int position = EntryPosition(row, text);
-    if (row.reg == module::kRegAutoSendProtocol && position >= 0) {
+    if (const int position = EntryPosition(row, text); row.reg == module::kRegAutoSendProtocol && position >= 0) {
         return position + 1;
     }
-    if (position >= 0 && !EnglishEntry(row, std::size_t(position)).empty()) {
-        return fromView(EnglishEntry(row, std::size_t(position)));
+    if (const std::string_view english = EnglishOf(row, text); !english.empty()) {
+        return fromView(english);
     }
     return QString::fromStdString(text);
 }

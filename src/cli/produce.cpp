@@ -166,21 +166,26 @@ Result calibrate(Session& session, double reference, int samples, Readings& read
         before = averageTemperature(session, samples);
         result = before.result;
     }
+    bool corrected = false;
     if (result.ok()) {
         readings.before = before.average;
         result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), out);
+        corrected = result.ok();
     }
     if (result.ok()) {
         const Temperatures after = averageTemperature(session, samples);
         result = after.result;
-        readings.after = after.average;
+        if (result.ok()) {
+            // A failed average has no reading; the row gets one read after the settings.
+            readings.after = after.average;
+        }
         // The module shows tenths, so an average a hair past 0.1 away is still within it.
         if (result.ok() && std::abs(after.average - reference) > 0.1 + 1e-6) {
             result = Failed(reason::kCalibrationNotReached, QString::number(after.average, 'f', 2),
                             tenthsText(reference));
         }
     }
-    if (!result.ok() && !std::isnan(readings.before) && std::isnan(readings.after)) {
+    if (!result.ok() && !corrected && !std::isnan(readings.before) && std::isnan(readings.after)) {
         readings.after = readings.before; // the offset was not changed: the reading stands
     }
     return result;
@@ -438,11 +443,12 @@ Result logUnit(const UnitRun& unit, Run& run, Tally& tally, Output& out) {
 Result summary(const Tally& tally, Output& out) {
     const int pass = tally.pass;
     const int fail = tally.fail;
-    out.Line(Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail));
+    const QString said = Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail);
+    out.Line(said);
     out.Document()["units"] = tally.units;
     out.Document()["pass"] = pass;
     out.Document()["fail"] = fail;
-    return fail > 0 ? Result{kExitRefused, Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail), true, "units-failed"} : Result{};
+    return fail > 0 ? Result{kExitRefused, said, true, "units-failed"} : Result{};
 }
 
 // One port's modules, one after another, until the run ends; firstUnit numbers its simulated

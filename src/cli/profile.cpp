@@ -46,9 +46,8 @@ Result ReadProfile(Session& session, Profile& out) {
         // language and in the JSON documents; a profile with the module's own entry still loads.
         std::optional<std::string> kept = values[i].text;
         if (kept) {
-            const int position = EntryPosition(*rows[i], *kept);
-            if (position >= 0 && !EnglishEntry(*rows[i], std::size_t(position)).empty()) {
-                kept = std::string(EnglishEntry(*rows[i], std::size_t(position)));
+            if (const std::string_view english = EnglishOf(*rows[i], *kept); !english.empty()) {
+                kept = std::string(english);
             }
         }
         out.fields.push_back({rows[i], kept});

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "csv.h"
 #include "files.h"
 #include "messages.h"
 
@@ -100,18 +101,10 @@ Result saveCsv(const QList<LogRow>& rows, const QString& file) {
     if (Result r = CheckSaveTarget(file); !r.ok()) {
         return r;
     }
-    QStringList header;
-    // The columns as the document and the production log name them.
-    for (const RowColumn& c : RowColumns()) {
-        header << jsonKey(c.name);
-    }
-    QByteArray bytes = "\xEF\xBB\xBF" + ProductionLog::Line(header);
+    // The production log's own header and rows, so that the file opens like the log.
+    QByteArray bytes = QByteArray(kUtf8Bom.data(), qsizetype(kUtf8Bom.size())) + ProductionLog::Line(ProductionLog::Header());
     for (const LogRow& row : rows) {
-        QStringList fields;
-        for (const RowColumn& c : RowColumns()) {
-            fields << c.get(row).toString();
-        }
-        bytes += ProductionLog::Line(fields);
+        bytes += ProductionLog::Line(ProductionLog::RowFields(row));
     }
     QSaveFile saved(file);
     if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() ||

@@ -1,5 +1,6 @@
 #include "watch.h"
 
+#include "csv.h"
 #include "files.h"
 #include "messages.h"
 #include "production_log.h"
@@ -28,7 +29,6 @@ std::int64_t SampleSchedule::Next(std::int64_t endMs) {
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
 // Enough for the header line however a spreadsheet may have saved it.
 constexpr qint64 kHeadBytes = 4096;
 
@@ -99,11 +99,11 @@ Result WatchCsv::Open(const QString& path, const QStringList& header) {
         return refused(FileErrorText(failure));
     }
     QByteArray missing;
-    const QByteArray top = QByteArray(kBom) + ProductionLog::Line(header);
+    const QByteArray top = QByteArray(kUtf8Bom.data(), qsizetype(kUtf8Bom.size())) + ProductionLog::Line(header);
     if (top.startsWith(head)) {
         missing = top.mid(head.size()); // a new file, or a header cut short
     } else {
-        const QByteArray unmarked = head.startsWith(kBom) ? head.mid(3) : head;
+        const QByteArray unmarked = head.startsWith(kUtf8Bom.data()) ? head.mid(qsizetype(kUtf8Bom.size())) : head;
         const qsizetype end = unmarked.indexOf('\n');
         if (end < 0 || ProductionLog::Fields(QString::fromUtf8(unmarked.left(end))) != header) {
             return refused(Tr(msg::kNotThisCsv).arg(header.join(',')));

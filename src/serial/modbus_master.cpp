@@ -135,7 +135,7 @@ std::string_view VerdictName(LineEvent::Kind kind) {
     return at < std::size(kNames) ? kNames[at] : "?";
 }
 
-void Master::count(const std::vector<LineEvent>& events) {
+void Master::count(std::span<const LineEvent> events) {
     for (const auto& e : events) {
         m_seen.Saw(e, m_ticks());
         if (m_trace && e.kind != LineEvent::Kind::TimedOut) {
@@ -165,7 +165,7 @@ bool Master::readInto(std::vector<LineEvent>& events, bool final) {
         auto more = m_exchange.Feed({}, m_ticks(), true);
         events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
-    count(std::vector<LineEvent>(events.begin() + std::ptrdiff_t(before), events.end()));
+    count(std::span<const LineEvent>(events).subspan(before));
     return true;
 }
 

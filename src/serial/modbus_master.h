@@ -125,7 +125,7 @@ private:
     void drain();
     // Reads what is there into the exchange; false when the device went away.
     bool readInto(std::vector<LineEvent>& events, bool final);
-    void count(const std::vector<LineEvent>& events);
+    void count(std::span<const LineEvent> events);
 
     std::shared_ptr<ISerialLayer> m_layer;
     TickSource m_ticks;

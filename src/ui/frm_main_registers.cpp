@@ -4,6 +4,7 @@
 
 #include "lamp.h"
 #include "message_box.h"
+#include "number_text.h"
 #include "user_text.h"
 #include "values.h"
 
@@ -137,10 +138,8 @@ void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
         // The number as shown, for whoever follows a measurement; the error mark is no number.
         if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=
             module::kMeasurements.end()) {
-            bool number = false;
-            const double value = QString::fromStdString(shown.text).toDouble(&number);
-            if (number) {
-                emit ValueShown(row.reg, value, at);
+            if (const auto value = ReadNumber(shown.text)) {
+                emit ValueShown(row.reg, *value, at);
             }
         }
         break;
