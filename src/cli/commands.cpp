@@ -2,7 +2,6 @@
 
 #include "files.h"
 #include "find_probe.h"
-#include "global.h"
 #include "messages.h"
 #include "reasons.h"
 #include "profile.h"
@@ -104,8 +103,7 @@ Result RunWrite(Session& session, const QStringList& assignments, Output& out) {
         if (Result r = session.Encode(*field, value.toStdString(), word); !r.ok()) {
             return r;
         }
-        Global::InitPortTables();
-        if (field->reg == module::kRegBaud && Global::BaudCodeOf(module::BaudOfPosition(word)) < 0) {
+        if (field->reg == module::kRegBaud && !SpeedReachable(module::BaudOfPosition(word))) {
             // The module would take it, but this PC could not reach the module afterwards.
             return Failed(kExitRefused, Tr(msg::kNewSpeedUnsupported).arg(module::BaudOfPosition(word)));
         }
@@ -335,7 +333,7 @@ Result planLineWrites(Session& session, const NewLine& wanted, std::vector<Plann
         }
     }
     if (wanted.baud) {
-        if (Global::BaudCodeOf(*wanted.baud) < 0) {
+        if (!SpeedReachable(*wanted.baud)) {
             // The module would take it, but this PC could not reach the module afterwards.
             return Failed(kExitRefused, Tr(msg::kNewSpeedUnsupported).arg(*wanted.baud));
         }

@@ -1,6 +1,5 @@
 #include "find_probe.h"
 
-#include "global.h"
 
 #include <QThread>
 
@@ -10,7 +9,6 @@
 namespace tvk58::cli {
 
 std::vector<int> FindSpeeds() {
-    Global::InitPortTables();
     std::vector<int> order = {9600, 19200, 115200, 38400, 57600, 4800, 2400};
     const std::vector<int> slowest = {1200, 600, 300};
     for (std::size_t p = 0; p < module::kBaudEntries.size(); ++p) {
@@ -23,7 +21,7 @@ std::vector<int> FindSpeeds() {
     order.insert(order.end(), slowest.begin(), slowest.end());
     std::vector<int> speeds;
     std::copy_if(order.begin(), order.end(), std::back_inserter(speeds),
-                 [](int baud) { return Global::BaudCodeOf(baud) >= 0; });
+                 [](int baud) { return SpeedReachable(baud); });
     return speeds;
 }
 

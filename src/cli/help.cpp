@@ -1,7 +1,6 @@
 #include "help.h"
 
 #include "fields.h"
-#include "global.h"
 #include "session.h"
 
 #include <QStringList>
@@ -94,10 +93,9 @@ QString fieldValues(const regs::RegisterRow& row) {
         }
         if (row.reg == module::kRegBaud) {
             // The module's speeds that this PC can reach it at afterwards (not 43000, 56000).
-            Global::InitPortTables();
             QStringList speeds;
             for (std::size_t p = 0; p < row.entries.size(); ++p) {
-                if (Global::BaudCodeOf(module::BaudOfPosition(int(p))) >= 0) {
+                if (SpeedReachable(module::BaudOfPosition(int(p)))) {
                     speeds << text(row.entries[p]);
                 }
             }

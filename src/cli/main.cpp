@@ -183,8 +183,7 @@ Result parseConnection(const QCommandLineParser& parser, const Options& o, Conne
     if (Result r = parseBaud(parser.value(o.baud), c.line.baud); !r.ok()) {
         return r;
     }
-    Global::InitPortTables();
-    if (Global::BaudCodeOf(c.line.baud) < 0) {
+    if (!SpeedReachable(c.line.baud)) {
         return Failed(kExitUsage, Tr(msg::kBaudNotTaken).arg("--baud", parser.value(o.baud), speedsTaken()),
                       "speed-unsupported");
     }

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "global.h"
 #include "messages.h"
 #include "reasons.h"
 #include "output.h"
@@ -76,6 +77,11 @@ QString ResultCode(const Result& result) {
     default:
         return QStringLiteral("failed");
     }
+}
+
+bool SpeedReachable(int baud) {
+    Global::InitPortTables();
+    return Global::BaudCodeOf(baud) >= 0;
 }
 
 QString ParityName(int parity) {

@@ -54,6 +54,9 @@ void NamePortByDevice(int port, const QString& path);
 // The line as the user writes it: "9600 none 1".
 QString LineText(const Line& line);
 QString ParityName(int parity);
+// Whether the serial port can be set to the speed: not every speed of the module's list (43000,
+// 56000). Fills the port's speed table first, once.
+bool SpeedReachable(int baud);
 
 // A list field's entries as write takes them ("K, J, ..."; on, off for auto-send), English names
 // under --lang en.
