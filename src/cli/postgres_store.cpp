@@ -16,26 +16,6 @@ namespace {
 constexpr int kLockClass = 0x54563538;
 constexpr int kSetUpLock = -1;
 
-// A claim is a session advisory lock on the ID, taken without waiting. A lock rather than a claim
-// row: the server drops it with the connection, so a bench that is killed, loses power or loses
-// the network mid-unit leaves nothing claimed, and no open transaction is held for the length of a
-// unit. The bench that has it commits the unit's record before it lets go.
-class AdvisoryLock : public StoreClaim {
-  public:
-    AdvisoryLock(QSqlDatabase db, std::uint16_t id) : m_db(std::move(db)), m_id(id) {}
-    ~AdvisoryLock() override {
-        QSqlQuery query(m_db);
-        query.prepare("SELECT pg_advisory_unlock(?, ?)");
-        query.addBindValue(kLockClass);
-        query.addBindValue(int(m_id));
-        query.exec(); // a lost connection has dropped it already
-    }
-
-  private:
-    QSqlDatabase m_db;
-    std::uint16_t m_id;
-};
-
 bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error,
                bool* got = nullptr) {
     QSqlQuery query(db);
@@ -51,6 +31,23 @@ bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error,
     }
     return true;
 }
+
+// A claim is a session advisory lock on the ID, taken without waiting. A lock rather than a claim
+// row: the server drops it with the connection, so a bench that is killed, loses power or loses
+// the network mid-unit leaves nothing claimed, and no open transaction is held for the length of a
+// unit. The bench that has it commits the unit's record before it lets go.
+class AdvisoryLock : public StoreClaim {
+  public:
+    AdvisoryLock(QSqlDatabase db, std::uint16_t id) : m_db(std::move(db)), m_id(id) {}
+    ~AdvisoryLock() override {
+        QString ignored; // a lost connection has dropped it already
+        lockQuery(m_db, "pg_advisory_unlock", int(m_id), &ignored);
+    }
+
+  private:
+    QSqlDatabase m_db;
+    std::uint16_t m_id;
+};
 
 } // namespace
 
