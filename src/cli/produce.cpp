@@ -1,6 +1,7 @@
 #include "produce.h"
 
 #include "commands.h"
+#include "demo.h"
 #include "files.h"
 #include "global.h"
 #include "messages.h"
@@ -598,11 +599,12 @@ Result RunProduce(Session& session, const std::vector<ProducePort>& ports, const
         return Failed(kExitUsage, error);
     }
     if (options.simulateUnits > 0) {
-        SimulatedUnits simulated(options.referenceTemperature);
-        if (!simulated.Prepare(&error)) {
-            return Failed(kExitUsage, error);
+        // Looked for once for every port, here in the main thread: the look-up fills the
+        // application's path, which Qt caches without a lock.
+        run.simulator = FindSimulator();
+        if (run.simulator.isEmpty()) {
+            return Failed(kExitUsage, Tr(msg::kNoSimulator));
         }
-        run.simulator = simulated.Program();
     }
     if (!run.records.Traced()) {
         out.Note(Tr(msg::kShortLog), Level::Warning, "log-without-tracing");

@@ -10,15 +10,6 @@ SimulatedUnits::SimulatedUnits(std::optional<double> reference, QString program)
 
 SimulatedUnits::~SimulatedUnits() = default;
 
-bool SimulatedUnits::Prepare(QString* error) {
-    m_program = FindSimulator();
-    if (m_program.isEmpty()) {
-        *error = Tr(msg::kNoSimulator);
-        return false;
-    }
-    return true;
-}
-
 bool SimulatedUnits::Start(int unit, QString* device, QString* error) {
     // Errors from -0.5 to +0.5, different for neighbouring units; IDs that stay distinct
     // when they wrap (0x0111 is odd).
