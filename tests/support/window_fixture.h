@@ -5,6 +5,7 @@
 
 #include "file_dialog.h"
 #include "message_box.h"
+#include "pty_pair.h"
 #include "window_controls.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ class WindowHooks {
 };
 
 // The same with the window: a test class derives from it beside QObject and calls closeWindow()
-// in its cleanup, before its peers stop and before ClearHooked().
+// in its cleanup, before its own peers stop and before ClearHooked().
 class WindowFixture : public WindowHooks {
   protected:
     explicit WindowFixture(std::uint32_t start = 0) : now(start) {}
@@ -49,16 +50,30 @@ class WindowFixture : public WindowHooks {
     std::uint32_t now; // the window's clock, in ms
     std::shared_ptr<QtSerialLayer> layer;
     std::unique_ptr<frmMain> w;
+    std::unique_ptr<PtyPair> pair; // the line to the libmodbus slave
+    std::unique_ptr<ModbusSlave> slave;
 
     // The window on the device, its port opened unless open is false; no box seen yet.
     void openWindow(const QString& device, const WindowLine& line = {}, bool open = true) {
         w = OpenedWindowOn(device, layer, now, line, open);
         messages.clear();
     }
-    // The window gone, then its port layer.
+    // The window opened on the libmodbus slave, station 1 at 9600 8N1.
+    bool onLibmodbus() {
+        pair = std::make_unique<PtyPair>();
+        slave = std::make_unique<ModbusSlave>();
+        if (!pair->start() || !slave->start(pair->a(), 1, 9600)) {
+            return false;
+        }
+        openWindow(pair->b());
+        return w->oComm().PortOpen();
+    }
+    // The window gone, then its port layer, then the libmodbus slave and its line.
     void closeWindow() {
         w.reset();
         layer.reset();
+        slave.reset();
+        pair.reset();
     }
 };
 

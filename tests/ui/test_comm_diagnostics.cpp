@@ -64,8 +64,6 @@ class TestCommDiagnostics : public QObject, WindowFixture {
   private:
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<EchoRelay> relay;
-    std::unique_ptr<PtyPair> pair;
-    std::unique_ptr<ModbusSlave> slave;
 
     // The window on the simulated module started with args, or behind an echoing adapter.
     bool onSim(const QStringList& args, bool echo = false) {
@@ -82,15 +80,6 @@ class TestCommDiagnostics : public QObject, WindowFixture {
             device = relay->path();
         }
         openWindow(device);
-        return w->oComm().PortOpen();
-    }
-    bool onLibmodbus() {
-        pair = std::make_unique<PtyPair>();
-        slave = std::make_unique<ModbusSlave>();
-        if (!pair->start() || !slave->start(pair->a(), 1, 9600)) {
-            return false;
-        }
-        openWindow(pair->b());
         return w->oComm().PortOpen();
     }
 
@@ -139,8 +128,6 @@ private slots:
     void cleanup() {
         closeWindow();
         relay.reset();
-        slave.reset();
-        pair.reset();
         sim.reset();
         ClearHooked();
     }

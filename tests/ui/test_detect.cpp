@@ -9,14 +9,14 @@
 #include "settings.h"
 #include "sim_peers.h"
 #include "twips.h"
+#include "window_controls.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,14 +27,6 @@ namespace {
 
 const QString kStartText = QString("本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n");
 const QStringList kHiddenFrames{"Frame10", "Frame16", "Frame9", "Frame17", "Frame14", "Frame18", "Frame19"};
-
-template <class T> T* get(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(name);
-    if (!c) {
-        qFatal("no control %s", name);
-    }
-    return c;
-}
 
 // The monitor's lines after its start text.
 QStringList scanLines(frmMain& w) {
@@ -67,7 +59,7 @@ struct VirtualWindow {
                      [this] { return w && w->oAC() ? w->oAC()->DetectState() : -1; });
     }
     void click(cAutoComm::EventPump pump = [] {}) {
-        get<QPushButton>(*w, "Command1")->click();
+        ControlOf<QPushButton>(*w, "Command1")->click();
         w->oAC()->SetEventPump(std::move(pump));
         clock.timer1Started();
     }
@@ -75,19 +67,13 @@ struct VirtualWindow {
 
 } // namespace
 
-class TestDetect : public QObject {
+class TestDetect : public QObject, WindowHooks {
     Q_OBJECT
 
-    QList<MessageRecord> messages;
-
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-    }
+    void initTestCase() { HookWindow(); }
     void init() {
-        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
-        messages.clear();
+        ClearHooked();
         qputenv("TVK58_PORTS", "");
     }
 
@@ -97,14 +83,14 @@ private slots:
     void noPortAmongTheFirstSixteen() {
         VirtualWindow v({20});
         frmMain& w = *v.w;
-        auto* open = get<QPushButton>(w, "cmdOpenPort");
-        auto* command1 = get<QPushButton>(w, "Command1");
-        get<QComboBox>(w, "bt")->setCurrentIndex(3);
+        auto* open = ControlOf<QPushButton>(w, "cmdOpenPort");
+        auto* command1 = ControlOf<QPushButton>(w, "Command1");
+        ControlOf<QComboBox>(w, "bt")->setCurrentIndex(3);
         v.fake->calls.clear();
         v.click();
         QCOMPARE(w.ReplyKind(), -1);
-        QCOMPARE(get<QComboBox>(w, "bt")->currentIndex(), 0);
-        QCOMPARE(get<QLineEdit>(w, "fhGPRSaddr")->text(), QString(" "));
+        QCOMPARE(ControlOf<QComboBox>(w, "bt")->currentIndex(), 0);
+        QCOMPARE(ControlOf<QLineEdit>(w, "fhGPRSaddr")->text(), QString(" "));
         QVERIFY(!command1->isEnabled());
         QVERIFY(!open->isEnabled());
         QCOMPARE(QByteArray::fromStdString(GetHEXString(w.oAC()->ProbeFrame())), QByteArray("00 03 00 00 00 05 84 18"));
@@ -121,7 +107,7 @@ private slots:
         QVERIFY(command1->isEnabled());
         QVERIFY(open->isEnabled());
         QVERIFY(w.oAC() == nullptr);
-        QCOMPARE(get<QComboBox>(w, "ComboPort")->currentText(), QString("COM20"));
+        QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentText(), QString("COM20"));
         QVERIFY(messages.isEmpty());
         QCOMPARE(w.ReplyKind(), -1);
     }
@@ -162,8 +148,8 @@ private slots:
         qputenv("TVK58_PORTS", QString("2=%1,5=%2").arg(sim.path(), other.path()).toLocal8Bit());
         SaveSetting("Config", "ComPort", "1");
         frmMain w;
-        QCOMPARE(get<QComboBox>(w, "ComboPort")->currentText(), QString("COM5"));
-        get<QPushButton>(w, "Command1")->click();
+        QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentText(), QString("COM5"));
+        ControlOf<QPushButton>(w, "Command1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().endsWith("检测完成!\r\n"), 30000);
 
         QStringList expected{startLine(1, 300), endLine(1, 300, false)};
@@ -183,11 +169,11 @@ private slots:
         QVERIFY2(QRegularExpression("^    00 03 0A( [0-9A-F]{2}){12}$").match(bytes).hasMatch(), qPrintable(bytes));
         QVERIFY(CheckCRC(*GetByteArrForHexString(bytes.trimmed().toStdString())));
         QCOMPARE(lines.mid(expected.size() + 1), (QStringList{endLine(2, baud, true), "检测完成!"}));
-        QCOMPARE(get<QComboBox>(w, "ComboPort")->currentText(), QString("COM2"));
-        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString::number(baud));
+        QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentText(), QString("COM2"));
+        QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), QString::number(baud));
         QVERIFY(!w.oComm().PortOpen());
-        QVERIFY(get<QPushButton>(w, "cmdOpenPort")->isEnabled());
-        QVERIFY(get<QPushButton>(w, "Command1")->isEnabled());
+        QVERIFY(ControlOf<QPushButton>(w, "cmdOpenPort")->isEnabled());
+        QVERIFY(ControlOf<QPushButton>(w, "Command1")->isEnabled());
         QVERIFY(!lines.join('\n').contains("84 18"));
     }
 
@@ -200,18 +186,18 @@ private slots:
         const QString link = dir.filePath("com2");
         qputenv("TVK58_PORTS", QString("2=%1,5=%2").arg(link, listed.path()).toLocal8Bit());
         frmMain w;
-        auto* ports = get<QComboBox>(w, "ComboPort");
+        auto* ports = ControlOf<QComboBox>(w, "ComboPort");
         QCOMPARE(ports->count(), 1);
         QCOMPARE(ports->currentText(), QString("COM5"));
         SimProcess sim;
         QVERIFY(sim.start({"--baud", "300", "--link", link}));
-        get<QPushButton>(w, "Command1")->click();
+        ControlOf<QPushButton>(w, "Command1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().endsWith("检测完成!\r\n"), 30000);
         const QStringList lines = scanLines(w);
         QCOMPARE(lines.mid(0, 4), (QStringList{startLine(1, 300), endLine(1, 300, false), startLine(2, 300), "收到: "}));
         QCOMPARE(lines.mid(5), (QStringList{endLine(2, 300, true), "检测完成!"}));
         QCOMPARE(ports->currentText(), QString("COM5"));
-        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString("300"));
+        QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), QString("300"));
     }
 
     // By default the auto-find button and the DE/PWM frames stay hidden; the advanced view, asked
@@ -245,10 +231,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.Advanced(), advanced);
         QCOMPARE(w.size(), TwipSize(advanced ? 18675 : 10515, 8640));
-        auto* command1 = get<QPushButton>(w, "Command1");
+        auto* command1 = ControlOf<QPushButton>(w, "Command1");
         QCOMPARE(command1->isVisible(), advanced);
         for (const QString& name : kHiddenFrames) {
-            auto* frame = get<QGroupBox>(w, name.toLatin1().constData());
+            auto* frame = ControlOf<QGroupBox>(w, name.toLatin1().constData());
             QCOMPARE(frame->isVisible(), advanced);
             if (advanced) {
                 QVERIFY2(w.rect().contains(frame->geometry()), qPrintable(name));

@@ -8,25 +8,25 @@
 #include "pty_master.h"
 #include "qt_serial_layer.h"
 #include "settings.h"
+#include "window_controls.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace tvk58;
+using tvk58::test::ControlOf;
 using tvk58::test::LinkedPty;
 using tvk58::test::PtyMaster;
 using tvk58::test::items;
 using tvk58::test::panelState;
 
-class TestPortPanel : public QObject {
+class TestPortPanel : public QObject, tvk58::test::WindowHooks {
     Q_OBJECT
 
     std::vector<std::unique_ptr<PtyMaster>> ptys;
-    QList<MessageRecord> messages;
 
     // Maps each number to a fresh pseudo-terminal, through the environment as a user would.
     void mapPorts(const QList<int>& numbers) {
@@ -38,21 +38,10 @@ class TestPortPanel : public QObject {
         }
         qputenv("TVK58_PORTS", entries.join(',').toLocal8Bit());
     }
-    template <class T> static T* get(frmMain& w, const char* name) {
-        T* c = w.findChild<T*>(name);
-        if (!c) {
-            qFatal("no control %s", name);
-        }
-        return c;
-    }
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-    }
+    void initTestCase() { HookWindow(); }
     void init() {
-        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
-        messages.clear();
+        ClearHooked();
         ptys.clear();
     }
 
@@ -60,15 +49,16 @@ private slots:
         mapPorts({1, 3});
         frmMain w;
         QCOMPARE(w.windowTitle(), QString("TVK58 调试软件 WWW.MORVANE.EXAMPLE V1.1"));
-        auto* ports = get<QComboBox>(w, "ComboPort");
+        auto* ports = ControlOf<QComboBox>(w, "ComboPort");
         QCOMPARE(items(ports), (QStringList{"COM1", "COM3"}));
         QCOMPARE(ports->currentText(), QString("COM1"));
         QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), ptys[1]->path());
-        QCOMPARE(items(get<QComboBox>(w, "Combt")), (QStringList{"300", "600", "1200", "2400", "4800", "9600", "19200",
-                                                                 "38400", "43000", "56000", "57600", "115200"}));
-        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString("300"));
-        QCOMPARE(get<QComboBox>(w, "StopBit")->currentText(), QString("1"));
-        QCOMPARE(get<QComboBox>(w, "Parity")->currentText(), QString("None"));
+        QCOMPARE(items(ControlOf<QComboBox>(w, "Combt")),
+                 (QStringList{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000",
+                              "57600", "115200"}));
+        QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), QString("300"));
+        QCOMPARE(ControlOf<QComboBox>(w, "StopBit")->currentText(), QString("1"));
+        QCOMPARE(ControlOf<QComboBox>(w, "Parity")->currentText(), QString("None"));
         QCOMPARE(panelState(w), QString("1101111"));
         QVERIFY(messages.isEmpty());
         QVERIFY(w.AllowMonitor());
@@ -96,8 +86,8 @@ private slots:
         SaveSetting("Config", "Baudrate", baudrate);
         mapPorts({1, 3});
         frmMain w;
-        QCOMPARE(get<QComboBox>(w, "ComboPort")->currentIndex(), portSelected);
-        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), speed);
+        QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentIndex(), portSelected);
+        QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), speed);
     }
 
     void openAndClose_data() {
@@ -113,12 +103,12 @@ private slots:
         QFETCH(bool, opens);
         mapPorts({2, 12});
         frmMain w;
-        auto* ports = get<QComboBox>(w, "ComboPort");
+        auto* ports = ControlOf<QComboBox>(w, "ComboPort");
         ports->setCurrentIndex(1);
-        auto* combt = get<QComboBox>(w, "Combt");
+        auto* combt = ControlOf<QComboBox>(w, "Combt");
         combt->setCurrentIndex(combt->findText(speed));
-        get<QComboBox>(w, "StopBit")->setCurrentIndex(1);
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        ControlOf<QComboBox>(w, "StopBit")->setCurrentIndex(1);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QCOMPARE(w.oComm().PortOpen(), opens);
         QVERIFY(messages.isEmpty());
         QCOMPARE(GetSetting("Config", "ComPort", ""), QString("1"));
@@ -132,7 +122,7 @@ private slots:
         // The line really is open: what goes out reaches the far end.
         QCOMPARE(w.oComm().SendData({0x01, 0x02}), 2);
         QCOMPARE(ptys[1]->read(), QByteArray("\x01\x02", 2));
-        QTest::mouseClick(get<QPushButton>(w, "cmdClosePort"), Qt::LeftButton);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdClosePort"), Qt::LeftButton);
         QVERIFY(!w.oComm().PortOpen());
         QCOMPARE(panelState(w), QString("1101111"));
     }
@@ -150,12 +140,12 @@ private slots:
         auto layer = std::make_shared<QtSerialLayer>(std::move(map));
         layer->SetByIdFolder(byId.folder());
         frmMain w(layer);
-        auto* ports = get<QComboBox>(w, "ComboPort");
+        auto* ports = ControlOf<QComboBox>(w, "ComboPort");
         const QString named = ptys.back()->path() + " (" + name + ")";
         QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), named);
-        auto* combt = get<QComboBox>(w, "Combt");
+        auto* combt = ControlOf<QComboBox>(w, "Combt");
         combt->setCurrentIndex(combt->findText("9600"));
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(w.oComm().PortOpen());
         QVERIFY(messages.isEmpty());
         QVERIFY2(w.MonitorText().endsWith("已打开: COM1 " + named + "\r\n"), qPrintable(w.MonitorText()));
@@ -167,7 +157,7 @@ private slots:
         SaveSetting("Config", "ComPort", "7");
         mapPorts({1});
         frmMain w;
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(!w.oComm().PortOpen());
         QCOMPARE(GetSetting("Config", "ComPort", "unchanged"), QString("7"));
     }
@@ -175,7 +165,7 @@ private slots:
     void btNeverShows43000() {
         mapPorts({1});
         frmMain w;
-        auto* bt = get<QComboBox>(w, "bt");
+        auto* bt = ControlOf<QComboBox>(w, "bt");
         QCOMPARE(bt->currentIndex(), -1);
         bt->setCurrentIndex(8);
         QCOMPARE(bt->currentText(), QString("9600"));
@@ -196,8 +186,8 @@ private slots:
     void closingTheWindowClosesThePort() {
         mapPorts({1});
         auto* w = new frmMain;
-        get<QComboBox>(*w, "Combt")->setCurrentIndex(5);
-        QTest::mouseClick(get<QPushButton>(*w, "cmdOpenPort"), Qt::LeftButton);
+        ControlOf<QComboBox>(*w, "Combt")->setCurrentIndex(5);
+        QTest::mouseClick(ControlOf<QPushButton>(*w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(w->oComm().PortOpen());
         QSerialPort other(ptys[0]->path());
         QVERIFY(!other.open(QIODevice::ReadWrite)); // held by the window
@@ -222,14 +212,14 @@ private slots:
         const QString link = pty.link();
         qputenv("TVK58_PORTS", ("1=" + link).toLocal8Bit());
         frmMain w;
-        get<QComboBox>(w, "Combt")->setCurrentIndex(5);
+        ControlOf<QComboBox>(w, "Combt")->setCurrentIndex(5);
 
         PortMap map;
         map.Set(1, pty.path().toStdString());
         QtSerialLayer other(map);
         QSerialPort plain(link);
         QVERIFY(ourLock ? other.sio_open(1) == kSioOk : plain.open(QIODevice::ReadWrite));
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(!w.oComm().PortOpen());
         QCOMPARE(panelState(w), QString("1101111"));
         QCOMPARE(messages.size(), 1);
@@ -243,7 +233,7 @@ private slots:
 
         other.sio_close(1);
         plain.close();
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(w.oComm().PortOpen());
         QCOMPARE(messages.size(), 1);
     }
@@ -265,13 +255,13 @@ private slots:
         layer->openable = {1};
         layer->refuseSettings = true;
         frmMain w(layer);
-        get<QComboBox>(w, "Combt")->setCurrentIndex(5);
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        ControlOf<QComboBox>(w, "Combt")->setCurrentIndex(5);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(!w.oComm().PortOpen());
         QVERIFY(w.MonitorText().endsWith("打开失败: COM1 /dev/fake1, 设备不接受该设置\r\n"));
         layer->refuseSettings = false;
-        get<QComboBox>(w, "Combt")->setCurrentIndex(get<QComboBox>(w, "Combt")->findText("56000"));
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        ControlOf<QComboBox>(w, "Combt")->setCurrentIndex(ControlOf<QComboBox>(w, "Combt")->findText("56000"));
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(w.MonitorText().endsWith("打开失败: COM1 /dev/fake1, PC端不支持该波特率\r\n"));
         QVERIFY(messages.isEmpty());
     }
@@ -283,12 +273,12 @@ private slots:
         QCOMPARE(messages[0].text, QString("未发现串口!"));
         QCOMPARE(messages[0].title, QString("警告"));
         QCOMPARE(messages[0].icon, QMessageBox::Information);
-        auto* ports = get<QComboBox>(w, "ComboPort");
+        auto* ports = ControlOf<QComboBox>(w, "ComboPort");
         QCOMPARE(ports->count(), 0);
-        QTest::mouseClick(get<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
+        QTest::mouseClick(ControlOf<QPushButton>(w, "cmdOpenPort"), Qt::LeftButton);
         QVERIFY(!w.oComm().PortOpen());
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(get<QComboBox>(w, "Combt")->currentText(), QString("300"));
+        QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), QString("300"));
     }
 };
 

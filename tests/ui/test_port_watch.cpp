@@ -7,11 +7,10 @@
 #include "panel_state.h"
 #include "pty_master.h"
 #include "qt_serial_layer.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <map>
@@ -50,10 +49,9 @@ private:
 
 } // namespace
 
-class TestPortWatch : public QObject {
+class TestPortWatch : public QObject, tvk58::test::WindowHooks {
     Q_OBJECT
 
-    QList<MessageRecord> messages;
     std::unique_ptr<QTemporaryDir> dir;
     std::map<QString, std::unique_ptr<PtyMaster>> ptys; // by link name
 
@@ -103,13 +101,9 @@ class TestPortWatch : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetMessageHook([this](const MessageRecord& m) { messages << m; });
-    }
+    void initTestCase() { HookWindow(); }
     void init() {
-        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
-        messages.clear();
+        ClearHooked();
         ptys.clear();
         mapFolder();
     }

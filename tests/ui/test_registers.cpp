@@ -48,8 +48,6 @@ class TestRegisters : public QObject, WindowFixture {
     Q_OBJECT
 
     std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<PtyPair> pair;
-    std::unique_ptr<ModbusSlave> slave;
 
     // The window opened on the simulated module, station 1 at 9600 8N1.
     bool onSim() {
@@ -67,16 +65,6 @@ class TestRegisters : public QObject, WindowFixture {
         }
         openWindow(module.path());
         w->SetEchoMode(EchoMode::Off);
-        return w->oComm().PortOpen();
-    }
-    // The window opened on the libmodbus slave, station 1 at 9600 8N1.
-    bool onLibmodbus() {
-        pair = std::make_unique<PtyPair>();
-        slave = std::make_unique<ModbusSlave>();
-        if (!pair->start() || !slave->start(pair->a(), 1, 9600)) {
-            return false;
-        }
-        openWindow(pair->b());
         return w->oComm().PortOpen();
     }
 
@@ -152,8 +140,6 @@ private slots:
     void cleanup() {
         Stored().remove("Config/EchoMode");
         closeWindow();
-        slave.reset();
-        pair.reset();
         sim.reset();
     }
 
