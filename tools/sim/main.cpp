@@ -56,16 +56,18 @@ private:
         return m_options.lineTime ? Us(BitsPerCharacter(line)) * 1000000 / Us(line.baud) : 0;
     }
 
-    // A frame to send. Paced, its byte i leaves when its character has crossed the line, at
-    // due + (i + 1) * charUs; otherwise all of it at due.
+    // A frame to send. Its byte i leaves when its character has crossed the line, at
+    // due + (i + 1) * charUs; unpaced (charUs 0), all of it at due. Every queued frame goes out
+    // at the port's present setting, which changes only once the queue is empty, so charUs is
+    // the port's and not kept per frame.
     struct Outgoing {
         Us due;
         Bytes bytes;
         const char* what;
-        Us charUs = 0;
-        std::size_t sent = 0;
-        Us nextByte() const { return due + Us(sent + 1) * charUs; }
-        Us end() const { return due + Us(bytes.size()) * charUs; }
+        std::size_t sent = 0;  // handed to the port so far
+        std::size_t taken = 0; // of those, what the line took
+        Us nextByte(Us charUs) const { return due + Us(sent + 1) * charUs; }
+        Us end(Us charUs) const { return due + Us(bytes.size()) * charUs; }
     };
 
     const Options& m_options;
@@ -97,9 +99,9 @@ void Simulator::scheduleGarbage(Us now) {
 void Simulator::send(Us due, Bytes bytes, const char* what) {
     // Frames leave one after another: nothing the module sends unasked cuts into a reply.
     if (!m_out.empty()) {
-        due = std::max(due, m_out.back().end());
+        due = std::max(due, m_out.back().end(charUs(m_portLine)));
     }
-    m_out.push_back({due, std::move(bytes), what, charUs(m_portLine)});
+    m_out.push_back({due, std::move(bytes), what});
 }
 
 void Simulator::frameEnded(Us now) {
@@ -137,6 +139,7 @@ void Simulator::frameEnded(Us now) {
 }
 
 void Simulator::flushDue(Us now) {
+    const Us pace = charUs(m_portLine);
     while (!m_out.empty() && m_out.front().due <= now) {
         Outgoing& out = m_out.front();
         if (m_options.silent) {
@@ -144,27 +147,22 @@ void Simulator::flushDue(Us now) {
             m_out.pop_front();
             continue;
         }
-        if (out.charUs > 0) {
-            // The characters that have crossed the line by now, as a UART hands them over.
-            std::size_t due = out.sent;
-            while (due < out.bytes.size() && out.due + Us(due + 1) * out.charUs <= now) {
-                ++due;
-            }
-            if (due == out.sent) {
-                break;
-            }
-            m_port.Write(Bytes(out.bytes.begin() + std::ptrdiff_t(out.sent), out.bytes.begin() + std::ptrdiff_t(due)), now);
-            out.sent = due;
-            if (out.sent < out.bytes.size()) {
-                break;
-            }
-            log(out.what, GetHEXString(out.bytes));
-            m_out.pop_front();
-            continue;
+        // The characters that have crossed the line by now, as a UART hands them over; unpaced,
+        // the whole frame. What the line does not take is lost, as on a line.
+        const std::size_t from = out.sent;
+        while (out.sent < out.bytes.size() && out.nextByte(pace) <= now) {
+            ++out.sent;
         }
-        const std::size_t sent = m_port.Write(out.bytes, now);
-        log(out.what, GetHEXString(out.bytes) +
-                          (sent < out.bytes.size() ? " (line took " + std::to_string(sent) + " bytes)" : ""));
+        if (out.sent > from) {
+            out.taken += m_port.Write(
+                Bytes(out.bytes.begin() + std::ptrdiff_t(from), out.bytes.begin() + std::ptrdiff_t(out.sent)), now);
+        }
+        if (out.sent < out.bytes.size()) {
+            break;
+        }
+        log(out.what, GetHEXString(out.bytes) + (out.taken < out.bytes.size()
+                                                     ? " (line took " + std::to_string(out.taken) + " bytes)"
+                                                     : ""));
         m_out.pop_front();
     }
     // A new line setting takes effect once what confirmed it has gone out.
@@ -199,8 +197,8 @@ Us Simulator::nextWake(Us now) const {
         wake = std::min(wake, m_lastRx + FrameSilenceUs(m_module.Line()));
     }
     if (!m_out.empty()) {
-        const Outgoing& out = m_out.front();
-        wake = std::min(wake, out.charUs > 0 ? std::max(out.due, out.nextByte()) : out.due);
+        // The next character to cross the line: never before due, and at due unpaced.
+        wake = std::min(wake, m_out.front().nextByte(charUs(m_portLine)));
     }
     if (const auto due = m_module.NextDue()) {
         wake = std::min(wake, m_t0 + *due * 1000);

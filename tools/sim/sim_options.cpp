@@ -13,9 +13,9 @@ namespace tvk58::sim {
 
 namespace {
 
-bool readInt(std::string_view text, long min, long max, long& out) {
+bool readInt(std::string_view text, long min, long max, long& out, int base = 10) {
     long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
         return false;
     }
@@ -42,9 +42,7 @@ bool readTemperature(std::string_view text, std::int16_t& tenths) {
 bool readBlock(std::string_view text, std::vector<std::pair<std::uint16_t, std::uint16_t>>& out) {
     const auto number = [](std::string_view t, long max, long& n) {
         const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
-        const std::string_view digits = hex ? t.substr(2) : t;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n, hex ? 16 : 10);
-        return ec == std::errc() && end == digits.data() + digits.size() && n >= 0 && n <= max;
+        return readInt(hex ? t.substr(2) : t, 0, max, n, hex ? 16 : 10);
     };
     const auto colon = text.find(':');
     long first = 0;
