@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVK58_BUILD_DIR:-$here/build}
-jobs=$(nproc)
+jobs=${TVK58_JOBS:-$(nproc)}
 
 bash "$here/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300)
