@@ -155,6 +155,8 @@ Result ExchangeFailure(const Exchange& exchange, const QString& what, int statio
         return Failed(reason::kPortLost, what);
     case Status::WriteFailed:
         return Failed(reason::kWriteFailed, what);
+    case Status::WrongValue:
+        return Failed(kExitRefused, Tr(msg::kEchoMismatch).arg(what));
     case Status::Exception: {
         QString named;
         if (English()) {

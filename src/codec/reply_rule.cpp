@@ -69,10 +69,37 @@ ReplyVerdict MatchReply(const Bytes& request, const Bytes& frame) {
     if (shape->function == module::kFnReadHolding) {
         return frame[2] == shape->byteCount ? ReplyVerdict::Answer : ReplyVerdict::WrongLength;
     }
-    // A write is answered by the echo of its register; whether the module took the value asked
-    // for is the caller's to judge from the value echoed.
-    return std::equal(request.begin() + 2, request.begin() + 4, frame.begin() + 2) ? ReplyVerdict::Answer
-                                                                                   : ReplyVerdict::WrongLength;
+    // A write is answered by the echo of its register and of the value it took; another value
+    // echoed means the module did not take the one asked for.
+    if (!std::equal(request.begin() + 2, request.begin() + 4, frame.begin() + 2)) {
+        return ReplyVerdict::WrongLength;
+    }
+    return std::equal(request.begin() + 4, request.begin() + 6, frame.begin() + 4) ? ReplyVerdict::Answer
+                                                                                   : ReplyVerdict::WrongValue;
+}
+
+bool MayStartAnswer(const AnswerShape& shape, const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0 || shape.function == 0 || !stationFits(shape, bytes[0])) {
+        return false;
+    }
+    if (size < 2) {
+        return true;
+    }
+    if (bytes[1] == (shape.function | kExceptionBit)) {
+        return true;
+    }
+    if (bytes[1] != shape.function) {
+        return false;
+    }
+    if (shape.function == module::kFnReadHolding) {
+        return size < 3 || bytes[2] == shape.byteCount;
+    }
+    const std::uint16_t reg = std::uint16_t(shape.reg);
+    return (size < 3 || bytes[2] == (reg >> 8)) && (size < 4 || bytes[3] == (reg & 0xFF));
+}
+
+std::size_t AnswerLengthOf(const AnswerShape& shape, const std::uint8_t* bytes, std::size_t size) {
+    return size >= 2 && bytes[1] == (shape.function | kExceptionBit) ? kExceptionLength : shape.length;
 }
 
 std::size_t ClaimedFrameLength(const std::uint8_t* bytes, std::size_t size) {

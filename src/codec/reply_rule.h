@@ -34,10 +34,19 @@ enum class ReplyVerdict : std::uint8_t {
     WrongStation,  // a frame with a correct CRC from another station
     WrongFunction, // a frame with a correct CRC of another function
     WrongLength,   // the right station and function, but not the length the request implies
+    WrongValue,    // a write's echo of its register with another value: not written as asked
     NotARequest,   // the request itself has no known answer shape
 };
 
 ReplyVerdict MatchReply(const Bytes& request, const Bytes& frame);
+
+// Whether the bytes at the front of what arrived can be the head of the answer (or exception) to
+// a request of this shape, as far as they go: its station, then its function, then a read's byte
+// count or a write's register. An answer's length is then known from its head, and nothing
+// inside it is judged before that many bytes are in.
+bool MayStartAnswer(const AnswerShape& shape, const std::uint8_t* bytes, std::size_t size);
+// The length of the answer that such a head begins: the exception's 5 bytes or the shape's own.
+std::size_t AnswerLengthOf(const AnswerShape& shape, const std::uint8_t* bytes, std::size_t size);
 
 // The length a frame claims from its first bytes: a read answer (0x03, 0x04) 5 + its byte count,
 // a write answer (0x05, 0x06, 0x0F, 0x10) 8, an exception (function with 0x80) 5. 0 while too few

@@ -74,7 +74,8 @@ void Diagnostics::Saw(const LineEvent& event, std::uint32_t at) {
     switch (event.kind) {
     case LineEvent::Kind::Answer:
     case LineEvent::Kind::Exception:
-        if (event.kind == LineEvent::Kind::Answer) {
+    case LineEvent::Kind::WrongValue: // answered, with the value the module holds
+        if (event.kind != LineEvent::Kind::Exception) {
             ++m_counters.answers;
         } else {
             e.verdict = Verdict::Exception;

@@ -216,6 +216,9 @@ void LineExchange::frame(std::size_t length, std::vector<LineEvent>& events) {
     case ReplyVerdict::Exception:
         finish(LineEvent::Kind::Exception, std::move(f), events);
         return;
+    case ReplyVerdict::WrongValue:
+        finish(LineEvent::Kind::WrongValue, std::move(f), events);
+        return;
     case ReplyVerdict::WrongStation:
         note(m_brought, Brought::What::OtherStation, f[0]);
         break;
@@ -241,15 +244,38 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
         return Step::Parsed;
     }
     const std::size_t size = m_pending.size();
+    if (m_state == State::Waiting && mayStartAnswer(0)) {
+        // The head of the awaited answer: its own length says where it ends, and nothing inside
+        // it is judged before that many bytes are in or the line has fallen silent. An answer
+        // holding FF FF 00 00 00 carries a frame with a correct CRC inside it.
+        const std::size_t length = AnswerLengthOf(m_shape, m_pending.data(), size);
+        if (size < length && !final) {
+            return Step::NeedMore;
+        }
+        if (size >= length && CheckCRC(m_pending.data(), length)) {
+            frame(length, events);
+            return Step::Parsed;
+        }
+        // Cut short by the silence: one frame if its CRC fits, shown for what it is, never as
+        // the answer. Otherwise, or with a CRC that does not fit, it was not the answer's head.
+        if (size < length && size >= 4 && CheckCRC(m_pending)) {
+            frame(size, events);
+            return Step::Parsed;
+        }
+        junk(1);
+        return Step::Parsed;
+    }
     const std::size_t claimed = ClaimedFrameLength(m_pending.data(), size);
     if (claimed != 0 && claimed <= size && frameAt(m_pending, 0)) {
         frame(claimed, events);
         return Step::Parsed;
     }
-    // No frame starts here: noise, or a frame cut short. A whole frame further on shows that the
-    // bytes before it were noise.
+    // No frame starts here: noise, or a frame cut short. Where the awaited answer may begin, or a
+    // whole frame further on, shows that the bytes before it were noise; while an answer is
+    // awaited, the first place its head may start comes first, so that nothing inside an
+    // arriving answer can make its head look like noise.
     for (std::size_t at = 1; at < size; ++at) {
-        if (frameAt(m_pending, at)) {
+        if ((m_state == State::Waiting && mayStartAnswer(at)) || frameAt(m_pending, at)) {
             junk(at);
             return Step::Parsed;
         }
@@ -278,6 +304,10 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
     }
     junk(1);
     return Step::Parsed;
+}
+
+bool LineExchange::mayStartAnswer(std::size_t at) const {
+    return at < m_pending.size() && MayStartAnswer(m_shape, m_pending.data() + at, m_pending.size() - at);
 }
 
 bool LineExchange::mayBeArriving(std::size_t at) const {
@@ -329,12 +359,11 @@ std::vector<LineEvent> LineExchange::Tick(std::uint32_t now) {
     }
     flushJunk(events);
     if (!m_heldCopy.empty()) {
-        // One copy of a write and no second: the module's answer, from an adapter that does not
-        // echo as far as anyone knows.
-        Bytes copy = std::move(m_heldCopy);
-        m_heldCopy.clear();
-        finish(LineEvent::Kind::Answer, std::move(copy), events);
-        return events;
+        // One copy of a write and no second, while nothing has told whether the adapter echoes:
+        // it may be the adapter's copy of a write the module never answered, so it is never taken
+        // as done on a guess. (Once the echo is known, a copy is stripped or taken at once.)
+        note(m_brought, Brought::What::OnlyEcho);
+        events.push_back({LineEvent::Kind::Echo, m_heldCopy, {}});
     }
     timeOut(now, events);
     return events;

@@ -48,6 +48,8 @@ struct LineEvent {
         Late,      // bytes in the quiet wait after a time-out: a late answer, dropped
         Junk,      // bytes that make no frame with a correct CRC: noise, dropped
         TimedOut,  // the reply window ended without an answer
+        WrongValue, // a write's echo of its register with another value: the module did not take
+                    // the value asked for
     };
     Kind kind;
     Bytes bytes;     // the frame or the bytes; for TimedOut the request
@@ -105,6 +107,8 @@ private:
     // Whether a frame that starts at `at` may still be on its way: too few bytes in to tell, or
     // fewer than it claims.
     bool mayBeArriving(std::size_t at) const;
+    // Whether the bytes from `at` on can be the head of the awaited answer.
+    bool mayStartAnswer(std::size_t at) const;
     static bool after(std::uint32_t now, std::uint32_t deadline);
 
     EchoMode m_mode;

@@ -127,10 +127,10 @@ int Master::LineTimeMs(const Line& line, int requestBytes, int replyBytes) {
     return int(std::ceil(double(requestBytes + replyBytes) * BitsPerChar(line) * 1000.0 / line.baud));
 }
 
-static_assert(std::size_t(LineEvent::Kind::TimedOut) == 6, "the names follow the kinds in order");
+static_assert(std::size_t(LineEvent::Kind::WrongValue) == 7, "the names follow the kinds in order");
 
 std::string_view VerdictName(LineEvent::Kind kind) {
-    static constexpr std::string_view kNames[] = {"echo", "answer", "exception", "outside", "late", "noise", "timeout"};
+    static constexpr std::string_view kNames[] = {"echo", "answer", "exception", "outside", "late", "noise", "timeout", "wrong-value"};
     const auto at = std::size_t(kind);
     return at < std::size(kNames) ? kNames[at] : "?";
 }
@@ -243,6 +243,11 @@ Exchange Master::awaitAnswer() {
                 result.status = Status::Exception;
                 result.reply = std::move(e.bytes);
                 result.exception = ExceptionOf(result.reply).value_or(ModbusException{});
+                return result;
+            case LineEvent::Kind::WrongValue:
+                // Answered, so not tried again: the module holds another value than the one asked.
+                result.status = Status::WrongValue;
+                result.reply = std::move(e.bytes);
                 return result;
             case LineEvent::Kind::TimedOut:
                 result.brought = e.brought;

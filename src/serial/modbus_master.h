@@ -39,6 +39,7 @@ enum class Status : std::uint8_t {
     NotOpen,     // the port is not open
     WriteFailed, // the request did not leave
     PortLost,    // the device went away; the port is closed
+    WrongValue,  // a write answered with its register and another value: not written as asked
 };
 
 struct Exchange {

@@ -208,6 +208,7 @@ void frmMain::ShowLineEvent(const Kept& kept) {
     const LineEvent& event = kept.event;
     const int kind = kept.kind;
     switch (event.kind) {
+    case LineEvent::Kind::WrongValue:
     case LineEvent::Kind::Answer:
     case LineEvent::Kind::Exception:
         m_RecvBytes = event.bytes;

@@ -33,7 +33,7 @@ private slots:
         QTest::newRow("broadcast, station 0") << broadcast << framed("00 03 04 00 EB 00 01") << Answer;
         QTest::newRow("exception") << read1 << framed("05 83 02") << Exception;
         QTest::newRow("write echo") << write << write << Answer;
-        QTest::newRow("write echo, other value") << write << framed("05 06 00 04 00 01") << Answer;
+        QTest::newRow("write echo, other value") << write << framed("05 06 00 04 00 01") << WrongValue;
         QTest::newRow("write echo, other register") << write << framed("05 06 00 05 FF F1") << WrongLength;
         QTest::newRow("bad CRC") << read1 << spoilt << BadCrc;
         QTest::newRow("too short") << read1 << Bytes{0x05, 0x03, 0x02} << TooShort;

@@ -7,6 +7,7 @@
 
 using namespace tvk58;
 using Kind = LineEvent::Kind;
+Q_DECLARE_METATYPE(tvk58::EchoMode)
 
 namespace {
 
@@ -62,15 +63,19 @@ private slots:
         QCOMPARE(kinds(x.Feed(kWrite, 50)), QList<Kind>{Kind::Answer});
     }
 
-    // Before anything told, a write's single copy is held to the end of the reply window; a
-    // second copy shows the first was the adapter's.
+    // Before anything told, a write's single copy is held to the end of the reply window and is
+    // then never taken as done: it may be an echoing adapter's copy of a write the module never
+    // answered. A second copy shows the first was the adapter's.
     void aWriteBeforeAnyReadWaitsForASecondCopy() {
         LineExchange x;
         x.Begin(kWrite, 0, kWindow);
         QCOMPARE(kinds(x.Feed(kWrite, 10)), QList<Kind>{});
         QCOMPARE(kinds(x.Tick(999)), QList<Kind>{});
-        QCOMPARE(kinds(x.Tick(1000)), QList<Kind>{Kind::Answer});
+        const auto ended = x.Tick(1000);
+        QCOMPARE(kinds(ended), (QList<Kind>{Kind::Echo, Kind::TimedOut}));
+        QCOMPARE(ended.back().brought.what, Brought::What::OnlyEcho);
         QCOMPARE(x.Echoes(), std::nullopt);
+        QVERIFY(x.MaySend(1000 + 3 * kWindow));
 
         x.Begin(kWrite, 2000, kWindow);
         QCOMPARE(kinds(x.Feed(join({kWrite, kWrite}), 2010)), (QList<Kind>{Kind::Echo, Kind::Answer}));
@@ -174,6 +179,70 @@ private slots:
         x.Begin(kRead, 2000, kWindow, 300);
         x.Feed(Bytes(kAnswer.begin(), kAnswer.begin() + 3), 2990);
         QCOMPARE(kinds(x.Tick(3300)), (QList<Kind>{Kind::Junk, Kind::TimedOut}));
+    }
+
+    // An answer that arrives a byte at a time, as a paced line delivers it, is taken whole, also
+    // when its bytes hide a frame with a correct CRC (FF FF 00 00 00: CRC 0x0000) and when noise
+    // or the adapter's echo comes first; split at every point, the verdict is the same.
+    void pacedAnswersAreTakenByTheirHead_data() {
+        QTest::addColumn<Bytes>("request");
+        QTest::addColumn<Bytes>("before");
+        QTest::addColumn<Bytes>("answer");
+        QTest::addColumn<EchoMode>("mode");
+        const Bytes read = framed("00 03 01 A4 00 79");
+        Bytes big(3 + 2 * 0x79, 0); // the answer holding FFFF, then zeros
+        big[1] = 0x03;
+        big[2] = 0xF2;
+        big[3] = 0xFF;
+        big[4] = 0xFF;
+        big = AppendCRC(big);
+        const Bytes one = framed("01 03 02 FF FF");
+        const Bytes readOne = framed("01 03 01 A4 00 01");
+        // clang-format off
+        QTest::newRow("121 registers") << read << Bytes{} << big << EchoMode::Off;
+        QTest::newRow("after noise") << read << Bytes{0x55, 0x00} << big << EchoMode::Off;
+        QTest::newRow("after the echo") << read << read << big << EchoMode::Auto;
+        QTest::newRow("one register FFFF") << readOne << Bytes{} << one << EchoMode::Auto;
+        QTest::newRow("exception") << readOne << Bytes{0xFF} << framed("01 83 02") << EchoMode::Off;
+        // clang-format on
+    }
+    void pacedAnswersAreTakenByTheirHead() {
+        QFETCH(Bytes, request);
+        QFETCH(Bytes, before);
+        QFETCH(Bytes, answer);
+        QFETCH(EchoMode, mode);
+        const Bytes line = join({before, answer});
+        for (std::size_t step : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7)}) {
+            LineExchange x(mode);
+            x.Begin(request, 0, kWindow);
+            std::vector<LineEvent> events;
+            std::uint32_t now = 1;
+            for (std::size_t at = 0; at < line.size(); at += step) {
+                const Bytes piece(line.begin() + std::ptrdiff_t(at),
+                                  line.begin() + std::ptrdiff_t(std::min(line.size(), at + step)));
+                auto more = x.Feed(piece, now++);
+                events.insert(events.end(), more.begin(), more.end());
+            }
+            auto ended = x.Tick(now + kWindow + 1);
+            events.insert(events.end(), ended.begin(), ended.end());
+            QVERIFY2(!events.empty(), qPrintable(QString("step %1").arg(step)));
+            const auto& last = events.back();
+            QVERIFY2(last.kind == Kind::Answer || last.kind == Kind::Exception,
+                     qPrintable(QString("step %1: verdict %2").arg(step).arg(int(last.kind))));
+            QCOMPARE(last.bytes, answer);
+        }
+    }
+
+    // A write answered with its register and another value: the module did not take the value
+    // asked for, and the exchange says so instead of taking it as written.
+    void aWriteEchoingAnotherValueIsNotWritten() {
+        LineExchange x(EchoMode::Off);
+        x.Begin(kWrite, 0, kWindow);
+        const Bytes other = framed("01 06 00 04 00 01");
+        const auto events = x.Feed(other, 10);
+        QCOMPARE(kinds(events), QList<Kind>{Kind::WrongValue});
+        QCOMPARE(events[0].bytes, other);
+        QVERIFY(x.MaySend(11));
     }
 };
 
