@@ -23,6 +23,22 @@ bool frameAt(const Bytes& bytes, std::size_t at) {
 
 } // namespace
 
+LineTime LineTime::Of(int baud, bool parity, bool twoStopBits) {
+    return {baud, RtuBitsPerCharacter(parity, twoStopBits)};
+}
+
+std::uint64_t LineTime::Us(std::size_t bytes) const {
+    return baud > 0 ? (std::uint64_t(bytes) * std::uint64_t(bitsPerChar) * 1000000u + std::uint64_t(baud) - 1) /
+                          std::uint64_t(baud)
+                    : 0;
+}
+
+int LineTime::Ms(std::size_t bytes) const { return int((Us(bytes) + 999) / 1000); }
+
+int LineTime::SilenceMs() const { return int((RtuFrameSilenceUs(baud, bitsPerChar) + 999) / 1000); }
+
+int LineTime::GraceMs() const { return Ms(kMaxRtuFrameBytes) + SilenceMs(); }
+
 std::optional<EchoMode> EchoModeOf(std::string_view name) {
     if (name == "auto") {
         return EchoMode::Auto;

@@ -15,6 +15,27 @@
 
 namespace tvk58 {
 
+// Time on the line at one setting: what one character takes, the 3.5-character silence that ends
+// a frame, and the grace an answer that has begun gets to finish. The window, the scanner and the
+// command line's master all time their exchanges by it.
+struct LineTime {
+    int baud = 9600;
+    int bitsPerChar = 10; // start, eight data bits, parity, stop bits
+
+    static LineTime Of(int baud, bool parity = false, bool twoStopBits = false);
+
+    // Microseconds for `bytes` characters.
+    std::uint64_t Us(std::size_t bytes) const;
+    // Milliseconds for `bytes` characters, rounded up.
+    int Ms(std::size_t bytes) const;
+    // The inter-frame silence: 3.5 characters, 1.75 ms above 19200 bit/s, rounded up to whole ms.
+    int SilenceMs() const;
+    // Once an answer has begun it may take the longest frame's own time to finish, and the
+    // silence that ends it: USB adapters hand a frame over in pieces with pauses longer than the
+    // silence.
+    int GraceMs() const;
+};
+
 // Whether the adapter echoes what the PC sends: found out from the first read exchange (auto),
 // or told.
 enum class EchoMode : std::uint8_t { Auto, On, Off };

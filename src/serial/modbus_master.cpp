@@ -113,18 +113,14 @@ void Master::Close() {
 
 bool Master::IsOpen() const { return m_comm->PortOpen(); }
 
-int Master::BitsPerChar(const Line& line) { return RtuBitsPerCharacter(line.parity != 0, line.stopBits == 2); }
+LineTime Master::TimeOf(const Line& line) { return LineTime::Of(line.baud, line.parity != 0, line.stopBits == 2); }
 
-int Master::SilenceMs(const Line& line) {
-    // Rounded up to the millisecond the wait can count: 1.75 ms becomes 2.
-    return int((RtuFrameSilenceUs(line.baud, BitsPerChar(line)) + 999) / 1000);
-}
+int Master::BitsPerChar(const Line& line) { return TimeOf(line).bitsPerChar; }
+
+int Master::SilenceMs(const Line& line) { return TimeOf(line).SilenceMs(); }
 
 int Master::LineTimeMs(const Line& line, int requestBytes, int replyBytes) {
-    if (line.baud <= 0) {
-        return 0;
-    }
-    return int(std::ceil(double(requestBytes + replyBytes) * BitsPerChar(line) * 1000.0 / line.baud));
+    return TimeOf(line).Ms(std::size_t(std::max(0, requestBytes + replyBytes)));
 }
 
 static_assert(std::size_t(LineEvent::Kind::WrongValue) == 7, "the names follow the kinds in order");
@@ -214,10 +210,7 @@ Exchange Master::once(const Bytes& request, int timeoutMs) {
     if (result.status != Status::Ok) {
         return result;
     }
-    // Once an answer has begun, it may take its own line time beyond the time-out to finish:
-    // USB adapters hand a frame over in pieces with pauses longer than the silence.
-    const int grace = LineTimeMs(m_line, 0, int(kMaxRtuFrameBytes)) + SilenceMs(m_line);
-    m_exchange.Begin(request, m_ticks(), timeoutMs, grace);
+    m_exchange.Begin(request, m_ticks(), timeoutMs, TimeOf(m_line).GraceMs());
     return awaitAnswer();
 }
 

@@ -100,6 +100,7 @@ public:
     Exchange WriteRegister(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word,
                            int timeoutMs, int retries = 1);
 
+    static LineTime TimeOf(const Line& line);
     // Bits one character takes on the line: start, eight data bits, parity, stop bits.
     static int BitsPerChar(const Line& line);
     // The inter-frame silence: 3.5 characters, 1.75 ms above 19200 bit/s, rounded up to whole ms.
