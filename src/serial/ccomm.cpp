@@ -18,6 +18,9 @@ cComm::cComm(std::shared_ptr<ISerialLayer> layer, TickSource ticks, QObject* par
 }
 
 cComm::~cComm() {
+    if (m_readsOnArrival) {
+        m_layer->SetArrivalHandler({});
+    }
     if (m_oTimer) {
         m_oTimer->stop();
     }
@@ -35,6 +38,14 @@ void cComm::InitObject(QTimer* oFrmTimer) {
     m_oTimer->stop();
     m_oTimer->setInterval(kPollPeriodMs);
     connect(m_oTimer, &QTimer::timeout, this, &cComm::Poll, Qt::DirectConnection);
+    // An owner with an event loop: bytes are also taken when they arrive, not up to a poll
+    // period later.
+    m_readsOnArrival = true;
+    m_layer->SetArrivalHandler([self = QPointer<cComm>(this)](int port) {
+        if (self && self->m_PortOpen && port == self->m_PortNumber) {
+            self->Poll();
+        }
+    });
 }
 
 std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
@@ -188,6 +199,7 @@ void cComm::Poll() {
         m_droppedBytes += std::uint64_t(count - kept);
         m_RecvIdle = false;
         m_LastRecvTick = m_ticks();
+        emit OnData();
     }
     // Unsigned subtraction: the wrap of the counter does no harm.
     if (!m_RecvIdle && std::uint32_t(m_ticks() - m_LastRecvTick) > std::uint32_t(m_FrameGapMs)) {

@@ -68,6 +68,9 @@ public slots:
     void Poll();
 
 signals:
+    // Bytes came and wait for GetData: raised by the poll that took them, which runs as soon as
+    // the layer says they have arrived as well as on each tick of the poll timer.
+    void OnData();
     void OnComm();
     void OnSend(const tvk58::Bytes& SendBytes);
     // The device went away while open (an adapter pulled); the port is closed already.
@@ -98,6 +101,7 @@ private:
     QPointer<QTimer> m_oTimer; // lent by the owner, who may destroy it first
 
     std::uint64_t m_droppedBytes = 0;
+    bool m_readsOnArrival = false;
 };
 
 } // namespace tvk58

@@ -121,6 +121,12 @@ int QtSerialLayer::openDevice(int port, Port& p) {
                         markLost(port);
                     }
                 });
+        // Not from inside sio_read, which moves waiting bytes over itself and raises readyRead.
+        connect(p.serial.get(), &QSerialPort::readyRead, this, [this, port] {
+            if (m_arrival && !m_reading) {
+                m_arrival(port);
+            }
+        });
     }
     QSerialPort& serial = *p.serial;
     serial.clearError();
@@ -295,7 +301,9 @@ int QtSerialLayer::sio_read(int port, std::uint8_t* buffer, int len) {
     const int fd = static_cast<int>(s.handle());
     int queued = 0;
     if (s.bytesAvailable() < len && ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) {
+        m_reading = true;
         s.waitForReadyRead(0);
+        m_reading = false;
     } else if (s.bytesAvailable() == 0) {
         pollfd pfd{fd, POLLIN, 0};
         if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {

@@ -49,6 +49,7 @@ public:
     void SetLowLatencyRequest(LowLatencyRequest request) { m_lowLatency = std::move(request); }
 
     bool WaitReadable(int port, int ms) override;
+    void SetArrivalHandler(Arrival handler) override { m_arrival = std::move(handler); }
 
 private:
     struct Port {
@@ -72,6 +73,8 @@ private:
     LowLatencyRequest m_lowLatency = RequestLowLatency;
     std::map<int, Port> m_ports;
     std::set<std::string> m_warnedDevices;
+    Arrival m_arrival;
+    bool m_reading = false; // inside sio_read
 };
 
 } // namespace tvk58

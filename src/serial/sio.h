@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,12 @@ public:
         (void)ms;
         return false;
     }
+
+    // Called, from the event loop, when bytes have arrived on an open port, so that a reader can
+    // take them at once instead of at its next poll. One handler for the layer; a layer with no
+    // event loop to call it from never does.
+    using Arrival = std::function<void(int port)>;
+    virtual void SetArrivalHandler(Arrival handler) { (void)handler; }
 
     // The device behind a port number, for the user to see; empty when there is none.
     virtual std::string DeviceOf(int port) const = 0;
