@@ -290,8 +290,19 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
     // whole frame further on, shows that the bytes before it were noise; while an answer is
     // awaited, the first place its head may start comes first, so that nothing inside an
     // arriving answer can make its head look like noise.
+    // But a frame that began in front and may still be arriving (an automatic frame during a
+    // broadcast read, whose answer may begin at any station byte) is not dropped for a head that
+    // may begin inside it: the head is waited for until it is a whole frame, or is none.
+    const bool arriving = !final && mayBeArriving(0);
     for (std::size_t at = 1; at < size; ++at) {
-        if ((m_state == State::Waiting && mayStartAnswer(at)) || frameAt(m_pending, at)) {
+        if (frameAt(m_pending, at)) {
+            junk(at);
+            return Step::Parsed;
+        }
+        if (m_state == State::Waiting && mayStartAnswer(at)) {
+            if (arriving) {
+                return Step::NeedMore;
+            }
             junk(at);
             return Step::Parsed;
         }
