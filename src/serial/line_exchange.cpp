@@ -318,9 +318,6 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
             return Step::NeedMore;
         }
         junk(at);
-        if (m_junk.size() >= kMaxRtuFrameBytes) {
-            flushJunk(events); // noise that never stops is told in pieces, not hoarded
-        }
         return Step::Parsed;
     }
     // What the line ended with is one frame if its CRC fits, whatever length it claims: shown
@@ -363,6 +360,9 @@ std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now,
     }
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     while (parseOne(final, events) == Step::Parsed) {
+        if (m_junk.size() >= kMaxRtuFrameBytes) {
+            flushJunk(events); // noise that never stops is told in pieces, not hoarded
+        }
     }
     if (final) {
         flushJunk(events);
