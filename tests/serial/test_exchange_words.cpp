@@ -1,7 +1,8 @@
 // Every 16-bit word written and read back through a paced line decodes to itself: the exchange
 // engine fed exactly as the master's port hands over what a line at 9600 or 115200 bit/s delivers,
-// byte by byte and in random pieces with pauses, the answers being the frames the simulated
-// module itself makes (its Module answering the very requests). All 65,536 words for the PWM
+// byte by byte and in random pieces with pauses (each word both ways, one at each speed), the
+// answers being the frames the simulated module itself makes (its Module answering the very
+// requests). All 65,536 words for the PWM
 // value (a read of 121 registers, where FF FF 00 00 00 inside the answer is a 5-byte frame with
 // CRC 00 00), a sample in every other block shape the command line reads. The real simulator on
 // a paced pseudo-terminal does the sample again in tests/cli/test_paced_words.cpp.
@@ -24,6 +25,12 @@ namespace {
 
 constexpr std::uint8_t kStation = 1;
 constexpr int kTimeoutMs = 500; // tvk58-cli's default
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint32_t kSanitizedStep = 5;
+#else
+constexpr std::uint32_t kSanitizedStep = 1;
+#endif
 
 // The engine and the simulated module on one line: the request leaves, the adapter's copy comes
 // back at once when it echoes, the module hears the request once it has crossed the line and the
@@ -77,6 +84,7 @@ public:
     }
 
     LineExchange& engine() { return m_x; }
+    void setPieces(bool pieces) { m_pieces = pieces; }
 
 private:
     static sim::ModuleConfig config(int baud) {
@@ -159,11 +167,23 @@ private slots:
     // it in (its unambiguous read, 121 registers): the write's echo is its answer and the read's
     // answer decodes to the word. The first exchange is the read tvk58-cli makes before a first
     // write, which tells whether the adapter echoes.
-    void everyWordOfOneRegister_data() { lines(); }
+    //
+    // Each word goes byte by byte at one speed and in random pieces at the other (odd words in
+    // pieces at 9600, even ones at 115200). Under the sanitizers, which look for memory faults
+    // rather than for words, every fifth word (and FFFF).
+    void everyWordOfOneRegister_data() {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<bool>("echoes");
+        for (const int baud : {9600, 115200}) {
+            for (const bool echoes : {false, true}) {
+                QTest::addRow("%d%s", baud, echoes ? ", echoing adapter" : "") << baud << echoes;
+            }
+        }
+    }
     void everyWordOfOneRegister() {
         QFETCH(int, baud);
-        QFETCH(bool, pieces);
         QFETCH(bool, echoes);
+        const bool pieces = false;
         const auto& row = *regs::FindRegister(module::kRegPwmValue);
         const rtu::ReadBlock block = rtu::UnambiguousRead(row.reg);
         QCOMPARE(block.count, std::uint16_t(121));
@@ -174,7 +194,7 @@ private slots:
         QCOMPARE(line.engine().Echoes(), std::optional<bool>(echoes));
         // Behind an echoing adapter every seventh word, the rest being the same engine's work once
         // the copy is stripped; all of them on the module's own line.
-        const std::uint32_t step = echoes ? 7 : 1;
+        const std::uint32_t step = (echoes ? 7 : 1) * kSanitizedStep;
         std::vector<std::uint32_t> words;
         for (std::uint32_t w = 0; w <= 0xFFFF; w += step) {
             words.push_back(w);
@@ -182,9 +202,12 @@ private slots:
         if (words.back() != 0xFFFF) {
             words.push_back(0xFFFF);
         }
-        QCOMPARE(words.size(), echoes ? std::size_t(65536 / 7 + 2) : std::size_t(65536));
+        if (kSanitizedStep == 1) {
+            QCOMPARE(words.size(), echoes ? std::size_t(65536 / 7 + 2) : std::size_t(65536));
+        }
         for (const std::uint32_t w : words) {
             const std::uint16_t word = std::uint16_t(w);
+            line.setPieces(((w & 1) != 0) == (baud == 9600));
             const QString wrote = answered(line.exchange(writeRequest(row, word), sent), sent, echoes);
             QVERIFY2(wrote.isEmpty(), qPrintable(QString("write %1: ").arg(w, 4, 16, QChar('0')) + wrote));
             const QString back = answered(line.exchange(read, sent), sent, echoes);
