@@ -153,7 +153,7 @@ private slots:
         QTest::addColumn<bool>("paced");
         QTest::addColumn<bool>("echo");
         QTest::newRow("19200, paced") << 19200 << 20 << true << false;
-        QTest::newRow("115200, latency 60, paced") << 115200 << 60 << true << false;
+        QTest::newRow("115200, latency 40, paced") << 115200 << 40 << true << false;
         QTest::newRow("19200, one write") << 19200 << 20 << false << false;
         QTest::newRow("9600, paced, echoing adapter") << 9600 << 20 << true << true;
         QTest::newRow("2400, one write, echoing adapter") << 2400 << 20 << false << true;
