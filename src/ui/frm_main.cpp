@@ -61,6 +61,11 @@ void frmMain::WireControls() {
     connect(m_bt, &QComboBox::currentIndexChanged, this, &frmMain::bt_Rule);
     m_bt->installEventFilter(this);
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm, Qt::DirectConnection);
+    connect(m_oComm.get(), &cComm::OnData, this, &frmMain::oComm_OnData, Qt::DirectConnection);
+    m_lineTimer = new QTimer(this);
+    m_lineTimer->setObjectName("lineTimer");
+    m_lineTimer->setSingleShot(true);
+    connect(m_lineTimer, &QTimer::timeout, this, &frmMain::LineDue);
     connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::oComm_OnLost, Qt::QueuedConnection);
     // The window's own tick handler is connected before anyone who borrows the timer.
     connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer, Qt::DirectConnection);

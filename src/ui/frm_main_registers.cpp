@@ -46,11 +46,7 @@ std::optional<std::uint8_t> frmMain::StationOrSay() {
     return station.value;
 }
 
-void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
-    const auto station = StationOrSay();
-    if (!station) {
-        return;
-    }
+void frmMain::EmptyControl(const regs::RegisterRow& row) {
     QWidget* control = ValueControl(row);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (row.empty == regs::Empty::EmptyText) {
@@ -61,8 +57,16 @@ void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
     } else if (auto* list = qobject_cast<QComboBox*>(control); list && row.empty == regs::Empty::NoSelection) {
         list->setCurrentIndex(-1);
     }
+}
+
+void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
+    const auto station = StationOrSay();
+    if (!station) {
+        return;
+    }
+    EmptyControl(row);
     m_ReplyKind = row.readKind;
-    SendHexCommand(QString::fromStdString(ReadText(*station, row)), source);
+    SendRequest(ReadRequest(*station, row, source));
 }
 
 void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
@@ -75,8 +79,7 @@ void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
         // the port, and adds no read of a register whose last read still waits, so that polls
         // never pile up on a slow line.
         const auto station = StationByte(m_Slaveaddr->text().toStdString());
-        if (!station || !m_oComm->PortOpen() || Scanning() || m_ReplyKind == -1 ||
-            m_requests.Waiting(source, BuildRequestFrame(ReadText(*station.value, *row)).value_or(Bytes{}))) {
+        if (!station || !m_oComm->PortOpen() || Scanning() || m_ReplyKind == -1 || m_requests.Waiting(source, *row)) {
             return;
         }
     }
@@ -121,7 +124,12 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
         return;
     }
     m_ReplyKind = button.replyKind;
-    SendHexCommand(QString::fromStdString(WriteText(*station, row, *word.value)));
+    Request request;
+    request.frame = BuildRequestFrame(WriteText(*station, row, *word.value)).value_or(Bytes{});
+    request.kind = m_ReplyKind;
+    request.row = &row;
+    request.write = true;
+    SendRequest(std::move(request));
 }
 
 void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {

@@ -108,6 +108,29 @@ class TestRegisters : public QObject, WindowFixture {
         QVERIFY(w->Exchange().Echoes() == std::optional<bool>(false));
     }
 
+    // Reads the window's request: a read in a shape no automatic frame has (neither one nor three
+    // registers) that holds reg; answers it with word there and zeros elsewhere.
+    bool answerBlock(PtyMaster& module, std::uint16_t reg, std::uint16_t word) {
+        const QByteArray asked = module.read();
+        if (asked.size() != 8 || asked[1] != 0x03) {
+            qWarning("asked %s", qPrintable(hexOf(asked)));
+            return false;
+        }
+        const int first = std::uint8_t(asked[2]) << 8 | std::uint8_t(asked[3]);
+        const int count = std::uint8_t(asked[4]) << 8 | std::uint8_t(asked[5]);
+        if (count == 1 || count == 3 || reg < first || reg >= first + count) {
+            qWarning("asked %s", qPrintable(hexOf(asked)));
+            return false;
+        }
+        Bytes answer{std::uint8_t(asked[0]), 0x03, std::uint8_t(2 * count)};
+        for (int r = first; r < first + count; ++r) {
+            answer.push_back(r == reg ? std::uint8_t(word >> 8) : 0);
+            answer.push_back(r == reg ? std::uint8_t(word & 0xFF) : 0);
+        }
+        answer = AppendCRC(answer);
+        return module.write(QByteArray(reinterpret_cast<const char*>(answer.data()), qsizetype(answer.size())));
+    }
+
     QString monitorTail(int lines) const {
         const QStringList all = w->MonitorText().split("\r\n");
         return all.mid(std::max<qsizetype>(0, all.size() - lines - 1)).join("\r\n");
@@ -344,6 +367,12 @@ private slots:
         QFETCH(QString, line);
         QVERIFY(onLibmodbus());
         click(button);
+        if (control.isEmpty()) {
+            // A write, the first request after opening: a read of its register goes first to learn
+            // whether the adapter echoes; then the write goes out.
+            receive();
+            QVERIFY(w->MonitorText().endsWith("\r\n发送: \r\n" + framedHex("01 06 01 09 5A A5") + "\r\n"));
+        }
         receive();
         if (!control.isEmpty()) {
             QCOMPARE(shown(control), QString());
@@ -477,30 +506,17 @@ private slots:
         QVERIFY(!w->MonitorText().contains("应答超时"));
     }
 
-    // Each frame is taken for what it is: an unasked frame of the automatic-sending layout shows
-    // the live temperature; two frames that came together are both shown, the answer decoded for
-    // the button that asked; a frame after the answer is no answer to anything; a second click
-    // waits for the first one's answer.
+    // Each frame is taken for what it is. A second click waits for the first one's answer. Two
+    // frames of the awaited shape in one reply window (the module's automatic frame, then the
+    // answer) cannot be told apart: neither fills the field nor TC, and the read is asked again in
+    // a shape no automatic frame has, which the monitor says once. From then on every read goes
+    // in such a shape, and an unasked automatic frame shows the live temperature.
     void framesAreTakenForWhatTheyAre() {
         PtyMaster module;
         QVERIFY(module.ok());
         openWindow(module.path());
         QVERIFY(w->oComm().PortOpen());
         QCOMPARE(w->ReplyKind(), 0);
-
-        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked: the module's own sending
-        receive("TC");
-        QCOMPARE(shown("TC"), QString("23.5"));
-        QVERIFY(w->MonitorText().endsWith("接收: \r\n" + framedHex("01 03 02 00 EB") + "\r\n"));
-
-        click("Command20");
-        QVERIFY(!module.read().isEmpty());
-        QVERIFY(module.write(framed("01 03 02 00 07") + framed("01 03 02 00 EC")));
-        receive("fhGPRSaddr");
-        QCOMPARE(shown("fhGPRSaddr"), QString("7"));
-        QCOMPARE(shown("TC"), QString("23.6")); // the frame after the answer: automatic sending
-        QCOMPARE(monitorTail(4), "接收: \r\n" + framedHex("01 03 02 00 07") + "\r\n接收: \r\n" +
-                                     framedHex("01 03 02 00 EC") + "\r\n");
 
         click("Command7");
         click("Command36"); // waits for the speed read's answer
@@ -514,6 +530,29 @@ private slots:
         receive("random_ID");
         QCOMPARE(shown("random_ID"), QString("14972"));
         QCOMPARE(shown("bt"), QString("19200"));
+
+        const QString note = "检测到模块的自动发送帧: 此后读取改用自动帧没有的寄存器数, 以免把自动帧当作应答";
+        click("Command20");
+        QCOMPARE(hexOf(module.read()), framedHex("01 03 00 01 00 01"));
+        QVERIFY(module.write(framed("01 03 02 00 EF") + framed("01 03 02 00 09")));
+        receive("fhGPRSaddr");
+        QCOMPARE(shown("fhGPRSaddr"), QString(" "));
+        QCOMPARE(shown("TC"), QString());
+        QVERIFY2(w->MonitorText().contains("接收: \r\n" + framedHex("01 03 02 00 EF") + "\r\n接收: \r\n" +
+                                          framedHex("01 03 02 00 09") + "\r\n" + note + "\r\n发送: \r\n"), qPrintable(w->MonitorText()));
+        QVERIFY(answerBlock(module, module::kRegStation, 0x0009));
+        receive("fhGPRSaddr");
+        QCOMPARE(shown("fhGPRSaddr"), QString("9"));
+
+        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked: the module's own sending
+        receive("TC");
+        QCOMPARE(shown("TC"), QString("23.5"));
+        QVERIFY(w->MonitorText().endsWith("接收: \r\n" + framedHex("01 03 02 00 EB") + "\r\n"));
+        click("Command36");
+        QVERIFY(answerBlock(module, module::kRegId, 0x3A7D));
+        receive("random_ID");
+        QCOMPARE(shown("random_ID"), QString("14973"));
+        QCOMPARE(w->MonitorText().count(note), 1);
     }
 
     // The measurements shown as numbers are told with when their bytes came, from answers and
@@ -546,11 +585,12 @@ private slots:
         }
         now += 120;
         QVERIFY(module.write(framed(frame)));
+        const std::uint32_t takenAt = now; // the first poll of the receive takes the bytes
         receive();
         QStringList got;
         for (const auto& args : spy) {
             got << QString::number(args[0].value<std::uint16_t>(), 16) + "=" + QString::number(args[1].toDouble());
-            QCOMPARE(args[2].value<std::uint32_t>(), now); // the poll that took the bytes
+            QCOMPARE(args[2].value<std::uint32_t>(), takenAt); // the poll that took the bytes
         }
         QCOMPARE(got.join(' '), told);
     }
