@@ -117,6 +117,13 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
     if (!word) {
         const auto icon = word.error == ValueError::NoSelection ? QMessageBox::NoIcon : QMessageBox::Information;
         ShowMessage(this, Translated(word.text), icon);
+        // A refused text is not left standing as if the module held it: its value is read back.
+        const auto station = StationByte(m_Slaveaddr->text().toStdString());
+        if (qobject_cast<QLineEdit*>(control) && station && m_oComm->PortOpen() && !row.readButton.empty() &&
+            m_ReplyKind != -1) {
+            m_requests.Push(ReadRequest(*station.value, row, RequestSource::Button));
+            TrySendNext();
+        }
         return;
     }
     const auto station = StationOrSay();

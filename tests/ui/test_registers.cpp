@@ -98,7 +98,9 @@ class TestRegisters : public QObject, WindowFixture {
         QVERIFY(!w->Timer1()->isActive());
     }
 
-    bool pollUntil(const std::function<bool()>& done) { return PollWindowUntil(*w, *layer, kPort, now, done); }
+    bool pollUntil(const std::function<bool()>& done, int ticks = 100) {
+        return PollWindowUntil(*w, *layer, kPort, now, done, ticks);
+    }
 
     // A read first, as an engineer starts: it tells the window that this line does not echo, so
     // that a write's echo is taken for its answer at once.
@@ -478,6 +480,62 @@ private slots:
         QVERIFY(w->MonitorText().endsWith("应答超时(1000 ms): 只收到适配器回波\r\n"));
         QVERIFY(messages.isEmpty()); // no "复位成功" for a reset nobody answered
         QVERIFY(!w->MonitorText().contains("接收: "));
+    }
+
+    // As the first click after opening, through an echoing adapter to a module that never
+    // answers: a write's copy is never taken for the module's answer. The read that first learns
+    // the echo hears only its copy, the write's copy is then stripped, and the reply window ends
+    // saying only the echo came: no "接收: ", no "复位成功".
+    void firstWriteThroughAnEchoToASilentModule_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("calibration") << "tadjust" << "1.5" << "Command9";
+        QTest::newRow("restart") << "" << "" << "Command38";
+        QTest::newRow("reset") << "" << "" << "Command25";
+    }
+    void firstWriteThroughAnEchoToASilentModule() {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QString, button);
+        SimProcess silent;
+        QVERIFY(silent.start({"--silent", "--line-time"}));
+        EchoRelay relay;
+        QVERIFY(relay.start(silent.path()));
+        Stored().setValue("Config/ReplyTimeout", "200"); // each reply window ends in few polls
+        openWindow(relay.path());
+        QVERIFY(w->oComm().PortOpen());
+        if (!control.isEmpty()) {
+            enter(control, value);
+        }
+        click(button);
+        const QString ended = "应答超时(200 ms): 只收到适配器回波\r\n";
+        // The read that learns the echo, then the write: each ends with only its echo.
+        QVERIFY2(pollUntil([&] { return w->MonitorText().count(ended) == 2; }, 400), qPrintable(w->MonitorText()));
+        QVERIFY(!w->MonitorText().contains("接收: "));
+        QCOMPARE(w->MonitorText().count("发送: "), 2);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // On a paced line, a box shows what the module holds after a write: the value it answered
+    // with (a typed 0.35 is stored as 0.4), and after a value refused before it went out, the
+    // module's value read back instead of the refused text.
+    void boxesShowWhatTheModuleHolds() {
+        sim = std::make_unique<SimProcess>();
+        QVERIFY(sim->start({"--steady", "--line-time"}));
+        openWindow(sim->path());
+        QVERIFY(w->oComm().PortOpen());
+        const auto idle = [&] { return w->QueuedRequests() == 0 && !w->Exchange().Waiting() && !w->Timer1()->isActive(); };
+        enter("tadjust", "0.35");
+        click("Command9");
+        QVERIFY2(pollUntil([&] { return idle() && shown("tadjust") == "0.4"; }), qPrintable(w->MonitorText()));
+        enter("tadjust", "20");
+        click("Command9");
+        QCOMPARE(messages.size(), 1); // refused: out of the range the module takes
+        QVERIFY2(pollUntil([&] { return idle() && shown("tadjust") == "0.4"; }), qPrintable(shown("tadjust")));
+        enter("PWM_DATA", "-1");
+        get<QPushButton>("Command39")->click();
+        QVERIFY2(pollUntil([&] { return idle() && shown("PWM_DATA") == "65535"; }), qPrintable(w->MonitorText()));
     }
 
     // Noise on the line before and after the answers: each read shows its own register's value,
