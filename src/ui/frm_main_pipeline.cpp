@@ -55,6 +55,7 @@ void frmMain::ClearExchange() {
     m_kept.clear();
     m_autoSeen = false;
     m_lastAnswered.reset();
+    m_moduleText.clear();
     // Counted since the port opened: a port that opened anew starts the counters again, one that
     // closed or went away keeps them for a look afterwards. A search opens ports of its own.
     if (m_oComm && m_oComm->PortOpen() && m_ReplyKind != -1) {

@@ -117,12 +117,11 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
     if (!word) {
         const auto icon = word.error == ValueError::NoSelection ? QMessageBox::NoIcon : QMessageBox::Information;
         ShowMessage(this, Translated(word.text), icon);
-        // A refused text is not left standing as if the module held it: its value is read back.
-        const auto station = StationByte(m_Slaveaddr->text().toStdString());
-        if (qobject_cast<QLineEdit*>(control) && station && m_oComm->PortOpen() && !row.readButton.empty() &&
-            m_ReplyKind != -1) {
-            m_requests.Push(ReadRequest(*station.value, row, RequestSource::Button));
-            TrySendNext();
+        // A refused click sends nothing, and the refused text is not left standing as if the
+        // module held it: the box shows again what the module last said it holds.
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (const auto held = m_moduleText.find(&row); edit && held != m_moduleText.end()) {
+            edit->setText(held->second);
         }
         return;
     }
@@ -149,6 +148,7 @@ void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark)
                                                    : QString::fromStdString(shown.text));
+            m_moduleText[&row] = edit->text();
         }
         // The number as shown, for whoever follows a measurement; the error mark is no number.
         if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=

@@ -518,8 +518,8 @@ private slots:
     }
 
     // On a paced line, a box shows what the module holds after a write: the value it answered
-    // with (a typed 0.35 is stored as 0.4), and after a value refused before it went out, the
-    // module's value read back instead of the refused text.
+    // with (a typed 0.35 is stored as 0.4, a typed -1 as 65535), and after a value refused before
+    // it went out, the module's value instead of the refused text.
     void boxesShowWhatTheModuleHolds() {
         sim = std::make_unique<SimProcess>();
         QVERIFY(sim->start({"--steady", "--line-time"}));
@@ -531,8 +531,9 @@ private slots:
         QVERIFY2(pollUntil([&] { return idle() && shown("tadjust") == "0.4"; }), qPrintable(w->MonitorText()));
         enter("tadjust", "20");
         click("Command9");
-        QCOMPARE(messages.size(), 1); // refused: out of the range the module takes
-        QVERIFY2(pollUntil([&] { return idle() && shown("tadjust") == "0.4"; }), qPrintable(shown("tadjust")));
+        QCOMPARE(messages.size(), 1); // refused: out of the range the module takes; nothing sent
+        QVERIFY(idle());
+        QCOMPARE(shown("tadjust"), QString("0.4"));
         enter("PWM_DATA", "-1");
         get<QPushButton>("Command39")->click();
         QVERIFY2(pollUntil([&] { return idle() && shown("PWM_DATA") == "65535"; }), qPrintable(w->MonitorText()));
