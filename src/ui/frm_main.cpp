@@ -186,8 +186,8 @@ void frmMain::cmdOpenPort_Click() {
         // Another program (or another window) has the device, maybe under another name.
         QString text = tr("串口被占用!") + "\r\n" + m_ComboPort->currentText() + " " +
                        QString::fromStdString(m_oComm->DevicePath(port));
-        if (const auto holder = m_layer->HolderOf(port)) {
-            text += " " + tr("进程 %1").arg(*holder);
+        if (const auto holder = m_layer->HolderNamed(port)) {
+            text += " " + tr("进程 %1").arg(QString::fromStdString(*holder));
         }
         ShowMessage(this, text, QMessageBox::Information);
     }
@@ -196,8 +196,8 @@ void frmMain::cmdOpenPort_Click() {
 QString frmMain::OpenFailureReason(std::int32_t port) const {
     switch (m_layer->LastOpenResult(port)) {
     case kSioInUse:
-        if (const auto holder = m_layer->HolderOf(port)) {
-            return tr("已被其他程序占用 (进程 %1)").arg(*holder);
+        if (const auto holder = m_layer->HolderNamed(port)) {
+            return tr("已被其他程序占用 (进程 %1)").arg(QString::fromStdString(*holder));
         }
         return tr("已被其他程序占用");
     case kSioNoPermission:

@@ -31,7 +31,7 @@ class PgServer {
         initdb.setProcessChannelMode(QProcess::MergedChannels);
         initdb.start("setpriv",
                      asServer(TVK58_PG_BIN "/initdb", {"-D", data(), "-U", kUser, "--auth=trust",
-                                                       "-E", "UTF8", "--no-sync"}));
+                                                       "-E", "UTF8", "--locale=C.UTF-8", "--no-sync"}));
         if (!initdb.waitForFinished(60000) || initdb.exitCode() != 0) {
             qWarning("initdb failed: %s", initdb.readAll().constData());
             return false;
