@@ -18,6 +18,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -253,6 +254,13 @@ private:
     std::uint32_t m_keptSince = 0;   // when the oldest of it came
     std::uint32_t m_bytesAt = 0;     // when the line's latest bytes were taken
     bool m_detectFound = false;      // the latest search found a module
+    // What a search takes over from the window (its reply kind, Timer1's interval), given back
+    // when the search ends or its scanner is released otherwise; empty while no search runs.
+    struct BeforeDetect {
+        std::int32_t replyKind = 0;
+        int timer1Ms = 0;
+    };
+    std::optional<BeforeDetect> m_beforeDetect;
 
     QTimer* m_timerPCComm = nullptr;
     QTimer* m_Timer1 = nullptr;
