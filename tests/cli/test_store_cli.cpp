@@ -194,7 +194,8 @@ class TestStoreCli : public QObject {
     }
 
     // The store refuses the second unit's record (a trigger of its own): the run stops before the
-    // third, the row already in the log stays, and nothing is in the store that is not in the log.
+    // third, and the log and the store hold the same: the store is written first, so the refused
+    // row is in neither.
     void aRecordTheStoreRefusesStopsTheRun() {
         const QString log = m_places.file("refused.csv");
         const QString store = m_places.file("refused.sqlite");
@@ -215,12 +216,11 @@ class TestStoreCli : public QObject {
                                    "--poll", "50", "--lang", "en"});
         QCOMPARE(run.exit, 1);
         QVERIFY2(run.err.contains("module id 15518 (PASS) is not logged: " + store +
-                                  ": the results store failed: no more room for this one") &&
-                     run.err.contains("(its row is in " + log + ")"),
+                                  ": the results store failed: no more room for this one"),
                  qPrintable(run.err));
         QVERIFY2(!run.err.contains("simulated module 3/3"), qPrintable(run.err));
         const QList<QStringList> logged = logRows(log);
-        QCOMPARE(logged.size(), 2);
+        QCOMPARE(logged.size(), 1);
         const QJsonArray stored = records(store);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(text(stored[0]["id"]), logged[0][1]);
