@@ -2,7 +2,6 @@
 
 #include "messages.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUrl>
@@ -39,20 +38,20 @@ bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error,
 // unit. The bench that has it commits the unit's record before it lets go.
 class AdvisoryLock : public StoreClaim {
   public:
-    AdvisoryLock(QSqlDatabase db, std::uint16_t id)
-        : m_db(std::move(db)), m_id(id), m_since(StoreTime(QDateTime::currentDateTime())) {}
+    AdvisoryLock(QSqlDatabase db, std::uint16_t id, qint64 since)
+        : m_db(std::move(db)), m_id(id), m_since(since) {}
     ~AdvisoryLock() override {
         QString ignored; // a lost connection has dropped it already
         lockQuery(m_db, "pg_advisory_unlock", int(m_id), &ignored);
     }
     std::uint16_t id() const { return m_id; }
-    // When it was first taken, in the store's terms.
-    const QString& since() const { return m_since; }
+    // The last record in the store when it was first taken.
+    qint64 since() const { return m_since; }
 
   private:
     QSqlDatabase m_db;
     std::uint16_t m_id;
-    QString m_since;
+    qint64 m_since;
 };
 
 // A value the query gives, or an invalid one with error saying why.
@@ -141,7 +140,9 @@ bool PostgresStore::prepare(QSqlDatabase& db, QString* error) {
     return RunStatements(db,
                          {"SET tcp_keepalives_idle = 30", "SET tcp_keepalives_interval = 10",
                           "SET tcp_keepalives_count = 3", "SET lock_timeout = 1000",
-                          "SET statement_timeout = 10000"},
+                          "SET statement_timeout = 10000",
+                          // the server's own notices (a lock let go twice) are no words for the user
+                          "SET client_min_messages = error"},
                          error);
 }
 
@@ -171,7 +172,7 @@ bool PostgresStore::stillHeld(QSqlDatabase& db, StoreClaim& held, QString* error
         return false;
     }
     const QVariant since = valueOf(
-        db, "SELECT count(*) FROM results WHERE id = ? AND result = 'PASS' AND time_utc >= ?",
+        db, "SELECT count(*) FROM results WHERE id = ? AND result = 'PASS' AND seq > ?",
         {int(lock.id()), lock.since()}, error);
     if (since.isValid() && since.toInt() == 0) {
         return true;
@@ -191,7 +192,13 @@ std::unique_ptr<StoreClaim> PostgresStore::claim(QSqlDatabase& db, std::uint16_t
     if (!lockQuery(db, "pg_try_advisory_lock", int(id), error, &got) || !got) {
         return nullptr;
     }
-    return std::make_unique<AdvisoryLock>(db, id);
+    const QVariant last = valueOf(db, "SELECT coalesce(max(seq), 0) FROM results", {}, error);
+    if (!last.isValid()) {
+        QString ignored;
+        lockQuery(db, "pg_advisory_unlock", int(id), &ignored);
+        return nullptr;
+    }
+    return std::make_unique<AdvisoryLock>(db, id, last.toLongLong());
 }
 
 } // namespace tvk58::cli
