@@ -633,6 +633,7 @@ Result servePorts(const std::vector<ProducePort>& ports, const PortSessions& ses
         out.AddMessages(w->out.Messages());
         if (result.ok() && !w->result.ok()) {
             result = w->result;
+            result.message.prepend("[" + w->port.name + "] ");
         } else if (!w->result.ok()) {
             out.Note("[" + w->port.name + "] " + w->result.message, Level::Error, ResultCode(w->result));
         }

@@ -85,7 +85,10 @@ bool isUrl(const QString& where) {
 
 QString StoreFailure(const QSqlError& error) {
     t_lastFailure = error;
-    return Tr(msg::kStoreFailed).arg(error.text().trimmed());
+    // The database's own words, on one line; the driver's ("QPSQL: Unable to send query") only
+    // where the database said nothing.
+    const QString said = error.databaseText().simplified();
+    return Tr(msg::kStoreFailed).arg(said.isEmpty() ? error.text().simplified() : said);
 }
 
 QString StoreTime(const QDateTime& time) {
