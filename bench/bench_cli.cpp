@@ -4,6 +4,7 @@
 // and production time per unit. Run by hand, never by CTest.
 #include "commands.h"
 #include "fields.h"
+#include "profile.h"
 #include "session.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <modbus.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -110,6 +112,77 @@ void readAll(int baud, bool lineTime) {
     if (!lineTime && baud == 9600) {
         constexpr double kGoal = 0.4 * 522;
         std::printf("  goal: read --all <= 0.4 x 522 ms = %.0f ms: %s\n", kGoal, ms <= kGoal ? "met" : "MISSED");
+    }
+}
+
+// read --all and dump against the paced simulator (--line-time) at this speed: the reads each
+// makes, in one process, against their line time (physicalLimitMs: every request and answer
+// character, the silence that ends each request, the module's latency), median of rounds; and the
+// whole command as a process (start, open, reads, close). Goal at 9600: within 1.05x the line time.
+void lineTimeGoal(int baud, int latencyMs) {
+    Sim sim({"--latency", QString::number(latencyMs), "--baud", QString::number(baud), "--steady", "--line-time"});
+    const Line line{1, baud, 0, 1};
+    auto session = std::make_unique<Session>(layerFor(sim.path()), line, 1, 500);
+    session->Open();
+    std::vector<std::uint16_t> all;
+    for (const auto* row : ReadableFields()) {
+        all.push_back(row->reg);
+    }
+    std::vector<std::uint16_t> profile{module::kRegId};
+    for (const auto* row : SettingFields()) {
+        profile.push_back(row->reg);
+    }
+    const auto limit = [&](const std::vector<std::uint16_t>& regs) {
+        const double charMs = Master::BitsPerChar(line) * 1000.0 / line.baud;
+        double ms = 0;
+        for (const ReadBlock& block : rtu::PlanReads(regs)) {
+            ms += (8 + 5 + 2 * block.count + 3.5) * charMs + latencyMs;
+        }
+        return ms;
+    };
+    std::vector<double> readAllMs;
+    std::vector<double> dumpMs;
+    int failed = 0;
+    for (int round = 0; round < 9; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (const auto& read : session->ReadMany(ReadableFields())) {
+            failed += read.result.ok() ? 0 : 1;
+        }
+        readAllMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        Profile p;
+        failed += ReadProfile(*session, p).ok() ? 0 : 1;
+        dumpMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    session.reset(); // the device is let go for the processes
+    const auto process = [&](const QStringList& args) {
+        std::vector<double> ms;
+        for (int round = 0; round < 5; ++round) {
+            QProcess p;
+            QElapsedTimer t;
+            t.start();
+            p.start(TVK58_CLI, QStringList{"--device", sim.path(), "--baud", QString::number(baud)} + args);
+            p.waitForFinished(30000);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            failed += p.exitCode() == 0 ? 0 : 1;
+        }
+        return median(ms);
+    };
+    QTemporaryDir dir;
+    const double readAllProcess = process({"read", "--all"});
+    const double dumpProcess = process({"dump", dir.filePath("golden.json")});
+    const double a = median(readAllMs);
+    const double d = median(dumpMs);
+    const double la = limit(all);
+    const double ld = limit(profile);
+    std::printf("--line-time at %6d bit/s, --latency %d: read --all %zu reads %.1f ms, line time %.1f ms (%.3fx); "
+                "dump %zu reads %.1f ms, line time %.1f ms (%.3fx); as processes: read --all %.0f ms, dump %.0f ms%s\n",
+                baud, latencyMs, rtu::PlanReads(all).size(), a, la, a / la, rtu::PlanReads(profile).size(), d, ld, d / ld,
+                readAllProcess, dumpProcess, failed ? " (reads failed)" : "");
+    if (baud == 9600) {
+        std::printf("  goal: read --all and dump <= 1.05x their line time: %s\n",
+                    a <= 1.05 * la && d <= 1.05 * ld ? "met" : "MISSED");
     }
 }
 
@@ -237,10 +310,22 @@ void producePerUnit(const QStringList& extra, const char* what) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // --line-time: only the line-time goals of read --all and dump.
+    if (argc > 1 && QByteArray(argv[1]) == "--line-time") {
+        for (const int latency : {1, kLatencyMs}) {
+            lineTimeGoal(9600, latency);
+            lineTimeGoal(115200, latency);
+        }
+        return 0;
+    }
     readAll(9600, false);
     readAll(115200, false);
     readAll(9600, true);
     readAll(115200, true);
+    for (const int latency : {1, kLatencyMs}) {
+        lineTimeGoal(9600, latency);
+        lineTimeGoal(115200, latency);
+    }
     sideBySide(false);
     sideBySide(true);
     findFigures();

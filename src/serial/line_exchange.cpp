@@ -290,8 +290,19 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
     // whole frame further on, shows that the bytes before it were noise; while an answer is
     // awaited, the first place its head may start comes first, so that nothing inside an
     // arriving answer can make its head look like noise.
+    // But a frame that began in front and may still be arriving (an automatic frame during a
+    // broadcast read, whose answer may begin at any station byte) is not dropped for a head that
+    // may begin inside it: the head is waited for until it is a whole frame, or is none.
+    const bool arriving = !final && mayBeArriving(0);
     for (std::size_t at = 1; at < size; ++at) {
-        if ((m_state == State::Waiting && mayStartAnswer(at)) || frameAt(m_pending, at)) {
+        if (frameAt(m_pending, at)) {
+            junk(at);
+            return Step::Parsed;
+        }
+        if (m_state == State::Waiting && mayStartAnswer(at)) {
+            if (arriving) {
+                return Step::NeedMore;
+            }
             junk(at);
             return Step::Parsed;
         }
@@ -307,9 +318,6 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
             return Step::NeedMore;
         }
         junk(at);
-        if (m_junk.size() >= kMaxRtuFrameBytes) {
-            flushJunk(events); // noise that never stops is told in pieces, not hoarded
-        }
         return Step::Parsed;
     }
     // What the line ended with is one frame if its CRC fits, whatever length it claims: shown
@@ -352,6 +360,9 @@ std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now,
     }
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     while (parseOne(final, events) == Step::Parsed) {
+        if (m_junk.size() >= kMaxRtuFrameBytes) {
+            flushJunk(events); // noise that never stops is told in pieces, not hoarded
+        }
     }
     if (final) {
         flushJunk(events);

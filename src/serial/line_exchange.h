@@ -97,6 +97,9 @@ public:
     void Reset();
 
     bool Waiting() const { return m_state == State::Waiting; }
+    // Bytes taken from the line and not yet told as events: never more than the longest frame and
+    // the last piece fed (the fuzz target holds the exchange to it).
+    std::size_t HeldBytes() const { return m_pending.size() + m_junk.size(); }
     bool InQuietWait() const { return m_state == State::Quiet; }
     // Nothing outstanding and no quiet wait in force; ends a wait whose time has come.
     bool MaySend(std::uint32_t now);

@@ -2,6 +2,7 @@
 // pseudo-terminal of its own for each test, against the libmodbus slave, and against a bare
 // pseudo-terminal where the test itself is the far end and sees every byte.
 #include "cli_run.h"
+#include "sim_pace.h"
 #include "echo_relay.h"
 #include "pty_master.h"
 
@@ -49,7 +50,7 @@ public:
 
 private:
     bool m_libmodbus = false;
-    SimProcess m_sim;
+    LineSim m_sim;
     PtyPair m_pair;
     ModbusSlave m_slave;
 };
@@ -58,8 +59,33 @@ class TestCli : public QObject {
     Q_OBJECT
 
 private slots:
+    // The language of the user's locale unless --lang says: zh_* is Chinese, any other English.
+    void languageFollowsLocale_data() {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("says");
+        const QString chinese = "用法", english = "Usage:";
+        QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << QStringList() << english;
+        QTest::newRow("C") << QByteArray("C.UTF-8") << QStringList() << english;
+        QTest::newRow("zh_CN") << QByteArray("zh_CN.UTF-8") << QStringList() << chinese;
+        QTest::newRow("en_US, --lang zh") << QByteArray("en_US.UTF-8") << QStringList{"--lang", "zh"} << chinese;
+        QTest::newRow("zh_CN, --lang en") << QByteArray("zh_CN.UTF-8") << QStringList{"--lang", "en"} << english;
+        QTest::newRow("C, --lang=zh") << QByteArray("C.UTF-8") << QStringList{"--lang=zh"} << chinese;
+    }
+    void languageFollowsLocale() {
+        QFETCH(QByteArray, lang);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, says);
+        const QByteArray before = qgetenv("LANG");
+        qputenv("LANG", lang);
+        const CliRun help = runCli(QStringList{"--help"} + asked);
+        qputenv("LANG", before);
+        QCOMPARE(help.exit, 0);
+        QVERIFY2(help.out.startsWith(says), qPrintable(help.out.left(80)));
+    }
+
     void readsEveryFieldAsTheWindowShowsIt() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         const CliRun run = runOn(sim.path(), {"read", "--all", "--json"});
         QCOMPARE(run.exit, 0);
@@ -93,7 +119,7 @@ private slots:
     }
 
     void sensorErrorMarkIsErrorWithTheRawWord() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start({"--sensor-fault"}));
         const CliRun json = runOn(sim.path(), {"read", "temperature", "--json"});
         QCOMPARE(json.exit, 3);
@@ -172,7 +198,7 @@ private slots:
         QFETCH(int, exit);
         QFETCH(QString, readBack);
         QFETCH(QString, english);
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         const CliRun zh = runOn(sim.path(), {"write", assignment});
         QCOMPARE(zh.exit, exit);
@@ -223,7 +249,7 @@ private slots:
     }
 
     void sameOptionTwiceAlikeIsOne() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         const CliRun run = runOn(sim.path(), {"--baud", "9600", "--baud", "9600", "read", "station", "--lang", "en", "--lang", "en"});
         QCOMPARE(run.exit, 0);
@@ -245,7 +271,7 @@ private slots:
     // Through an adapter that echoes, a write to a module that hears nothing is no success, and
     // to a live one it is, read back; a write the module does not keep fails its read-back.
     void noLineMakesAWriteLookDone() {
-        SimProcess silent;
+        LineSim silent;
         QVERIFY(silent.start({"--silent"}));
         EchoRelay deaf;
         QVERIFY(deaf.start(silent.path()));
@@ -254,7 +280,7 @@ private slots:
         QVERIFY2(dead.err.contains("only the adapter's echo"), qPrintable(dead.err));
         QVERIFY(dead.out.isEmpty());
 
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         EchoRelay relay;
         QVERIFY(relay.start(sim.path()));
@@ -267,7 +293,7 @@ private slots:
     // --trace shows every frame with what it was taken for, --stats what the line did, in text
     // and in the document.
     void traceAndStats() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         EchoRelay relay;
         QVERIFY(relay.start(sim.path()));
@@ -289,7 +315,7 @@ private slots:
     }
 
     void writesAreCheckedByTheirEcho() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         const QStringList values = {"sensor-calibration=-1.5", "sensor=PT1000", "stop=2", "parity=odd",
                                     "auto-send-protocol=2", "auto-send=on", "pwm-value=-1"};
@@ -299,6 +325,36 @@ private slots:
                                                "auto-send-protocol", "auto-send", "pwm-value"});
         QCOMPARE(read.out, QString("sensor-calibration=-1.5\nsensor=PT1000\nstop=2.0\nparity=ODD\n"
                                    "auto-send-protocol=协议2\nauto-send=on\npwm-value=65535\n"));
+    }
+
+    // An answer that arrives byte by byte, as from a real module, whose words hold FF FF: the
+    // bytes FF FF 00 inside it make a 5-byte frame with CRC 00 00, which must not make the
+    // answer's head look like noise. Written, read back and read with the rest, at both ends of
+    // the speeds a bench uses; always on the paced line, whatever this run's pacing.
+    void minusOneComesBackAsItsWordOnAPacedLine_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("9600") << QString("9600");
+        QTest::newRow("115200") << QString("115200");
+    }
+    void minusOneComesBackAsItsWordOnAPacedLine() {
+        QFETCH(QString, baud);
+        SimProcess sim;
+        QVERIFY(sim.start({"--steady", "--line-time", "--baud", baud}));
+        const QStringList line{"--baud", baud};
+        const CliRun write = runOn(sim.path(), {"write", "pwm-value=-1", "--lang", "en"}, line);
+        QVERIFY2(write.exit == 0, qPrintable(write.err));
+        QCOMPARE(write.out, QString("pwm-value=65535\n"));
+        const CliRun read = runOn(sim.path(), {"read", "pwm-value", "--lang", "en"}, line);
+        QVERIFY2(read.exit == 0, qPrintable(read.err));
+        QCOMPARE(read.out, QString("pwm-value=65535\n"));
+        const CliRun all = runOn(sim.path(), {"read", "--all", "--json", "--lang", "en"}, line);
+        QVERIFY2(all.exit == 0, qPrintable(all.err));
+        const QJsonObject fields = all.json()["fields"].toObject();
+        QVERIFY(fields.size() > 10);
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            QCOMPARE(it.value().toObject()["status"].toString(), QString("ok"));
+        }
+        QCOMPARE(fields["pwm-value"].toObject()["raw"].toInt(), 65535);
     }
 
     void anEchoThatDiffersFailsTheWrite() {
@@ -321,7 +377,7 @@ private slots:
     }
 
     void dumpChangeRestoreDumpEqual() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         QTemporaryDir dir;
         const QString before = dir.filePath("before.json");
@@ -397,7 +453,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(profile);
         file.close();
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         const CliRun zh = runOn(sim.path(), {"restore", file.fileName()});
         QCOMPARE(zh.exit, exit);
@@ -424,7 +480,7 @@ private slots:
         QFETCH(bool, libmodbus);
         QFETCH(bool, refuseFirst);
         const QStringList steady = kQuick + QStringList{"--steady"};
-        SimProcess plain;
+        LineSim plain;
         QVERIFY(plain.start(steady));
         const CliRun plainRun = runOn(plain.path(), {"read", "--all", "--json", "--trace"}, {"--station", "1"});
         QCOMPARE(plainRun.exit, 0);
@@ -469,12 +525,12 @@ private slots:
         const QString profile = dir.filePath("p.json");
         QStringList reads;
         {
-            SimProcess plain;
+            LineSim plain;
             QVERIFY(plain.start(kQuick));
             QCOMPARE(runOn(plain.path(), {"dump", profile}).exit, 0);
             reads = requestsOf(runOn(plain.path(), {"restore", profile, "--trace"}).err);
         }
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(refuseFirst ? kQuick + QStringList{"--refuse-read", firstRead(reads)} : kQuick));
         const CliRun same = runOn(sim.path(), {"restore", profile, "--json", "--trace", "--stats"});
         QCOMPARE(same.exit, 0);
@@ -501,7 +557,7 @@ private slots:
     }
 
     void findsAModuleAtAnotherSpeedOnTheEighthPort() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start({"--baud", "115200", "--stop", "2", "--station", "5"}));
         QTemporaryDir dir;
         QStringList ports;
@@ -529,7 +585,7 @@ private slots:
     // answer to one try never confirms the next. A station written but not yet restarted into
     // is named as such.
     void findTrustsOnlyAConfirmedAnswer() {
-        SimProcess slow;
+        LineSim slow;
         QVERIFY(slow.start({"--baud", "19200", "--latency", "150"}));
         const CliRun run = runCli({"find", "--latency", "20", "--json"}, "1=" + slow.path());
         for (const auto& entry : run.json()["found"].toArray()) {
@@ -537,7 +593,7 @@ private slots:
             QCOMPARE(entry.toObject()["stop"].toInt(), 1);
         }
 
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         QCOMPARE(runOn(sim.path(), {"write", "station=7"}).exit, 0);
         const CliRun stored = runCli({"find", "--json", "--lang", "en"}, "1=" + sim.path());
@@ -549,7 +605,7 @@ private slots:
     }
 
     void setLineMovesTheModuleAndVerifiesIt() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start(kQuick));
         const CliRun run = runOn(sim.path(), {"set-line", "--new-station", "7", "--new-baud", "19200", "--json"});
         QCOMPARE(run.exit, 0);
@@ -564,7 +620,7 @@ private slots:
 
     void setLineThatCannotVerifyLeavesThePortClosed() {
         // The module takes every write and echoes the restart code, but never restarts.
-        SimProcess unit;
+        LineSim unit;
         QVERIFY(unit.start(kQuick + QStringList{"--ignore-restart"}));
         const CliRun run = runOn(unit.path(), {"set-line", "--new-station", "7", "--new-baud", "19200",
                                                "--timeout", "200", "--restart-wait", "1500", "--lang", "en"});
@@ -611,7 +667,7 @@ private slots:
     }
 
     void silenceAndMissingPortsHaveTheirCodes() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start({"--silent"}));
         const CliRun silent = runOn(sim.path(), {"read", "id", "--timeout", "100", "--json"});
         QCOMPARE(silent.exit, 2);

@@ -4,7 +4,7 @@
 #include "qt_serial_layer.h"
 #include "echo_relay.h"
 #include "pty_master.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 
 #include <QTest>
 
@@ -57,7 +57,7 @@ private slots:
     void readsComeThroughTheSimulatorsFaults() {
         QFETCH(QStringList, faults);
         QFETCH(bool, retried);
-        test::SimProcess sim;
+        test::LineSim sim;
         QVERIFY(sim.start(QStringList{"--latency", "1"} + faults));
         Opened o = open(sim.path());
         QVERIFY(o.master);
@@ -76,7 +76,7 @@ private slots:
     // A module slower than the time-out gives time-outs, never the value of another register:
     // its late answers are dropped in the quiet wait before the next request.
     void aSlowModuleTimesOut() {
-        test::SimProcess sim;
+        test::LineSim sim;
         QVERIFY(sim.start({"--latency", "300", "--steady"}));
         Opened o = open(sim.path());
         QVERIFY(o.master);
@@ -101,7 +101,7 @@ private slots:
     }
     void automaticFramesAreNeverAnswers() {
         QFETCH(int, protocol);
-        test::SimProcess sim;
+        test::LineSim sim;
         QVERIFY(sim.start({"--latency", "5", "--steady", "--temperature", "23.9"}));
         Opened o = open(sim.path());
         QVERIFY(o.master);
@@ -126,7 +126,7 @@ private slots:
     // and takes the module's answer; with the module silent, the echo alone never answers, a
     // write's no more than a read's.
     void anEchoingAdapter() {
-        test::SimProcess sim;
+        test::LineSim sim;
         QVERIFY(sim.start({"--latency", "5", "--steady"}));
         test::EchoRelay relay;
         QVERIFY(relay.start(sim.path()));
@@ -143,7 +143,7 @@ private slots:
         }
         QVERIFY(o.master->Seen().Totals().echoes >= 5);
 
-        test::SimProcess silent;
+        test::LineSim silent;
         QVERIFY(silent.start({"--silent"}));
         test::EchoRelay deaf;
         QVERIFY(deaf.start(silent.path()));
@@ -156,7 +156,7 @@ private slots:
     }
 
     void aSilentModuleIsAskedTwice() {
-        test::SimProcess sim;
+        test::LineSim sim;
         QVERIFY(sim.start({"--silent"}));
         Opened o = open(sim.path());
         QVERIFY(o.master);
@@ -188,7 +188,7 @@ private slots:
     }
 
     void aGoneDeviceIsAPortLoss() {
-        auto sim = std::make_unique<test::SimProcess>();
+        auto sim = std::make_unique<test::LineSim>();
         QVERIFY(sim->start({"--latency", "1"}));
         Opened o = open(sim->path());
         QVERIFY(o.master);

@@ -67,6 +67,36 @@ private slots:
         }
     }
 
+    // A profile whose PWM value is -1 on a paced line: the module's answers arrive byte by byte
+    // and hold FF FF (with the bytes FF FF 00 inside them a 5-byte frame of CRC 00 00), and the
+    // unit passes with the value written and verified, at both ends of the speeds.
+    void aPwmValueOfMinusOnePassesOnAPacedLine_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("9600") << QString("9600");
+        QTest::newRow("115200") << QString("115200");
+    }
+    void aPwmValueOfMinusOnePassesOnAPacedLine() {
+        QFETCH(QString, baud);
+        SimProcess sim;
+        QVERIFY(sim.start({"--latency", "1", "--line-time", "--baud", baud, "--steady", "--id", "4660"}));
+        const QString profile = writeProfile(m_dir.filePath("pwm-" + baud + ".json"),
+                                             R"({"sensor": "PT100", "pwm-value": "-1", "pwm-upper-temperature": "-0.1"})");
+        QVERIFY(!profile.isEmpty());
+        const QString log = m_dir.filePath("pwm-" + baud + ".csv");
+        {
+            Production production;
+            production.start(sim.path(), {"--baud", baud, "--profile", profile, "--log", log, "--timeout", "300"});
+            QVERIFY(production.waitFor("PASS  id 4660"));
+            QCOMPARE(production.interrupt(), 0);
+        }
+        const QList<QStringList> rows = logRows(log);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][kResult], QString("PASS"));
+        QCOMPARE(rows[0][kReason], QString());
+        const CliRun read = runOn(sim.path(), {"read", "pwm-value", "pwm-upper-temperature", "sensor"}, {"--baud", baud});
+        QCOMPARE(read.out, QString("pwm-value=65535\npwm-upper-temperature=-0.1\nsensor=PT100\n"));
+    }
+
     void aCalibrationOutOfRangeFailsAndWritesNothing() {
         SimProcess sim;
         QVERIFY(sim.start({"--latency", "1", "--temperature", "23.5", "--steady"}));

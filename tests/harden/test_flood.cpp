@@ -10,7 +10,7 @@
 #include "pty_master.h"
 #include "qt_serial_layer.h"
 #include "resident_memory.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 #include "values.h"
 
 #include <QComboBox>
@@ -190,7 +190,7 @@ class TestFlood : public QObject {
     }
 
     void floodThenANormalRead() {
-        SimProcess sim;
+        LineSim sim;
         QVERIFY(sim.start({"--seed", "1"}));
         const int simSide = openSimSide(sim.path());
         QVERIFY(simSide >= 0);

@@ -233,6 +233,31 @@ private slots:
         }
     }
 
+    // A broadcast read's answer may begin at any station byte; an automatic frame that arrives
+    // byte by byte before it is still a frame of its own, shown for what it is (outside), not
+    // dropped as noise because a byte inside it could begin the answer. Split at every point.
+    void anAutomaticFrameArrivingBeforeABroadcastAnswerIsAFrame() {
+        const Bytes read = framed("00 03 00 00 00 02");
+        const Bytes automatic = framed("01 03 02 00 EF");
+        const Bytes answer = framed("00 03 04 00 EF 00 01");
+        const Bytes line = join({automatic, answer});
+        for (std::size_t step : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5)}) {
+            LineExchange x(EchoMode::Off);
+            x.Begin(read, 0, kWindow);
+            std::vector<LineEvent> events;
+            std::uint32_t now = 1;
+            for (std::size_t at = 0; at < line.size(); at += step) {
+                auto more = x.Feed(Bytes(line.begin() + std::ptrdiff_t(at),
+                                         line.begin() + std::ptrdiff_t(std::min(line.size(), at + step))),
+                                   now++);
+                events.insert(events.end(), more.begin(), more.end());
+            }
+            QCOMPARE(kinds(events), (QList<Kind>{Kind::Outside, Kind::Answer}));
+            QCOMPARE(events[0].bytes, automatic);
+            QCOMPARE(events[1].bytes, answer);
+        }
+    }
+
     // A write answered with its register and another value: the module did not take the value
     // asked for, and the exchange says so instead of taking it as written.
     void aWriteEchoingAnotherValueIsNotWritten() {
