@@ -12,7 +12,7 @@ packages=(
   libmodbus-dev mbpoll socat
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
-  desktop-file-utils groff-base file
+  desktop-file-utils groff-base file lintian appstream
   libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 

@@ -376,6 +376,14 @@
 <context>
     <name>tvk58::frmMain</name>
     <message>
+        <source>写入值不符: 写入 %1, 模块应答 %2</source>
+        <translation>Written value not taken: wrote %1, the module answered %2</translation>
+    </message>
+    <message>
+        <source>检测到模块的自动发送帧: 此后读取改用自动帧没有的寄存器数, 以免把自动帧当作应答</source>
+        <translation>The module's automatic frames are on the line: reads now ask for a number of registers no automatic frame has, so that an automatic frame is never taken for an answer</translation>
+    </message>
+    <message>
         <source>本软件不支持43000波特率</source>
         <translation>This tool does not support 43000 bit/s</translation>
     </message>

@@ -1,13 +1,12 @@
 #include "cautocomm.h"
 
 #include "module.h"
-#include "reply_rule.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
-#include <string_view>
 
 namespace tvk58 {
 
@@ -17,36 +16,36 @@ namespace {
 // port object refuses it, and only that try ends.
 constexpr auto& kTriedSpeeds = module::kScannedBauds;
 
-// Ten bit times a byte: a start bit, eight data bits, one stop bit, as every try is opened.
-double lineMs(int bytes, std::int32_t baud) { return 10.0 * bytes * 1000.0 / baud; }
-
 } // namespace
 
 cAutoComm::cAutoComm(QObject* parent)
     : QObject(parent), m_BaudList(kTriedSpeeds.begin(), kTriedSpeeds.end()),
       m_pump([] { QCoreApplication::processEvents(); }) {}
 
-cAutoComm::~cAutoComm() = default;
+cAutoComm::~cAutoComm() {
+    // Released in the middle of a search (the window closing): the borrowed timer was armed for
+    // this scanner's next step, which will not come.
+    if (m_DetectState != kIdle && m_oTimer) {
+        m_oTimer->stop();
+    }
+}
 
 int cAutoComm::BaseTimeoutMs(int probeBytes, std::int32_t baud) {
     if (baud <= 0) {
         return 100;
     }
-    const long t = std::lround(lineMs(probeBytes, baud) * 4.5);
+    // Ten bit times a byte: a start bit, eight data bits, one stop bit, as every try is opened.
+    const long t = std::lround(10.0 * probeBytes * 1000.0 / baud * 4.5);
     return t < 100 ? 100 : int(t);
 }
 
-int cAutoComm::TryTimeoutMs(int probeBytes, std::int32_t baud, int frameGapMs, int pollPeriodMs) {
-    if (baud <= 0) {
-        return BaseTimeoutMs(probeBytes, baud);
-    }
-    // The reply's last byte may land just after a poll: it is read one poll period later, and the
-    // frame ends at the first poll strictly more than the gap after that read.
-    const int poll = pollPeriodMs > 0 ? pollPeriodMs : 1;
-    const int endOfFrameMs = poll + (frameGapMs / poll + 1) * poll;
-    const double needed = lineMs(probeBytes, baud) + kModuleLatencyMs + lineMs(kReplyBytes, baud) + endOfFrameMs;
-    const int widened = int(std::ceil(needed));
-    return std::max(widened, BaseTimeoutMs(probeBytes, baud));
+int cAutoComm::EarlyEndMs(int probeBytes, std::int32_t baud) {
+    const LineTime line = LineTime::Of(baud > 0 ? baud : 1);
+    return line.Ms(std::size_t(probeBytes) + 1) + line.SilenceMs() + kLatencyAllowanceMs;
+}
+
+int cAutoComm::TryWindowMs(int probeBytes, std::int32_t baud) {
+    return std::min(BaseTimeoutMs(probeBytes, baud), EarlyEndMs(probeBytes, baud));
 }
 
 void cAutoComm::SetEventPump(EventPump pump) { m_pump = std::move(pump); }
@@ -57,6 +56,8 @@ std::int32_t cAutoComm::Baudrate() const {
     }
     return m_BaudList[std::size_t(m_BaudIndex)];
 }
+
+std::uint32_t cAutoComm::Now() const { return m_oComm ? m_oComm->Now() : 0; }
 
 void cAutoComm::Detach() {
     if (m_oComm) {
@@ -81,7 +82,7 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
     // Direct connections: the events are raised synchronously, and the timer's owner has
     // connected its own tick handler before, so it runs first on every tick.
     if (m_oComm) {
-        connect(m_oComm, &cComm::OnComm, this, &cAutoComm::oComm_OnComm, Qt::DirectConnection);
+        connect(m_oComm, &cComm::OnData, this, &cAutoComm::oComm_OnData, Qt::DirectConnection);
         connect(m_oComm, &cComm::OnSend, this, &cAutoComm::oComm_OnSend, Qt::DirectConnection);
     }
     if (m_oTimer) {
@@ -107,8 +108,15 @@ void cAutoComm::Arm(int intervalMs) {
         return;
     }
     m_oTimer->stop();
-    m_oTimer->setInterval(intervalMs);
+    m_oTimer->setInterval(std::max(intervalMs, 0));
     m_oTimer->start();
+}
+
+void cAutoComm::ArmForExchange() {
+    const std::optional<std::uint32_t> due = m_exchange.NextDeadline();
+    // Differences, not values: the wrap of the tick counter does no harm. A tick that comes early
+    // finds the deadline not yet reached and arms again for the rest.
+    Arm(due ? std::max(0, std::int32_t(*due - Now())) : 0);
 }
 
 void cAutoComm::Rearm() {
@@ -142,7 +150,10 @@ void cAutoComm::oTimer_Timer() {
         NextTry();
         break;
     case kWaiting:
-        TryTimedOut();
+        Waiting();
+        break;
+    case kQuiet:
+        Quiet();
         break;
     case kCollecting:
         ReplyArrived();
@@ -174,6 +185,8 @@ void cAutoComm::NextTry() {
     if (!PumpEvents() || !m_oComm) {
         return;
     }
+    // Each port and speed is a fresh line: nothing outstanding, the echo not known.
+    m_exchange.Reset();
     const std::int32_t opened = m_oComm->OpenComm(port, speed, 0, 0);
     if (m_oComm->PortOpen()) {
         if (!DiscardWaiting() || !m_oComm) {
@@ -191,11 +204,12 @@ void cAutoComm::NextTry() {
             Rearm();
             return;
         }
-        if (!PumpEvents() || !m_oComm) {
-            return;
-        }
+        // Awaited from the end of the write, before any event runs: the answer may come at once.
+        const int window = TryWindowMs(int(m_ProbeFrame.size()), speed);
+        m_exchange.Begin(m_ProbeFrame, Now(), window, LineTime::Of(speed).GraceMs());
         m_DetectState = kWaiting;
-        Arm(TryTimeoutMs(int(m_ProbeFrame.size()), speed, m_oComm->FrameGapMs(), cComm::kPollPeriodMs));
+        ArmForExchange();
+        PumpEvents();
         return;
     }
     emit EndDetect(port, speed, false);
@@ -224,33 +238,89 @@ bool cAutoComm::DiscardWaiting() {
     return true;
 }
 
-void cAutoComm::TryTimedOut() {
+bool cAutoComm::PollLine() {
+    // Bytes that reached the line just before a deadline are judged before it, even when the
+    // notice of their arrival has not run yet.
+    const QPointer<cAutoComm> self(this);
+    if (m_oComm && m_oComm->PortOpen()) {
+        m_oComm->Poll();
+    }
+    return !self.isNull();
+}
+
+void cAutoComm::oComm_OnData() {
+    // Only a try that has written its probe hears the line: while it awaits the answer, and in
+    // the quiet wait after a time-out, where what comes is a late answer and is dropped.
+    if (m_discarding || !m_oComm || (m_DetectState != kWaiting && m_DetectState != kQuiet)) {
+        return;
+    }
+    if (m_oComm->DataLen() == 0) {
+        return;
+    }
+    Take(m_exchange.Feed(m_oComm->GetData(), Now()));
+}
+
+void cAutoComm::Take(const std::vector<LineEvent>& events) {
+    for (const LineEvent& e : events) {
+        switch (e.kind) {
+        case LineEvent::Kind::Answer:
+        case LineEvent::Kind::Exception:
+            // A module answered the probe: the frame alone is the find, told at the next tick,
+            // outside the port object's poll.
+            if (m_DetectState == kWaiting) {
+                m_ReplyBytes = e.bytes;
+                m_DetectState = kCollecting;
+                Arm(kCollectMs);
+            }
+            break;
+        case LineEvent::Kind::TimedOut:
+            if (m_DetectState == kWaiting) {
+                // The port stays open for the quiet wait, so that a late answer is heard there.
+                m_DetectState = kQuiet;
+                ArmForExchange();
+                emit EndDetect(m_ComPort, Baudrate(), false);
+                return;
+            }
+            break;
+        default:
+            // The adapter's echo, noise, a late answer, another station's or an automatic frame:
+            // no module answered the probe.
+            break;
+        }
+    }
+}
+
+void cAutoComm::Waiting() {
+    if (!PollLine() || m_DetectState != kWaiting) {
+        return;
+    }
+    const QPointer<cAutoComm> self(this);
+    Take(m_exchange.Tick(Now()));
+    // A listener of EndDetect may have released this object.
+    if (!self.isNull() && m_DetectState == kWaiting) {
+        ArmForExchange();
+    }
+}
+
+void cAutoComm::Quiet() {
+    if (!PollLine() || m_DetectState != kQuiet) {
+        return;
+    }
+    if (!m_exchange.MaySend(Now())) {
+        ArmForExchange();
+        return;
+    }
     if (m_oComm) {
         m_oComm->CloseComm();
     }
-    Arm(kRearmMs);
-    m_DetectState = kTryDue;
-    emit EndDetect(m_ComPort, Baudrate(), false);
+    Rearm();
 }
 
 void cAutoComm::ReplyArrived() {
-    // Bytes the port object no longer holds were taken by someone else: this try has no reply.
-    if (!m_oComm || m_oComm->DataLen() == 0) {
-        TryTimedOut();
-        return;
-    }
-    const Bytes received = m_oComm->GetData();
-    // Only a frame that answers the probe is a find: noise, the adapter's echo or another
-    // module's frame is no answer, and the try ends like one that heard nothing.
-    const auto at = FindAnswer(m_ProbeFrame, received);
-    if (!at) {
-        TryTimedOut();
-        return;
-    }
-    const std::size_t length = ClaimedFrameLength(received.data() + *at, received.size() - *at);
-    m_ReplyBytes.assign(received.begin() + std::ptrdiff_t(*at), received.begin() + std::ptrdiff_t(*at + length));
     m_continue = false;
-    m_oComm->CloseComm();
+    if (m_oComm) {
+        m_oComm->CloseComm();
+    }
     const std::int32_t port = m_ComPort;
     const std::int32_t speed = Baudrate();
     emit RecvData(m_ReplyBytes, m_continue);
@@ -260,19 +330,6 @@ void cAutoComm::ReplyArrived() {
     } else {
         Rearm();
     }
-}
-
-void cAutoComm::oComm_OnComm() {
-    // Only a try that has written its probe takes a reply. A frame that ends while the discard
-    // runs, or with nothing left in the buffer (the end of bytes already dropped), is no reply.
-    if (m_discarding || (m_DetectState != kWaiting && m_DetectState != kCollecting)) {
-        return;
-    }
-    if (!m_oComm || m_oComm->DataLen() == 0) {
-        return;
-    }
-    Arm(kCollectMs);
-    m_DetectState = kCollecting;
 }
 
 void cAutoComm::oComm_OnSend(const tvk58::Bytes& SendBytes) { (void)SendBytes; }

@@ -301,6 +301,10 @@ Result RunPorts(ISerialLayer& layer, const std::vector<int>& ports, Output& out)
             const long pid = holder.value();
             text += QStringLiteral(" holder=%1").arg(pid);
             entry["holder"] = qint64(pid);
+            if (const std::string program = layer.HolderProgramOf(port); !program.empty()) {
+                text += QStringLiteral(" holder-program=%1").arg(QString::fromStdString(program));
+                entry["holder-program"] = QString::fromStdString(program);
+            }
         }
         out.Line(text);
         list.append(entry);

@@ -9,6 +9,7 @@
 #include "report.h"
 #include "stop_signal.h"
 #include "tvk58_version.h"
+#include "user_locale.h"
 #include "watch.h"
 
 #include <QCommandLineParser>
@@ -37,7 +38,7 @@ struct Options {
     QCommandLineOption json{"json", Tr(msg::kOptJson)};
     QCommandLineOption trace{"trace", Tr(msg::kOptTrace)};
     QCommandLineOption stats{"stats", Tr(msg::kOptStats)};
-    QCommandLineOption lang{"lang", Tr(msg::kOptLang), "zh|en", "zh"};
+    QCommandLineOption lang{"lang", Tr(msg::kOptLang), "zh|en", LocaleIsChinese() ? "zh" : "en"};
     QCommandLineOption quiet{"quiet", Tr(msg::kOptQuiet)};
     QCommandLineOption help{{"h", "help"}, Tr(msg::kOptHelp)};
     QCommandLineOption version{{"v", "version"}, Tr(msg::kOptVersion)};
@@ -64,7 +65,7 @@ QString languageAsked(const QStringList& args) {
             return args[i].mid(7);
         }
     }
-    return QStringLiteral("zh");
+    return LocaleIsChinese() ? QStringLiteral("zh") : QStringLiteral("en");
 }
 
 // The speeds the serial port can be set to, for the refusal of another.

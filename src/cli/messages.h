@@ -249,7 +249,13 @@ inline constexpr Message kSameDevice{"%1 与 %2 是同一个设备：%3", "%1 an
 inline constexpr Message kShortLog{"记录文件为旧版表头（11 列）：继续按原列记录，不含追溯字段（原因代码、参考温度、配置文件、工位、操作员、串口等）；如需完整记录，请用 --log 指定新文件",
     "the log has the eleven columns of earlier versions: its rows go on in those columns, without the tracing fields (reason code, reference, profile, bench, operator, port, ...); name a new file with --log to have them"};
 inline constexpr Message kNotLogged{"模块 ID %1 的结果（%2）未记录：%3，生产停止", "module id %1 (%2) is not logged: %3; the run stops"};
-inline constexpr Message kRowInLog{"（该行已写入 %1）", " (its row is in %1)"};
+inline constexpr Message kRecordInStore{"（该记录已写入 %1，下次开始生产时补入记录文件）", " (its record is in %1; the next run adds it to the log)"};
+inline constexpr Message kClaimLost{"结果库连接中断期间失去了对该模块的占用，另一工位已接手，未记录为 PASS", "the claim on the module was lost with the store's connection and another bench has taken it since: not recorded"};
+inline constexpr Message kMendedStore{"记录文件中有 %1 行不在结果库中，已补入结果库：ID %2", "%1 rows of the log were not in the results store; added to it: id %2"};
+inline constexpr Message kMendedLog{"结果库中有本工位的 %1 条记录不在记录文件中，已补入记录文件：ID %2", "%1 records of this bench in the results store were not in the log; added to it: id %2"};
+inline constexpr Message kControlText{"%1 中含有控制字符（换行、制表符等），已拒绝：%2", "%1 holds a control character (a line break, a tab, ...), refused: %2"};
+inline constexpr Message kUnitsSkipped{"跳过 %1 个模块（已完成或正在另一工位生产）", "%1 modules skipped (done before, or being done on another bench)"};
+inline constexpr Message kProduceStopAsked{"收到中断信号：当前模块完成后结束（再按 Ctrl+C 立即结束）", "interrupt: ending after the current module (Ctrl+C again ends at once)"};
 inline constexpr Message kInProgressElsewhere{"模块 ID %1 正在另一工位生产，跳过", "module id %1 is in progress on another bench; skipped"};
 
 // The results store.
@@ -260,6 +266,13 @@ inline constexpr Message kStoreFailed{"结果库出错：%1", "the results store
 inline constexpr Message kNoDriver{"缺少 Qt 的 %1 数据库驱动（软件包 %2）", "Qt's %1 database driver is not installed (package %2)"};
 inline constexpr Message kNoStoreHere{"没有结果库", "there is no results store"};
 inline constexpr Message kStoreNewer{"由更新版本的程序建立（表结构版本 %1，本程序为 %2），未改动", "made by a later version of this program (schema version %1, this one knows %2); left as it is"};
+inline constexpr Message kNotAStore{"含有其他程序的表，不是结果库，未改动", "holds tables of another program: not a results store; left as it is"};
+inline constexpr Message kStoreHardLinks{"此文件有 %1 个硬链接：同一个结果库只能有一个文件名（符号链接可以）", "the file has %1 hard links: one results store has one file name (a symbolic link will do)"};
+inline constexpr Message kStoreReadOnly{"无法写入记录：%1", "cannot take records: %1"};
+inline constexpr Message kStoreBusy{"结果库正被其他工位写入，等待（最多 %1 秒）……", "the results store is held by another writer; waiting (up to %1 s) ..."};
+inline constexpr Message kStoreAway{"结果库连接中断（%1），正在重新连接（最多 %2 秒）……", "the results store cannot be reached (%1); connecting again (up to %2 s) ..."};
+inline constexpr Message kStoreBack{"已重新连接结果库", "the results store is reached again"};
+inline constexpr Message kDbIsLog{"--db 与 --log 是同一个文件：%1", "--db and --log name the same file: %1"};
 inline constexpr Message kBadStoreUrl{"数据库地址无效：%1", "not a database address: %1"};
 inline constexpr Message kPasswordInUrl{"地址中含有密码，已拒绝：命令行对本机所有用户可见，密码请放在 PGPASSWORD 或 ~/.pgpass 中：%1",
     "the address holds a password, refused: a command line is visible to every user of the PC, so the password goes in PGPASSWORD or ~/.pgpass: %1"};
@@ -273,6 +286,8 @@ inline constexpr Message kOptResult{"只列 PASS 或 FAIL 的记录", "only PASS
 inline constexpr Message kOptReportCsv{"记录另存为 CSV 文件", "save the records as a CSV file"};
 inline constexpr Message kNeedStore{"请用 --db 或 --log 指定结果库", "name the results store with --db or --log"};
 inline constexpr Message kBadDate{"%1 应为日期（2026-12-01）或日期时间（2026-12-01T08:00:00+08:00）：%2", "%1 must be a date (2026-12-01) or a date and time (2026-12-01T08:00:00+08:00): %2"};
+inline constexpr Message kDateInGap{"%1：本地时间 %2 不存在（时钟在此跳过）", "%1: %2 does not exist here (the clocks skip it)"};
+inline constexpr Message kDateInOverlap{"%1：本地时间 %2 出现两次（时钟在此回拨），按第一次计：%3", "%1: %2 happens twice here (the clocks go back); the first is taken: %3"};
 inline constexpr Message kBadResult{"--result 应为 PASS 或 FAIL：%1", "--result must be PASS or FAIL: %1"};
 inline constexpr Message kRecordCount{"共 %1 条记录", "%1 records"};
 inline constexpr Message kRecordsSaved{"已保存 %1 条记录到 %2", "%1 records saved to %2"};

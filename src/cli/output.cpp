@@ -150,6 +150,32 @@ Output::Printed Output::Render(const Result& result, const QStringList& notes) c
 
 int Output::Finish(const Result& result) {
     const QuietSignals quiet;
+    if (m_json && m_streamed && result.ok()) {
+        // The document with a mark where the member goes, printed around it as it is written.
+        static const QString mark = QStringLiteral("\x01streamed\x01");
+        Output marked = *this;
+        marked.m_document[m_streamedKey] = mark;
+        const Printed printed = marked.Render(result);
+        const QByteArray quotedMark = "\"\\u0001streamed\\u0001\"";
+        const qsizetype at = printed.out.indexOf(quotedMark);
+        put(stdout, printed.out.left(at) + '[');
+        bool first = true;
+        QByteArray pending;
+        m_streamed([&first, &pending](const QJsonObject& entry) {
+            QByteArray text = QJsonDocument(entry).toJson(QJsonDocument::Indented).trimmed();
+            text.replace("\n", "\n        ");
+            pending += (first ? "\n        " : ",\n        ") + text;
+            first = false;
+            if (pending.size() > 65536) {
+                put(stdout, pending);
+                pending.clear();
+            }
+        });
+        put(stdout, pending + QByteArray(first ? "]" : "\n    ]") + printed.out.mid(at + quotedMark.size()));
+        put(stderr, printed.err);
+        PublishLastWords({});
+        return result.exit;
+    }
     const Printed printed = Render(result);
     put(stdout, printed.out);
     put(stderr, printed.err);

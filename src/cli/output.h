@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tvk58::cli {
 
 // Progress is what --quiet leaves out; warnings and errors are always said.
@@ -42,6 +44,13 @@ class Output {
     void Field(const regs::RegisterRow& row, const QJsonObject& entry);
     // The command's own members beside the common ones ("found", "ports", "units", ...).
     QJsonObject& Document() { return m_document; }
+    // A member of the document too large to hold in memory at once (report's records): an array
+    // written by Finish entry by entry, as entries gives them to its put.
+    using Entries = std::function<void(const std::function<void(const QJsonObject&)>& put)>;
+    void StreamMember(const QString& key, Entries entries) {
+        m_streamedKey = key;
+        m_streamed = std::move(entries);
+    }
     // Text put before every line and message, as a port's worker names its port.
     void SetPrefix(const QString& prefix) { m_prefix = prefix; }
     // The messages said so far.
@@ -74,6 +83,8 @@ class Output {
     QJsonObject m_document;
     QJsonArray m_messages;
     QString m_prefix;
+    QString m_streamedKey;
+    Entries m_streamed;
 };
 
 } // namespace tvk58::cli

@@ -38,16 +38,36 @@ bool lockQuery(QSqlDatabase& db, const char* function, int key, QString* error,
 // unit. The bench that has it commits the unit's record before it lets go.
 class AdvisoryLock : public StoreClaim {
   public:
-    AdvisoryLock(QSqlDatabase db, std::uint16_t id) : m_db(std::move(db)), m_id(id) {}
+    AdvisoryLock(QSqlDatabase db, std::uint16_t id, qint64 since)
+        : m_db(std::move(db)), m_id(id), m_since(since) {}
     ~AdvisoryLock() override {
         QString ignored; // a lost connection has dropped it already
         lockQuery(m_db, "pg_advisory_unlock", int(m_id), &ignored);
     }
+    std::uint16_t id() const { return m_id; }
+    // The last record in the store when it was first taken.
+    qint64 since() const { return m_since; }
 
   private:
     QSqlDatabase m_db;
     std::uint16_t m_id;
+    qint64 m_since;
 };
+
+// A value the query gives, or an invalid one with error saying why.
+QVariant valueOf(QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                 QString* error) {
+    QSqlQuery query(db);
+    query.prepare(statement);
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec() || !query.next()) {
+        *error = StoreFailure(query.lastError());
+        return {};
+    }
+    return query.value(0);
+}
 
 } // namespace
 
@@ -59,7 +79,12 @@ std::unique_ptr<ProductionStore> PostgresStore::Make(const QString& text, QStrin
         return nullptr;
     }
     QUrlQuery query(url);
-    if (!url.password().isEmpty() || query.hasQueryItem("password")) {
+    // A password in the address, in the user part or as a setting in any case, however encoded.
+    bool password = !url.password().isEmpty();
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        password = password || key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    }
+    if (password) {
         *error = Tr(msg::kPasswordInUrl).arg(shown);
         return nullptr;
     }
@@ -110,10 +135,51 @@ bool PostgresStore::prepare(QSqlDatabase& db, QString* error) {
     // A bench that vanishes from the network without closing its connection (power, cable) would
     // keep its claim until the server's TCP keepalive gives up on it, two hours by default: this
     // session asks the server to find out within a minute. A Unix socket ignores them.
+    // No statement waits without end: a lock another session holds is waited for a second at a
+    // time (the caller tries again within its bound and says so), any statement ten at most.
     return RunStatements(db,
                          {"SET tcp_keepalives_idle = 30", "SET tcp_keepalives_interval = 10",
-                          "SET tcp_keepalives_count = 3"},
+                          "SET tcp_keepalives_count = 3", "SET lock_timeout = 1000",
+                          "SET statement_timeout = 10000",
+                          // the server's own notices (a lock let go twice) are no words for the user
+                          "SET client_min_messages = error"},
                          error);
+}
+
+bool PostgresStore::busy(const QSqlError& error) const {
+    // lock_not_available, or a statement cancelled by its time-out
+    return error.nativeErrorCode() == QLatin1String("55P03") ||
+           error.nativeErrorCode() == QLatin1String("57014");
+}
+
+bool PostgresStore::stillHeld(QSqlDatabase& db, StoreClaim& held, QString* error) {
+    auto& lock = static_cast<AdvisoryLock&>(held);
+    const QVariant mine = valueOf(db,
+                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                  "pid = pg_backend_pid() AND classid::bigint = ? AND "
+                                  "objid::bigint = ? AND objsubid = 2 AND granted",
+                                  {kLockClass, int(lock.id())}, error);
+    if (!mine.isValid()) {
+        return false;
+    }
+    if (mine.toInt() > 0) {
+        return true;
+    }
+    // The session that held it is gone and this one is new: taken again, unless another bench
+    // has it now or has recorded the module since it was first taken.
+    bool got = false;
+    if (!lockQuery(db, "pg_try_advisory_lock", int(lock.id()), error, &got) || !got) {
+        return false;
+    }
+    const QVariant since = valueOf(
+        db, "SELECT count(*) FROM results WHERE id = ? AND result = 'PASS' AND seq > ?",
+        {int(lock.id()), lock.since()}, error);
+    if (since.isValid() && since.toInt() == 0) {
+        return true;
+    }
+    QString ignored;
+    lockQuery(db, "pg_advisory_unlock", int(lock.id()), &ignored);
+    return false;
 }
 
 bool PostgresStore::serialiseSetUp(QSqlDatabase& db, QString* error) {
@@ -126,7 +192,13 @@ std::unique_ptr<StoreClaim> PostgresStore::claim(QSqlDatabase& db, std::uint16_t
     if (!lockQuery(db, "pg_try_advisory_lock", int(id), error, &got) || !got) {
         return nullptr;
     }
-    return std::make_unique<AdvisoryLock>(db, id);
+    const QVariant last = valueOf(db, "SELECT coalesce(max(seq), 0) FROM results", {}, error);
+    if (!last.isValid()) {
+        QString ignored;
+        lockQuery(db, "pg_advisory_unlock", int(id), &ignored);
+        return nullptr;
+    }
+    return std::make_unique<AdvisoryLock>(db, id, last.toLongLong());
 }
 
 } // namespace tvk58::cli

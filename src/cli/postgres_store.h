@@ -22,6 +22,8 @@ class PostgresStore : public ProductionStore {
     }
     bool serialiseSetUp(QSqlDatabase& db, QString* error) override;
     std::unique_ptr<StoreClaim> claim(QSqlDatabase& db, std::uint16_t id, QString* error) override;
+    bool stillHeld(QSqlDatabase& db, StoreClaim& claim, QString* error) override;
+    bool busy(const QSqlError& error) const override;
 
     QString m_host;
     int m_port = -1;

@@ -19,6 +19,9 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <QMutex>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -45,6 +48,8 @@ struct Run {
     // worker after its current unit, as Ctrl+C does.
     std::atomic<bool> halted{false};
     bool Stopping() const { return StopRequested() || halted.load(); }
+    // Every port's tally, which the main thread reads while the workers add to them.
+    QMutex tallies;
 };
 
 // Polls quietly until a module answers with its ID; false when the run is to end.
@@ -360,6 +365,13 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
     out.simulateSameIds = parser.isSet(simulateSameIds);
     out.bench = parser.isSet(bench) ? parser.value(bench) : QSysInfo::machineHostName();
     out.operator_ = parser.value(operator_);
+    // Each goes into every row as it is: a line break in one would be a row of its own to
+    // anything that reads the log by lines.
+    for (const auto& [option, text] : {std::pair(&bench, out.bench), std::pair(&operator_, out.operator_)}) {
+        if (HasControl(text)) {
+            return Failed(kExitUsage, Tr(msg::kControlText).arg("--" + option->names().first(), Escaped(text)));
+        }
+    }
     if (parser.isSet(simulate)) {
         if (Result r = whole(simulate, 1, 1000, out.simulateUnits); !r.ok()) {
             return r;
@@ -381,6 +393,9 @@ Result loadProfile(const QString& path, std::optional<Profile>& profile, LogRow&
         return r;
     }
     traced.profile = QFileInfo(path).fileName();
+    if (HasControl(traced.profile)) {
+        return Failed(kExitUsage, Tr(msg::kControlText).arg("--profile", Escaped(traced.profile)));
+    }
     traced.profileSha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     profile.emplace();
     return ParseProfile(bytes, *profile);
@@ -417,14 +432,26 @@ bool nextModule(Session& session, const Connection& at, const Run& run, std::uin
 struct Tally {
     int pass = 0;
     int fail = 0;
+    int skipped = 0; // already done, in progress elsewhere, or its claim lost
     QJsonArray units;
 };
 
 // The unit's row into the records and the tally; records that cannot be written (a full disk, a
 // store that refuses) end the run before the next module, and the unit is said to be not logged.
-Result logUnit(const UnitRun& unit, Run& run, Tally& tally, Output& out) {
+Result logUnit(const UnitRun& unit, StoreClaim* claim, Run& run, Tally& tally, Output& out) {
     QString error;
-    if (!run.records.Append(unit.row, &error)) {
+    const ProductionStore::Recorded recorded = run.records.Append(
+        unit.row, claim, &error, [&out](const QString& said) { out.Note(said, Level::Warning, "store-waiting"); });
+    const QMutexLocker lock(&run.tallies);
+    if (recorded == ProductionStore::Recorded::ClaimLost) {
+        // Not a failure of the run: the module is another bench's now, and that one records it.
+        ++tally.skipped;
+        out.Note(Tr(msg::kNotLogged).arg(unit.row.id).arg(QLatin1String(unit.row.pass ? "PASS" : "FAIL"), error)
+                     .section(';', 0, 0),
+                 Level::Warning, "claim-lost");
+        return {};
+    }
+    if (recorded != ProductionStore::Recorded::Yes) {
         return Failed(kExitUsage, Tr(msg::kNotLogged)
                                       .arg(unit.row.id)
                                       .arg(QLatin1String(unit.row.pass ? "PASS" : "FAIL"), error));
@@ -440,21 +467,47 @@ Result logUnit(const UnitRun& unit, Run& run, Tally& tally, Output& out) {
     return {};
 }
 
+// The end-of-run counters as said and as the document has them.
+QString summaryLine(const Tally& tally) {
+    return Tr(msg::kSummary).arg(tally.pass + tally.fail).arg(tally.pass).arg(tally.fail);
+}
+void fillSummary(const Tally& tally, Output& out) {
+    out.Document()["units"] = tally.units;
+    out.Document()["pass"] = tally.pass;
+    out.Document()["fail"] = tally.fail;
+    out.Document()["skipped"] = tally.skipped;
+}
+
 // The end-of-run counters, on standard output and in the document; a failed unit fails the run.
 Result summary(const Tally& tally, Output& out) {
-    const int pass = tally.pass;
-    const int fail = tally.fail;
-    const QString said = Tr(msg::kSummary).arg(pass + fail).arg(pass).arg(fail);
+    const QuietSignals quiet; // said once, here or by a second signal
+    const QString said = summaryLine(tally);
     out.Line(said);
-    out.Document()["units"] = tally.units;
-    out.Document()["pass"] = pass;
-    out.Document()["fail"] = fail;
-    return fail > 0 ? Result{kExitRefused, said, true, "units-failed"} : Result{};
+    if (tally.skipped > 0) {
+        out.Note(Tr(msg::kUnitsSkipped).arg(tally.skipped));
+    }
+    fillSummary(tally, out);
+    return tally.fail > 0 ? Result{kExitRefused, said, true, "units-failed"} : Result{};
+}
+
+// What a second signal says: the run so far. Published by the main thread only, once the run
+// starts and after every unit; the first signal is acknowledged at once, whatever the run is
+// waiting for.
+void publishSoFar(const Tally& tally, const Output& out) {
+    Output now = out;
+    fillSummary(tally, now);
+    QStringList notes = {summaryLine(tally)};
+    if (tally.skipped > 0) {
+        notes << Tr(msg::kUnitsSkipped).arg(tally.skipped);
+    }
+    const Output::Printed printed = now.Render(Failed(kExitInterrupted, Tr(msg::kEndedAtOnce)), notes);
+    PublishLastWords({(Tr(msg::kProduceStopAsked) + '\n').toUtf8(), printed.out, printed.err});
 }
 
 // One port's modules, one after another, until the run ends; firstUnit numbers its simulated
 // modules apart from other ports'. A result that is not ok is one the whole run ends with.
-Result servePort(Session& session, const ProducePort& port, int firstUnit, Run& run, Tally& tally, Output& out) {
+Result servePort(Session& session, const ProducePort& port, int firstUnit, Run& run, Tally& tally, Output& out,
+                 const std::function<void()>& progressed = {}) {
     const ProduceOptions& options = run.options;
     SimulatedUnits simulated(options.referenceTemperature, run.simulator);
     Line line = session.line();
@@ -478,7 +531,8 @@ Result servePort(Session& session, const ProducePort& port, int firstUnit, Run& 
             break;
         }
         // Held until the unit's row is recorded: no other worker or bench starts on the module.
-        const ProductionStore::Claim claim = run.records.Claim(id, options.again);
+        const ProductionStore::Claim claim = run.records.Claim(
+            id, options.again, [&out](const QString& said) { out.Note(said, Level::Warning, "store-waiting"); });
         if (claim.taken == ProductionStore::Taken::Failed) {
             return Failed(kExitUsage, claim.error);
         }
@@ -486,11 +540,16 @@ Result servePort(Session& session, const ProducePort& port, int firstUnit, Run& 
             const bool done = claim.taken == ProductionStore::Taken::AlreadyDone;
             out.Note(Tr(done ? msg::kAlreadyDone : msg::kInProgressElsewhere).arg(id), Level::Warning,
                      done ? "already-done" : "in-progress-elsewhere");
+            const QMutexLocker lock(&run.tallies);
+            ++tally.skipped;
         } else {
             const UnitRun unitRun = runUnit(session, at, id, traced, run, out);
-            if (Result r = logUnit(unitRun, run, tally, out); !r.ok()) {
+            if (Result r = logUnit(unitRun, claim.hold.get(), run, tally, out); !r.ok()) {
                 return r;
             }
+        }
+        if (progressed) {
+            progressed();
         }
         if (options.simulateUnits > 0) {
             simulated.Unplug();
@@ -512,15 +571,17 @@ struct Worker {
     Tally tally;
     Result result;
     std::unique_ptr<QThread> thread;
+    std::atomic<bool> finished{false};
 };
 
 // Every port at once; the first worker that cannot go on ends the others after their current
-// unit, and its result is the run's.
+// unit, and its result is the run's; every other worker's failure (a unit it could not log) is
+// said too.
 Result servePorts(const std::vector<ProducePort>& ports, const PortSessions& sessions, Run& run, Tally& tally,
                   Output& out) {
     std::vector<std::unique_ptr<Worker>> workers;
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        auto worker = std::make_unique<Worker>(Worker{ports[i], Output(out.json(), out.quiet()), {}, {}, {}});
+        std::unique_ptr<Worker> worker(new Worker{ports[i], Output(out.json(), out.quiet()), {}, {}, {}, {}});
         worker->out.SetPrefix("[" + ports[i].name + "] ");
         Worker& w = *worker;
         const int firstUnit = run.options.simulateSameIds ? 1 : int(i) * run.options.simulateUnits + 1;
@@ -533,25 +594,51 @@ Result servePorts(const std::vector<ProducePort>& ports, const PortSessions& ses
             if (sessions.done) {
                 sessions.done(*session, w.out);
             }
+            w.finished = true;
         }));
         workers.push_back(std::move(worker));
     }
     for (const auto& w : workers) {
         w->thread->start();
     }
+    // Meanwhile the run so far is what a second signal says.
+    const auto addedUp = [&] {
+        Tally sum;
+        const QMutexLocker lock(&run.tallies);
+        for (const auto& w : workers) {
+            sum.pass += w->tally.pass;
+            sum.fail += w->tally.fail;
+            sum.skipped += w->tally.skipped;
+            for (const auto& unit : w->tally.units) {
+                sum.units.append(unit);
+            }
+        }
+        return sum;
+    };
+    for (qsizetype seen = -1;;) {
+        const bool all = std::all_of(workers.begin(), workers.end(), [](const auto& w) { return w->finished.load(); });
+        const Tally sum = addedUp();
+        if (sum.units.size() + sum.skipped != seen) {
+            seen = sum.units.size() + sum.skipped;
+            publishSoFar(sum, out);
+        }
+        if (all) {
+            break;
+        }
+        QThread::msleep(50);
+    }
     Result result;
     for (const auto& w : workers) {
         w->thread->wait();
         out.AddMessages(w->out.Messages());
-        tally.pass += w->tally.pass;
-        tally.fail += w->tally.fail;
-        for (const auto& unit : w->tally.units) {
-            tally.units.append(unit);
-        }
         if (result.ok() && !w->result.ok()) {
             result = w->result;
+            result.message.prepend("[" + w->port.name + "] ");
+        } else if (!w->result.ok()) {
+            out.Note("[" + w->port.name + "] " + w->result.message, Level::Error, ResultCode(w->result));
         }
     }
+    tally = addedUp();
     return result;
 }
 
@@ -593,10 +680,14 @@ Result RunProduce(Session& session, const std::vector<ProducePort>& ports, const
             return r;
         }
     }
-    Run run{options, profile, traced, {}, {}, {}};
+    Run run{options, profile, traced, {}, {}, {}, {}};
     QString error;
-    if (!run.records.Open(options.log, options.db, &error)) {
+    QStringList mended;
+    if (!run.records.Open(options.log, options.db, &error, &mended)) {
         return Failed(kExitUsage, error);
+    }
+    for (const QString& said : mended) {
+        out.Note(said, Level::Warning, "records-mended");
     }
     if (options.simulateUnits > 0) {
         // Looked for once for every port, here in the main thread: the look-up fills the
@@ -613,6 +704,7 @@ Result RunProduce(Session& session, const std::vector<ProducePort>& ports, const
     Global::InitPortTables();
 
     Tally tally;
+    publishSoFar(tally, out);
     Result result;
     if (ports.size() > 1) {
         result = servePorts(ports, sessions, run, tally, out);
@@ -622,9 +714,11 @@ Result RunProduce(Session& session, const std::vector<ProducePort>& ports, const
             port.port = session.layer().Map().FirstFree();
             port.name = PortName(port.port);
         }
-        result = servePort(session, port, 1, run, tally, out);
+        result = servePort(session, port, 1, run, tally, out, [&tally, &out] { publishSoFar(tally, out); });
     }
     if (!result.ok()) {
+        // What was done is said and in the document whatever ended the run.
+        summary(tally, out);
         return result;
     }
     if (StopRequested()) {

@@ -4,6 +4,9 @@
 #include "files.h"
 #include "messages.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,7 +52,53 @@ qsizetype columnsOf(QStringList fields) {
 }
 } // namespace
 
+namespace {
+bool formulaStart(const QString& text) {
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text[0]);
+}
+} // namespace
+
+QString Protected(const QString& text) {
+    const bool marked = text.startsWith('\'') && formulaStart(text.mid(1));
+    return formulaStart(text) || marked ? '\'' + text : text;
+}
+
+QString Unprotected(const QString& text) {
+    return text.startsWith('\'') && (formulaStart(text.mid(1)) || text.mid(1).startsWith('\''))
+               ? text.mid(1)
+               : text;
+}
+
+bool HasControl(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+QString Escaped(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c == '\\') {
+            shown += QStringLiteral("\\\\");
+        } else if (c == '\n') {
+            shown += QStringLiteral("\\n");
+        } else if (c == '\r') {
+            shown += QStringLiteral("\\r");
+        } else if (c == '\t') {
+            shown += QStringLiteral("\\t");
+        } else if (HasControl(QString(c))) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), c.unicode() > 0xFF ? 4 : 2, 16, QChar('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 QStringList ProductionLog::RowFields(const LogRow& row) {
+    // The free texts as a spreadsheet would not take them for formulas; numbers stay numbers.
     return {row.time,
             QString::number(row.id),
             row.station,
@@ -60,18 +109,18 @@ QStringList ProductionLog::RowFields(const LogRow& row) {
             row.offsetBefore,
             row.offsetAfter,
             QLatin1String(row.pass ? kPass : kFail),
-            row.reason,
+            Protected(row.reason),
             row.reasonCode,
             row.temperatureBefore,
             row.reference,
             QString::number(row.samples),
             row.sensor,
-            row.profile,
+            Protected(row.profile),
             row.profileSha256,
             row.toolVersion,
-            row.bench,
-            row.operator_,
-            row.port};
+            Protected(row.bench),
+            Protected(row.operator_),
+            Protected(row.port)};
 }
 
 QByteArray ProductionLog::Line(const QStringList& fields) {
@@ -88,6 +137,62 @@ QStringList ProductionLog::Fields(const QString& line) {
         fields << QString::fromStdString(field);
     }
     return fields;
+}
+
+QList<QStringList> ProductionLog::Rows(const QString& text) {
+    QList<QStringList> rows;
+    QStringList fields;
+    QString field;
+    bool quoted = false;   // inside a quoted field
+    bool anything = false; // the row has begun
+    const auto endField = [&] {
+        fields << field;
+        field.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += c;
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            anything = true;
+        } else if (c == ',') {
+            endField();
+            anything = true;
+        } else if (c == '\n' || c == '\r') {
+            if (anything) {
+                endField();
+                rows << fields;
+            }
+            fields.clear();
+            anything = false;
+        } else {
+            field += c;
+            anything = true;
+        }
+    }
+    if (anything) {
+        endField();
+        rows << fields;
+    }
+    return rows;
+}
+
+void ProductionLog::Discard(const QString& path) {
+    if (m_fd >= 0 && m_created) {
+        ::unlink(QFile::encodeName(path).constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
 }
 
 ProductionLog::~ProductionLog() {
@@ -121,6 +226,7 @@ bool ProductionLog::Open(const QString& path, QString* error) {
     const QByteArray header = QByteArray(kUtf8Bom.data(), qsizetype(kUtf8Bom.size())) + Line(Header());
     if (header.startsWith(contents)) {
         // A new log, or one whose header the disk had no room for.
+        m_created = contents.isEmpty();
         return append(header.mid(contents.size()), error) || fail(*error);
     }
     const QByteArray unmarked = contents.startsWith(kUtf8Bom) ? contents.mid(qsizetype(kUtf8Bom.size())) : contents;
@@ -135,9 +241,12 @@ bool ProductionLog::Open(const QString& path, QString* error) {
         return fail(FileErrorText(failure));
     }
     contents += rest;
-    const QStringList lines = QString::fromUtf8(contents).split('\n', Qt::SkipEmptyParts);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList fields = Fields(lines[i]);
+    // Read as CSV, not by lines: a line break inside a quoted field is part of the field.
+    m_rows = Rows(QString::fromUtf8(contents.startsWith(kUtf8Bom) ? contents.mid(qsizetype(kUtf8Bom.size())) : contents));
+    if (!m_rows.isEmpty()) {
+        m_rows.removeFirst(); // the header
+    }
+    for (const QStringList& fields : std::as_const(m_rows)) {
         bool ok = false;
         const uint id = fields.value(kIdColumn).toUInt(&ok);
         if (ok && id <= 0xFFFF && fields.value(kResultColumn) == QLatin1String(kPass)) {

@@ -40,6 +40,17 @@ struct LogRow {
     QString port;     // the port or device the module was on
 };
 
+// A free text as a spreadsheet shows it and no more: one that begins like a formula ("=", "+",
+// "-", "@", a tab, a carriage return) gets an apostrophe before it, which a spreadsheet does not
+// show; Unprotected gives the text back.
+QString Protected(const QString& text);
+QString Unprotected(const QString& text);
+// The text holds a control character (a line break, a tab, an escape, ...).
+bool HasControl(const QString& text);
+// The text with each control character as a C escape ("\n", "\x1b"), a backslash doubled: for
+// a terminal, on one line.
+QString Escaped(const QString& text);
+
 class ProductionLog {
 public:
     ProductionLog() = default;
@@ -68,12 +79,23 @@ public:
     static QByteArray Line(const QStringList& fields);
     // The fields of one CSV line as Line writes them (quotes, doubled quotes, commas inside).
     static QStringList Fields(const QString& line);
+    // The rows of a whole CSV text: a quoted field may hold line breaks, which are part of it.
+    static QList<QStringList> Rows(const QString& text);
+
+    // The log was made by this Open (it held nothing before): Discard removes it again, for a run
+    // that is refused before its first module.
+    bool Created() const { return m_created; }
+    void Discard(const QString& path);
+    // The rows after the header, as the log holds them (see Unprotected).
+    const QList<QStringList>& Logged() const { return m_rows; }
 
 private:
     bool lock(QString* error);
     bool append(const QByteArray& bytes, QString* error);
 
     int m_fd = -1;
+    bool m_created = false;
+    QList<QStringList> m_rows;
     qsizetype m_columns = Header().size();
     std::set<std::uint16_t> m_passed;
 };

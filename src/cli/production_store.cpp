@@ -4,14 +4,17 @@
 #include "postgres_store.h"
 #include "sqlite_store.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <atomic>
+#include <mutex>
 
 namespace tvk58::cli {
 
@@ -48,12 +51,31 @@ QString quoted(const char* name) {
     return '"' + QLatin1String(name) + '"';
 }
 
-// The moment as the store compares it: UTC, so that rows from benches in other time zones sort.
-QString utcText(const QDateTime& time) {
-    return time.toUTC().toString("yyyy-MM-ddTHH:mm:ssZ");
-}
-
 std::atomic<int> g_stores{0};
+
+// How long a record waits for a store another writer holds, and for a store that cannot be
+// reached (a server restarting, a network gone) to come back.
+constexpr int kBusyBoundMs = 10000;
+constexpr int kReachBoundMs = 30000;
+constexpr int kRetryMs = 50;
+constexpr int kReconnectRetryMs = 500;
+
+// The last failure of the database said in this thread, for the caller that tries again.
+thread_local QSqlError t_lastFailure;
+
+// The drivers' own complaints ("QSqlQuery::prepare: database not open") are no words for the
+// user: each failure reaches them as a result, said in their language. Every other message goes
+// where it went.
+QtMessageHandler g_previousHandler = nullptr;
+void quietSqlMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QSql")) || text.startsWith(QLatin1String("QPSQL")) ||
+        text.startsWith(QLatin1String("QSQLITE"))) {
+        return;
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, text);
+    }
+}
 
 bool isUrl(const QString& where) {
     return where.startsWith("postgresql:") || where.startsWith("postgres:");
@@ -62,7 +84,15 @@ bool isUrl(const QString& where) {
 } // namespace
 
 QString StoreFailure(const QSqlError& error) {
-    return Tr(msg::kStoreFailed).arg(error.text().trimmed());
+    t_lastFailure = error;
+    // The database's own words, on one line; the driver's ("QPSQL: Unable to send query") only
+    // where the database said nothing.
+    const QString said = error.databaseText().simplified();
+    return Tr(msg::kStoreFailed).arg(said.isEmpty() ? error.text().simplified() : said);
+}
+
+QString StoreTime(const QDateTime& time) {
+    return time.toUTC().toString("yyyy-MM-ddTHH:mm:ssZ");
 }
 
 bool RunStatements(QSqlDatabase& db, std::initializer_list<const char*> statements,
@@ -125,13 +155,21 @@ QString ProductionStore::Shown(const QString& where) {
     }
     QUrl url(where);
     QUrlQuery query(url);
-    query.removeAllQueryItems("password");
+    // libpq takes its keys as written, but a password in any case is one the user meant.
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0) {
+            query.removeAllQueryItems(QUrl::toPercentEncoding(key));
+            query.removeAllQueryItems(key);
+        }
+    }
     url.setQuery(query);
     return url.toString(QUrl::RemovePassword);
 }
 
 std::unique_ptr<ProductionStore> ProductionStore::Open(const QString& where, Missing missing,
                                                        QString* error) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { g_previousHandler = qInstallMessageHandler(quietSqlMessages); });
     // The drivers are plugins of packages of their own, which a system may lack.
     const auto [driver, package] = isUrl(where) ? std::pair("QPSQL", "libqt6sql6-psql")
                                                 : std::pair("QSQLITE", "libqt6sql6-sqlite");
@@ -195,10 +233,27 @@ bool ProductionStore::setUp(Missing missing, QString* error) {
         QSqlQuery(db).exec("ROLLBACK");
         return false;
     };
-    if (!sql.run(beginWrite(), {}, error) || !serialiseSetUp(db, error)) {
+    // Another bench's record holds the file for a moment: waited for, within the bound.
+    const auto begin = [&] {
+        for (const QDeadlineTimer bound(kBusyBoundMs);; QThread::msleep(kRetryMs)) {
+            t_lastFailure = QSqlError();
+            if (sql.run(beginWrite(), {}, error)) {
+                return true;
+            }
+            if (!busy(t_lastFailure) || bound.hasExpired()) {
+                return false;
+            }
+        }
+    };
+    if (!begin() || !serialiseSetUp(db, error)) {
         return rollBack();
     }
-    const bool fresh = !db.tables().contains("schema_version");
+    const QStringList tables = db.tables();
+    const bool fresh = !tables.contains("schema_version");
+    if (fresh && tables.contains("results")) {
+        *error = Tr(msg::kNotAStore);
+        return rollBack();
+    }
     if (fresh && missing == Missing::Refuse) {
         *error = Tr(msg::kNoStoreHere);
         return rollBack();
@@ -231,7 +286,89 @@ bool ProductionStore::setUp(Missing missing, QString* error) {
             return rollBack();
         }
     }
-    return sql.run("COMMIT", {}, error) || rollBack();
+    if (!sql.run("COMMIT", {}, error)) {
+        return rollBack();
+    }
+    if (missing == Missing::Refuse) {
+        return true;
+    }
+    // A store that can be read but not written (a read-only file, a role that may only SELECT)
+    // is found out now, before any module is touched: a record is written and taken back.
+    LogRow probe;
+    probe.time = QDateTime::currentDateTime().toString(Qt::ISODate);
+    if (!begin() || !sql.run(insertStatement(), insertValues(probe), error)) {
+        *error = Tr(msg::kStoreReadOnly).arg(*error);
+        return rollBack();
+    }
+    return sql.run("ROLLBACK", {}, error);
+}
+
+QString ProductionStore::insertStatement() {
+    QString names = "time_utc";
+    QString marks = "?";
+    for (const RowColumn& c : RowColumns()) {
+        names += ", " + quoted(c.name);
+        marks += ", ?";
+    }
+    return "INSERT INTO results (" + names + ") VALUES (" + marks + ")";
+}
+
+QVariantList ProductionStore::insertValues(const LogRow& row) {
+    QVariantList values = {StoreTime(QDateTime::fromString(row.time, Qt::ISODate))};
+    for (const RowColumn& c : RowColumns()) {
+        values << c.get(row);
+    }
+    return values;
+}
+
+bool ProductionStore::persist(const std::function<bool(QSqlDatabase&, QString*)>& step,
+                              QString* error, const StoreWaiting& waiting) {
+    const QDeadlineTimer busyBound(kBusyBoundMs);
+    QDeadlineTimer reachBound;
+    bool saidBusy = false;
+    bool away = false;
+    for (;;) {
+        t_lastFailure = QSqlError();
+        QSqlDatabase db = connection(error);
+        if (db.isOpen() && step(db, error)) {
+            if (away && waiting) {
+                waiting(Tr(msg::kStoreBack));
+            }
+            return true;
+        }
+        const QSqlError failure = t_lastFailure;
+        if (db.isOpen() && busy(failure)) {
+            if (busyBound.hasExpired()) {
+                return false;
+            }
+            if (!saidBusy && waiting) {
+                waiting(Tr(msg::kStoreBusy).arg(kBusyBoundMs / 1000));
+            }
+            saidBusy = true;
+            QThread::msleep(kRetryMs);
+            continue;
+        }
+        // A connection that cannot run the plainest statement is gone (the server restarted, the
+        // network went): it is opened again, for a while.
+        if (db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"))) {
+            return false; // the store refused the step itself
+        }
+        if (db.isValid()) {
+            db.close();
+        }
+        if (!away) {
+            away = true;
+            reachBound.setRemainingTime(kReachBoundMs);
+            if (waiting) {
+                waiting(Tr(msg::kStoreAway).arg(error->isEmpty() ? StoreFailure(failure) : *error)
+                            .arg(kReachBoundMs / 1000));
+            }
+        }
+        if (reachBound.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(kReconnectRetryMs);
+    }
 }
 
 bool ProductionStore::passed(QSqlDatabase& db, std::uint16_t id, bool* done, QString* error) {
@@ -244,57 +381,78 @@ bool ProductionStore::passed(QSqlDatabase& db, std::uint16_t id, bool* done, QSt
     return true;
 }
 
-ProductionStore::Claim ProductionStore::ClaimUnit(std::uint16_t id, bool again) {
+ProductionStore::Claim ProductionStore::ClaimUnit(std::uint16_t id, bool again,
+                                                  const StoreWaiting& waiting) {
     Claim result;
-    QSqlDatabase db = connection(&result.error);
-    if (!db.isOpen()) {
-        return result;
-    }
-    // The claim comes first and the look for a PASS after it: a bench that finishes the module
-    // commits its row before it lets the claim go, so whoever gets the claim next sees that row.
-    result.hold = claim(db, id, &result.error);
-    if (!result.hold) {
-        result.taken = result.error.isEmpty() ? Taken::Elsewhere : Taken::Failed;
-        return result;
-    }
-    bool done = false;
-    if (!again && !passed(db, id, &done, &result.error)) {
+    const bool reached = persist(
+        [&](QSqlDatabase& db, QString* error) {
+            // The claim comes first and the look for a PASS after it: a bench that finishes the
+            // module commits its row before it lets the claim go, so whoever gets the claim next
+            // sees that row.
+            error->clear();
+            result.hold = claim(db, id, error);
+            if (!result.hold) {
+                result.taken = Taken::Elsewhere;
+                return error->isEmpty();
+            }
+            bool done = false;
+            if (!again && !passed(db, id, &done, error)) {
+                result.hold.reset();
+                return false;
+            }
+            result.taken = done ? Taken::AlreadyDone : Taken::Mine;
+            if (done) {
+                result.hold.reset();
+            }
+            return true;
+        },
+        &result.error, waiting);
+    if (!reached) {
         result.hold.reset();
-        return result;
+        result.taken = Taken::Failed;
     }
-    if (done) {
-        result.hold.reset();
-        result.taken = Taken::AlreadyDone;
-        return result;
-    }
-    result.taken = Taken::Mine;
     return result;
 }
 
-bool ProductionStore::Record(const LogRow& row, QString* error) {
-    QSqlDatabase db = connection(error);
-    if (!db.isOpen()) {
-        return false;
-    }
-    QString names = "time_utc";
-    QString marks = "?";
-    QVariantList values = {utcText(QDateTime::fromString(row.time, Qt::ISODate))};
-    for (const RowColumn& c : RowColumns()) {
-        names += ", " + quoted(c.name);
-        marks += ", ?";
-        values << c.get(row);
-    }
-    Sql sql(db);
-    if (sql.run(beginWrite(), {}, error) &&
-        sql.run("INSERT INTO results (" + names + ") VALUES (" + marks + ")", values, error) &&
-        sql.run("COMMIT", {}, error)) {
-        return true;
-    }
-    QSqlQuery(db).exec("ROLLBACK");
-    return false;
+ProductionStore::Recorded ProductionStore::Record(const LogRow& row, StoreClaim* held,
+                                                  QString* error, const StoreWaiting& waiting) {
+    bool lost = false;
+    const bool written = persist(
+        [&](QSqlDatabase& db, QString* why) {
+            Sql sql(db);
+            if (!sql.run(beginWrite(), {}, why)) {
+                return false;
+            }
+            why->clear();
+            if (held && !stillHeld(db, *held, why)) {
+                QSqlQuery(db).exec("ROLLBACK");
+                lost = why->isEmpty();
+                return lost; // a lost claim is not tried again
+            }
+            if (sql.run(insertStatement(), insertValues(row), why) &&
+                sql.run("COMMIT", {}, why)) {
+                return true;
+            }
+            QSqlQuery(db).exec("ROLLBACK");
+            return false;
+        },
+        error, waiting);
+    return lost ? Recorded::ClaimLost : written ? Recorded::Yes : Recorded::Failed;
 }
 
 bool ProductionStore::History(const StoreQuery& query, QList<LogRow>* rows, QString* error) {
+    rows->clear();
+    return History(
+        query,
+        [rows](const LogRow& row) {
+            rows->append(row);
+            return true;
+        },
+        error);
+}
+
+bool ProductionStore::History(const StoreQuery& query,
+                              const std::function<bool(const LogRow&)>& each, QString* error) {
     QSqlDatabase db = connection(error);
     if (!db.isOpen()) {
         return false;
@@ -313,10 +471,10 @@ bool ProductionStore::History(const StoreQuery& query, QList<LogRow>* rows, QStr
         where("id = ?", int(*query.id));
     }
     if (query.since.isValid()) {
-        where("time_utc >= ?", utcText(query.since));
+        where("time_utc >= ?", StoreTime(query.since));
     }
     if (query.until.isValid()) {
-        where("time_utc < ?", utcText(query.until));
+        where("time_utc < ?", StoreTime(query.until));
     }
     if (!query.bench.isEmpty()) {
         where("bench = ?", query.bench);
@@ -325,19 +483,26 @@ bool ProductionStore::History(const StoreQuery& query, QList<LogRow>* rows, QStr
         where("result = ?", QLatin1String(*query.pass ? "PASS" : "FAIL"));
     }
     Sql sql(db);
+    // Row by row from the database: the drivers keep no copy of the rows already read.
+    sql.query.setForwardOnly(true);
     const QString filter = conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ");
     if (!sql.run("SELECT " + names.join(", ") + " FROM results" + filter +
                      " ORDER BY time_utc, seq",
                  values, error)) {
         return false;
     }
-    rows->clear();
     while (sql.query.next()) {
         LogRow row;
         for (int i = 0; i < int(RowColumns().size()); ++i) {
             RowColumns()[std::size_t(i)].set(row, sql.query.value(i));
         }
-        rows->append(row);
+        if (!each(row)) {
+            break;
+        }
+    }
+    if (sql.query.lastError().isValid()) {
+        *error = StoreFailure(sql.query.lastError());
+        return false;
     }
     return true;
 }

@@ -14,6 +14,7 @@ struct ReportOptions {
     QString db;
     StoreQuery query;
     QString csv; // empty: a table on standard output
+    QStringList notes; // how the dates were taken where the clocks make them doubtful
 };
 
 struct ReportOptionSet {

@@ -203,9 +203,9 @@ Result OpenFailure(const ISerialLayer& layer, int port) {
     const QString named = PortName(port) == path ? path : PortName(port) + " " + path;
     switch (layer.LastOpenResult(port)) {
     case kSioInUse: {
-        const auto holder = layer.HolderOf(port);
+        const auto holder = layer.HolderNamed(port);
         return Failed(kExitPort,
-                      holder ? Tr(msg::kPortBusyBy).arg(QString::number(*holder), named) : Tr(msg::kPortBusy).arg(named),
+                      holder ? Tr(msg::kPortBusyBy).arg(QString::fromStdString(*holder), named) : Tr(msg::kPortBusy).arg(named),
                       "port-busy");
     }
     case kSioNoPermission:

@@ -4,20 +4,26 @@
 #include "messages.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <atomic>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tvk58::cli {
 
 namespace {
 
-// How long a bench waits for another's hold on the store's file.
+// How long a bench waits for another's hold on the store's file when it opens the store; a record
+// waits a second at a time, within a bound of its own, saying so.
 constexpr int kBusyWaitMs = 10000;
+constexpr int kBusyStepMs = 1000;
 
 // A claim is a lock on the byte at the ID's offset of a file beside the store. An open file
 // description lock rather than a record lock: it belongs to this descriptor, so two workers of one
@@ -39,19 +45,96 @@ class ByteLock : public StoreClaim {
 SqliteStore::SqliteStore(QString path)
     : ProductionStore(QStringLiteral("QSQLITE")), m_path(std::move(path)) {}
 
+namespace {
+
+// What the file at path holds, looked at without writing to it: nothing of another program's,
+// nothing of a later version. A file that is empty or not there holds nothing yet.
+bool inspect(const QString& path, QString* error) {
+    static std::atomic<int> looks{0};
+    const QString name = QStringLiteral("tvk58-inspect-%1").arg(++looks);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
+        QSqlQuery query(db);
+        if (!db.open()) {
+            *error = StoreFailure(db.lastError());
+        } else if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            *error = StoreFailure(query.lastError());
+        } else {
+            QStringList tables;
+            while (query.next()) {
+                tables << query.value(0).toString();
+            }
+            query.finish();
+            if (!tables.contains(QLatin1String("schema_version"))) {
+                ok = tables.isEmpty();
+                if (!ok) {
+                    *error = Tr(msg::kNotAStore);
+                }
+            } else if (!query.exec(QStringLiteral("SELECT max(version) FROM schema_version"))) {
+                *error = StoreFailure(query.lastError());
+            } else {
+                const int version = query.next() ? query.value(0).toInt() : 0;
+                ok = version <= ProductionStore::kSchemaVersion;
+                if (!ok) {
+                    *error = Tr(msg::kStoreNewer).arg(version).arg(ProductionStore::kSchemaVersion);
+                }
+            }
+        }
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
 std::unique_ptr<ProductionStore> SqliteStore::Make(const QString& path, Missing missing,
                                                    QString* error) {
-    if (missing == Missing::Refuse && !QFile::exists(path)) {
-        *error = Tr(msg::kNoStoreHere);
+    const QFileInfo given(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno != ENOENT || missing == Missing::Refuse) {
+            *error = errno == ENOENT ? Tr(msg::kNoStoreHere) : FileErrorText(errno);
+            return nullptr;
+        }
+        // A new file: named by its folder's real path, as every later name of it will be.
+        const QString folder = given.absoluteDir().canonicalPath();
+        if (folder.isEmpty()) {
+            *error = FileErrorText(ENOENT);
+            return nullptr;
+        }
+        return std::unique_ptr<ProductionStore>(new SqliteStore(QDir(folder).filePath(given.fileName())));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = Tr(msg::kNotRegularFile);
         return nullptr;
     }
-    return std::unique_ptr<ProductionStore>(new SqliteStore(path));
+    // Two hard links are two names SQLite cannot tell for one file: each would get a journal of
+    // its own beside it, and a claim beside each name would not exclude the other.
+    if (st.st_nlink > 1) {
+        *error = Tr(msg::kStoreHardLinks).arg(st.st_nlink);
+        return nullptr;
+    }
+    if (st.st_size > 0 && !inspect(path, error)) {
+        return nullptr;
+    }
+    return std::unique_ptr<ProductionStore>(new SqliteStore(given.canonicalFilePath()));
+}
+
+bool SqliteStore::busy(const QSqlError& error) const {
+    return error.nativeErrorCode() == QLatin1String("5") ||
+           error.nativeErrorCode() == QLatin1String("6");
 }
 
 void SqliteStore::configure(QSqlDatabase& db) const {
     db.setDatabaseName(m_path);
     // Another worker or bench writing its record holds the file's lock for a moment; wait for it.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyStepMs));
 }
 
 bool SqliteStore::prepare(QSqlDatabase& db, QString* error) {

@@ -1,5 +1,7 @@
-// The results store in an SQLite file on one PC: written ahead (WAL) and synced at every commit,
-// so a power cut loses at most the unit in progress and never a committed record.
+// The results store in an SQLite file on one PC (or one local file system): written ahead (WAL)
+// and synced at every commit, so a power cut loses at most the unit in progress and never a
+// committed record. The file is known by what it is, not by the name it was given: every name of
+// it through symbolic links is the same store, and a file with a second hard link is refused.
 #pragma once
 
 #include "production_store.h"
@@ -23,8 +25,9 @@ class SqliteStore : public ProductionStore {
     QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     bool serialiseSetUp(QSqlDatabase&, QString*) override { return true; }
     std::unique_ptr<StoreClaim> claim(QSqlDatabase& db, std::uint16_t id, QString* error) override;
+    bool busy(const QSqlError& error) const override;
 
-    const QString m_path;
+    const QString m_path; // the file itself, its links followed
 };
 
 } // namespace tvk58::cli

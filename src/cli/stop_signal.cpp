@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "device_lock.h"
 #include "session.h"
 
 namespace tvk58::cli {
@@ -58,6 +59,7 @@ void onSignal(int) {
     }
     writeAll(STDOUT_FILENO, words.out);
     writeAll(STDERR_FILENO, words.err);
+    RemoveHeldLockFiles(); // _exit skips the port's closing
     ::_exit(kExitInterrupted);
 }
 

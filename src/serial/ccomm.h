@@ -50,6 +50,8 @@ public:
     bool PortOpen() const { return m_PortOpen; }
     std::int32_t PortNumber() const { return m_PortNumber; }
     std::int32_t FrameGapMs() const { return m_FrameGapMs; }
+    // The tick count now, on the clock that stamps received bytes: a borrower times by it too.
+    std::uint32_t Now() const { return m_ticks(); }
     // The line has been silent for more than FrameGapMs since its last byte (or never spoke).
     bool LineSilent() const { return m_RecvIdle; }
     // Bytes that arrived while the receive buffer was full and were dropped; never reset.

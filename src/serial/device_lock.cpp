@@ -5,13 +5,19 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string_view>
 
 #ifndef _WIN32
+#include <atomic>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +30,13 @@ std::string DeviceLock::RealPath(const std::string& device) { return device; }
 std::string DeviceLock::LockFileOf(const std::string&) { return {}; }
 DeviceLock::State DeviceLock::Acquire(const std::string&) { return State::Unavailable; }
 void DeviceLock::Release() {}
+std::optional<long> DeviceLock::LockerOf(const std::string&) { return std::nullopt; }
+std::optional<long> DeviceLock::HolderOfFile(const std::string&) { return std::nullopt; }
+std::string DeviceLock::ProgramOf(long) { return {}; }
+void AddHeldLockFile(const std::string&) {}
+void ForgetHeldLockFile(const std::string&) {}
+void RemoveHeldLockFiles() {}
+void RemoveHeldLockFilesAtEnd() {}
 
 #else
 
@@ -58,6 +71,8 @@ std::string nameOf(std::string_view realPath) {
     return name + ".lock";
 }
 
+bool running(long pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
 // The process id the holder wrote, when that process still runs: a file left by a program that
 // died may still name it, or another that took the lock without the right to rewrite the file.
 std::optional<long> holderIn(int fd) {
@@ -68,16 +83,13 @@ std::optional<long> holderIn(int fd) {
     }
     char* end = nullptr;
     const long pid = std::strtol(text, &end, 10);
-    if (end == text || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) {
-        return std::nullopt;
-    }
-    return pid;
+    return end != text && running(pid) ? std::optional<long>(pid) : std::nullopt;
 }
 
 // Opens the lock file, creating it when missing. An existing file is opened without O_CREAT: the
 // kernel refuses O_CREAT on another user's file in a sticky directory (protected_regular) even to
 // root. Read-only is enough to lock when the file belongs to someone else.
-int openLockFile(const std::string& file) {
+int openLockFile(const std::string& file, const std::string& realPath) {
     for (;;) {
         int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
@@ -90,6 +102,15 @@ int openLockFile(const std::string& file) {
             return -1;
         }
         fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // Whoever may open the device may rewrite the file when it takes the lock over from
+            // a holder that has ended, so that the file names the live holder; the kernel lets
+            // the file go to the device's group only for a member of it.
+            struct stat device {};
+            if (::stat(realPath.c_str(), &device) == 0 && ::fchown(fd, uid_t(-1), device.st_gid) == 0) {
+                ::fchmod(fd, 0664);
+            }
+        }
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -112,7 +133,7 @@ DeviceLock::State DeviceLock::Acquire(const std::string& realPath) {
     // A holder unlinks its file as it lets go; a lock taken on the unlinked file in that moment
     // guards nothing, so it is dropped and the file opened again.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const int fd = openLockFile(file);
+        const int fd = openLockFile(file, realPath);
         if (fd < 0) {
             return State::Unavailable;
         }
@@ -121,7 +142,7 @@ DeviceLock::State DeviceLock::Acquire(const std::string& realPath) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK;
             if (busy) {
-                m_holder = holderIn(fd);
+                m_holder = HolderOfFile(file);
             }
             ::close(fd);
             return busy ? State::Busy : State::Unavailable;
@@ -132,15 +153,139 @@ DeviceLock::State DeviceLock::Acquire(const std::string& realPath) {
             ::close(fd);
             continue;
         }
-        const std::string pid = std::to_string(long(::getpid())) + "\n";
+        // A file taken over read-only keeps what its last writer wrote; the kernel's list of
+        // locks still names this process.
+        const std::string holder = std::to_string(long(::getpid())) + "\n" + ProgramOf(long(::getpid())) + "\n";
         if (::ftruncate(fd, 0) == 0) {
-            (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+            (void)!::pwrite(fd, holder.data(), holder.size(), 0);
         }
         m_fd = fd;
         m_file = file;
+        AddHeldLockFile(file);
         return State::Held;
     }
     return State::Unavailable;
+}
+
+std::optional<long> DeviceLock::LockerOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    char key[64];
+    std::snprintf(key, sizeof key, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 17965 fe:00:10780738 0 EOF"; a waiter's line has "->" and holds
+    // nothing.
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, where;
+        long pid = 0;
+        if (line.find("->") == std::string::npos && fields >> number >> kind >> mode >> access >> pid >> where &&
+            where == key && running(pid)) {
+            return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<long> DeviceLock::HolderOfFile(const std::string& file) {
+    if (const auto locker = LockerOf(file)) {
+        return locker;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const auto named = holderIn(fd);
+    ::close(fd);
+    return named;
+}
+
+std::string DeviceLock::ProgramOf(long pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+namespace {
+
+// A fixed table, so that a signal handler can walk it: a slot is free (0), being written or
+// cleared (1), or holds a file's path (2).
+constexpr int kHeldSlots = 32;
+struct HeldSlot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX] = {};
+};
+HeldSlot g_held[kHeldSlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Runs once: the disposition is back at its default, so the signal raised again ends the process
+// as it would have, once this handler returns.
+void removeAndEnd(int signal) {
+    const int savedErrno = errno;
+    RemoveHeldLockFiles();
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+} // namespace
+
+void AddHeldLockFile(const std::string& file) {
+    if (file.size() >= PATH_MAX) {
+        return;
+    }
+    for (HeldSlot& slot : g_held) {
+        int expected = 0;
+        if (slot.state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(slot.path, file.c_str(), file.size() + 1);
+            slot.state.store(2);
+            return;
+        }
+    }
+}
+
+void ForgetHeldLockFile(const std::string& file) {
+    for (HeldSlot& slot : g_held) {
+        int expected = 2;
+        if (file == slot.path && slot.state.compare_exchange_strong(expected, 1)) {
+            slot.path[0] = '\0';
+            slot.state.store(0);
+            return;
+        }
+    }
+}
+
+void RemoveHeldLockFiles() {
+    for (HeldSlot& slot : g_held) {
+        if (slot.state.load() == 2) {
+            ::unlink(slot.path);
+        }
+    }
+}
+
+void RemoveHeldLockFilesAtEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(RemoveHeldLockFiles);
+        for (const int signal : kEndingSignals) {
+            struct sigaction now {};
+            // A signal the program's starter ignores (nohup) or the program handles stays so.
+            if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) {
+                continue;
+            }
+            struct sigaction action {};
+            action.sa_handler = removeAndEnd;
+            action.sa_flags = SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
 }
 
 void DeviceLock::Release() {
@@ -148,6 +293,9 @@ void DeviceLock::Release() {
         return;
     }
     // Unlinked while still locked, so no one can take the lock on a file about to vanish unseen.
+    // Another user's file (taken over from a holder that ended) stays in the sticky directory,
+    // unlocked, for the next opener to take over in turn.
+    ForgetHeldLockFile(m_file);
     ::unlink(m_file.c_str());
     ::close(m_fd);
     m_fd = -1;

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string_view>
@@ -12,6 +14,7 @@
 #ifndef _WIN32
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,10 +36,59 @@ bool deniedToUser(const std::string& device) {
 #endif
 }
 
+#ifndef _WIN32
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A folder of this user's own for the private names of devices: made here if need be, and taken
+// only when nobody else could have put anything in it.
+std::string aliasFolder() {
+    const std::string folder = "/tmp/tvk58-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        return {};
+    }
+    return folder;
+}
+#endif
+
 } // namespace
+
+// Qt's lock file for the name a port was given (a name outside /dev/ is kept whole).
+static std::string qtLockOf(const QSerialPort& serial) {
+    const std::string name = serial.portName().toStdString();
+    return QtSerialLayer::QtLockFileOf(name.starts_with('/') ? name : "/dev/" + name);
+}
 
 QtSerialLayer::QtSerialLayer(PortMap map, QObject* parent) : QObject(parent), m_map(std::move(map)) {
     Global::InitPortTables();
+    RemoveHeldLockFilesAtEnd();
+}
+
+std::string QtSerialLayer::QtLockFileOf(const std::string& name) {
+#ifdef _WIN32
+    (void)name;
+    return {};
+#else
+    // Where QSerialPort 6 looks, in its order: the first folder it may read that holds the file
+    // or that it may write.
+    std::string port = name.starts_with("/dev/") ? name.substr(5) : name;
+    std::replace(port.begin(), port.end(), '/', '_');
+    std::vector<std::string> folders = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                        "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"};
+    folders.push_back(QStandardPaths::writableLocation(QStandardPaths::TempLocation).toStdString());
+    for (const std::string& folder : folders) {
+        const std::string file = folder + "/LCK.." + port;
+        if (::access(folder.c_str(), R_OK) == 0 && (exists(file) || ::access(folder.c_str(), W_OK) == 0)) {
+            return file;
+        }
+    }
+    return {};
+#endif
 }
 
 QtSerialLayer::~QtSerialLayer() {
@@ -47,8 +99,18 @@ QtSerialLayer::~QtSerialLayer() {
 
 void QtSerialLayer::closeDevice(Port& p) {
     if (p.serial && p.serial->isOpen()) {
-        p.serial->close(); // which also clears the terminal's exclusive flag
+        p.serial->close(); // which also clears the terminal's exclusive flag and Qt's lock file
     }
+    if (!p.qtLock.empty()) {
+        ForgetHeldLockFile(p.qtLock);
+        p.qtLock.clear();
+    }
+#ifndef _WIN32
+    if (!p.alias.empty()) {
+        ::unlink(p.alias.c_str());
+        p.alias.clear();
+    }
+#endif
     p.lock.Release();
 }
 
@@ -93,6 +155,11 @@ int QtSerialLayer::LastOpenResult(int port) const {
 std::optional<long> QtSerialLayer::HolderOf(int port) const {
     const auto it = m_ports.find(port);
     return it == m_ports.end() ? std::nullopt : it->second.holder;
+}
+
+std::string QtSerialLayer::HolderProgramOf(int port) const {
+    const auto holder = HolderOf(port);
+    return holder ? DeviceLock::ProgramOf(*holder) : std::string();
 }
 
 int QtSerialLayer::sio_open(int port) {
@@ -143,35 +210,102 @@ int QtSerialLayer::openDevice(int port, Port& p) {
         return kSioInUse;
     }
     if (!serial.open(QIODevice::ReadWrite)) {
-        p.lock.Release();
-        const auto error = serial.error();
-        serial.clearError();
-        if (error == QSerialPort::DeviceNotFoundError) {
-            return kSioBadPort;
+        if (const int refused = refusedOpen(device, real, p); refused != kSioOk) {
+            p.lock.Release();
+            return refused;
         }
-        if (error == QSerialPort::PermissionError && deniedToUser(device)) {
-            if (m_warnedDevices.insert(device).second) {
-                std::cerr << "tvk58: no permission to open " << device
-                          << "; add your user to the 'dialout' group (sudo adduser $USER dialout)"
-                             " and log in again\n";
-            }
-            return kSioNoPermission;
-        }
-        // Refused with the device there and allowed: another program holds it (Qt's lock, or the
-        // terminal's exclusive flag), one that wrote no lock of ours to name it.
-        return error == QSerialPort::PermissionError ? kSioInUse : kSioOpenFailed;
     }
+    p.qtLock = qtLockOf(serial);
+    AddHeldLockFile(p.qtLock);
+    p.pseudoTerminal = std::string_view(real).starts_with("/dev/pts/");
 #ifndef _WIN32
     // Also shuts out programs that know nothing of the lock, unless they run with CAP_SYS_ADMIN.
     // QSerialPort 6.4 sets the flag as well; set here so that the exclusion does not rest on it.
-    ::ioctl(static_cast<int>(serial.handle()), TIOCEXCL);
+    // A pseudo-terminal keeps the flag after its opener is killed, as long as its other end
+    // lives, and then shuts out everyone but root; there the lock alone keeps the device.
+    ::ioctl(static_cast<int>(serial.handle()), p.pseudoTerminal ? TIOCNXCL : TIOCEXCL);
 #endif
     // Refused by pseudo-terminals and by drivers without the flag; the line works either way.
     if (m_lowLatency) {
         m_lowLatency(static_cast<int>(serial.handle()));
     }
-    p.pseudoTerminal = std::string_view(real).starts_with("/dev/pts/");
     return kSioOk;
+}
+
+// Why QSerialPort refused a device that is there, and a second try where a lock file left by a
+// program that has ended stood in the way. kSioOk when the port is open after all.
+int QtSerialLayer::refusedOpen(const std::string& device, const std::string& real, Port& p) {
+    QSerialPort& serial = *p.serial;
+    const auto error = serial.error();
+    serial.clearError();
+    if (error == QSerialPort::DeviceNotFoundError) {
+        return kSioBadPort;
+    }
+    if (error == QSerialPort::PermissionError && deniedToUser(device)) {
+        if (m_warnedDevices.insert(device).second) {
+            std::cerr << "tvk58: no permission to open " << device
+                      << "; add your user to the 'dialout' group (sudo adduser $USER dialout)"
+                         " and log in again\n";
+        }
+        return kSioNoPermission;
+    }
+    if (error != QSerialPort::PermissionError) {
+        return kSioOpenFailed;
+    }
+#ifndef _WIN32
+    // Refused with the device there and allowed: Qt's lock file, or the terminal's exclusive
+    // flag. A lock file that a running program holds names it; one left by a program that has
+    // ended is removed, or, in a sticky folder that keeps another user's file, stepped round by
+    // a private name for the device, which our own lock on the real path still keeps exclusive.
+    const std::string qtLock = qtLockOf(serial);
+    if (qtLock.empty() || !exists(qtLock)) {
+        return kSioInUse;
+    }
+    p.holder = DeviceLock::HolderOfFile(qtLock);
+    if (p.holder) {
+        return kSioInUse;
+    }
+    if (::unlink(qtLock.c_str()) == 0) {
+        return serial.open(QIODevice::ReadWrite) ? kSioOk : kSioInUse;
+    }
+    if (openByAlias(real, p)) {
+        if (m_warnedDevices.insert(qtLock).second) {
+            std::cerr << "tvk58: " << qtLock << " was left by a program that has ended; " << device
+                      << " is opened all the same (sudo rm " << qtLock << " removes the file)\n";
+        }
+        return kSioOk;
+    }
+    std::cerr << "tvk58: " << qtLock << " was left by a program that has ended and keeps " << device
+              << " shut; sudo rm " << qtLock << " removes it\n";
+#endif
+    return kSioInUse;
+}
+
+bool QtSerialLayer::openByAlias(const std::string& real, Port& p) {
+#ifdef _WIN32
+    (void)real;
+    (void)p;
+    return false;
+#else
+    const std::string folder = aliasFolder();
+    if (folder.empty() || real.empty()) {
+        return false;
+    }
+    std::string name = DeviceLock::LockFileOf(real);
+    name = folder + "/" + name.substr(name.rfind('/') + 1, name.size() - name.rfind('/') - 1 - 5);
+    ::unlink(name.c_str());
+    if (::symlink(real.c_str(), name.c_str()) != 0) {
+        return false;
+    }
+    p.serial->setPortName(QString::fromStdString(name));
+    if (!p.serial->open(QIODevice::ReadWrite)) {
+        p.serial->clearError();
+        ::unlink(name.c_str());
+        return false;
+    }
+    p.alias = name;
+    return true;
+#endif
 }
 
 void QtSerialLayer::markLost(int port) {

@@ -42,6 +42,9 @@ public:
     std::string StableNameFolder() const override { return m_byIdFolder; }
     int LastOpenResult(int port) const override;
     std::optional<long> HolderOf(int port) const override;
+    std::string HolderProgramOf(int port) const override;
+    // The lock file Qt's QSerialPort takes for a device opened by this name ("LCK..ttyUSB0").
+    static std::string QtLockFileOf(const std::string& name);
 
     PortMap& Map() { return m_map; }
     // Where stable names are looked up (/dev/serial/by-id unless a test gives its own folder).
@@ -60,9 +63,13 @@ private:
         DeviceLock lock;
         int lastOpen = kSioOk;
         std::optional<long> holder;
+        std::string qtLock; // Qt's lock file while the port is open
+        std::string alias;  // the private name the port was opened by, when it needed one
     };
 
     int openDevice(int port, Port& p);
+    int refusedOpen(const std::string& device, const std::string& real, Port& p);
+    bool openByAlias(const std::string& real, Port& p);
     void closeDevice(Port& p);
     Port* openPort(int port);
     void markLost(int port);

@@ -33,6 +33,14 @@ bool RequestQueue::Waiting(RequestSource source, const Bytes& frame) const {
     return std::any_of(m_waiting.begin(), m_waiting.end(), matches);
 }
 
+bool RequestQueue::Waiting(RequestSource source, const regs::RegisterRow& row) const {
+    const auto matches = [&](const Request& r) { return r.source == source && !r.write && r.row == &row; };
+    if (m_onLine && m_exchange.Waiting() && matches(*m_onLine)) {
+        return true;
+    }
+    return std::any_of(m_waiting.begin(), m_waiting.end(), matches);
+}
+
 std::size_t RequestQueue::Drop(RequestSource source) {
     const auto before = m_waiting.size();
     std::erase_if(m_waiting, [source](const Request& r) { return r.source == source; });

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "codec.h"
 #include "line_exchange.h"
+#include "register_table.h"
 
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,12 @@ struct Request {
     Bytes frame;           // CRC included
     std::int32_t kind = 0; // the reply kind its answer is decoded under
     RequestSource source = RequestSource::Button;
+    // The register row read or written, nullptr for a request whose answer is only logged; for
+    // a read of several registers, where the row's register sits in the answer.
+    const regs::RegisterRow* row = nullptr;
+    bool write = false;
+    std::size_t index = 0;
+    bool block = false; // read in a shape no automatic frame has
 };
 
 class RequestQueue {
@@ -36,6 +43,10 @@ public:
     RequestQueue(LineExchange& exchange, TickSource ticks) : m_exchange(exchange), m_ticks(std::move(ticks)) {}
 
     void Push(Request request) { m_waiting.push_back(std::move(request)); }
+    // Goes before every request waiting: a read that must come first.
+    void PushFront(Request request) { m_waiting.push_front(std::move(request)); }
+    // The request that goes next, nullptr when none waits.
+    const Request* Next() const { return m_waiting.empty() ? nullptr : &m_waiting.front(); }
 
     // A request waits and the line is free: no answer awaited, no quiet wait after a time-out in
     // force, and no frame being written.
@@ -49,6 +60,8 @@ public:
     // Whether a request of the source (with this frame, when given) is not yet sent, or is on the
     // line awaiting its answer: a poller asks before it adds another.
     bool Waiting(RequestSource source, const Bytes& frame = {}) const;
+    // The same for a read of the row, in whatever shape it was asked.
+    bool Waiting(RequestSource source, const regs::RegisterRow& row) const;
     // Forgets the source's requests not yet sent (one on the line still has its answer taken).
     std::size_t Drop(RequestSource source);
     // Forgets every request not yet sent: the port closed or opened anew.

@@ -90,6 +90,21 @@ public:
         (void)port;
         return std::nullopt;
     }
+    // The program that holder runs ("tvk58-cli"); empty when it cannot be seen.
+    virtual std::string HolderProgramOf(int port) const {
+        (void)port;
+        return {};
+    }
+    // The holder as messages name it: "1234, tvk58-cli" (or only "1234" when the program is not
+    // seen); nullopt when the holder is not known.
+    std::optional<std::string> HolderNamed(int port) const {
+        const auto holder = HolderOf(port);
+        if (!holder) {
+            return std::nullopt;
+        }
+        const std::string program = HolderProgramOf(port);
+        return std::to_string(*holder) + (program.empty() ? "" : ", " + program);
+    }
 };
 
 } // namespace tvk58

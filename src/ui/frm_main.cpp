@@ -61,6 +61,11 @@ void frmMain::WireControls() {
     connect(m_bt, &QComboBox::currentIndexChanged, this, &frmMain::bt_Rule);
     m_bt->installEventFilter(this);
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm, Qt::DirectConnection);
+    connect(m_oComm.get(), &cComm::OnData, this, &frmMain::oComm_OnData, Qt::DirectConnection);
+    m_lineTimer = new QTimer(this);
+    m_lineTimer->setObjectName("lineTimer");
+    m_lineTimer->setSingleShot(true);
+    connect(m_lineTimer, &QTimer::timeout, this, &frmMain::LineDue);
     connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::oComm_OnLost, Qt::QueuedConnection);
     // The window's own tick handler is connected before anyone who borrows the timer.
     connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer, Qt::DirectConnection);
@@ -181,8 +186,8 @@ void frmMain::cmdOpenPort_Click() {
         // Another program (or another window) has the device, maybe under another name.
         QString text = tr("串口被占用!") + "\r\n" + m_ComboPort->currentText() + " " +
                        QString::fromStdString(m_oComm->DevicePath(port));
-        if (const auto holder = m_layer->HolderOf(port)) {
-            text += " " + tr("进程 %1").arg(*holder);
+        if (const auto holder = m_layer->HolderNamed(port)) {
+            text += " " + tr("进程 %1").arg(QString::fromStdString(*holder));
         }
         ShowMessage(this, text, QMessageBox::Information);
     }
@@ -191,8 +196,8 @@ void frmMain::cmdOpenPort_Click() {
 QString frmMain::OpenFailureReason(std::int32_t port) const {
     switch (m_layer->LastOpenResult(port)) {
     case kSioInUse:
-        if (const auto holder = m_layer->HolderOf(port)) {
-            return tr("已被其他程序占用 (进程 %1)").arg(*holder);
+        if (const auto holder = m_layer->HolderNamed(port)) {
+            return tr("已被其他程序占用 (进程 %1)").arg(QString::fromStdString(*holder));
         }
         return tr("已被其他程序占用");
     case kSioNoPermission:

@@ -18,6 +18,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -126,6 +127,7 @@ private slots:
     void cmdClosePort_Click();
     void bt_Rule();
     void oComm_OnComm();
+    void oComm_OnData();
     void oComm_OnLost();
     void Timer1_Timer();
     // After each poll of the port: bytes go to the exchange as they arrive, and the reply window
@@ -171,6 +173,19 @@ private:
     QString PortIdentity(std::int32_t port) const;
 
     void SendHexCommand(const QString& text, RequestSource source = RequestSource::Button);
+    void SendRequest(Request request);
+    // The read of a row as the window asks it: the designed one-register frame, or, once the
+    // module's automatic frames have been seen, a read in a shape no automatic frame has.
+    Request ReadRequest(std::uint8_t station, const regs::RegisterRow& row, RequestSource source) const;
+    Request BlockRead(std::uint8_t station, const regs::RegisterRow& row, std::int32_t kind, RequestSource source) const;
+    LineTime CurrentLineTime() const;
+    void ArmLineTimer(std::uint32_t due);
+    // Bytes in, reply window watched, next request sent: at each poll and at the line timer.
+    void LineDue();
+    // A frame outside any request: an automatic frame of this module, or a second frame of the
+    // shape the last read awaited. True when it makes that read's answer ambiguous.
+    bool NoteOutsideFrame(const Bytes& frame, std::uint32_t at);
+    void EmptyControl(const regs::RegisterRow& row);
     // The station byte of Slaveaddr, or nullopt after the box that says why not.
     std::optional<std::uint8_t> StationOrSay();
     // Whether the port is open; the box that a command with the port closed shows when not.
@@ -181,7 +196,10 @@ private:
     void Keep(std::vector<LineEvent> events, std::uint32_t at);
     void ShowKept();
     struct Kept;
+    void KeepLine(Kept line);
+    void ShowKeptLine(const Kept& kept);
     void ShowLineEvent(const Kept& kept);
+    void ShowWriteAnswer(const Kept& kept);
     void ShowAutoFrame(const Bytes& frame, std::uint32_t at);
     QString SilenceLine(const Brought& brought) const;
     QString HintLine(std::uint8_t station) const;
@@ -207,21 +225,42 @@ private:
     bool m_unloaded = false;
     std::uint64_t m_droppedReported = 0; // receive overflow already told in the monitor
 
+    // A monitor line waiting for Timer1: what the line brought, a frame sent after it, a note.
     struct Kept {
-        LineEvent event;
-        std::int32_t kind = 0;
-        std::uint32_t at = 0; // when its last bytes came, or when the reply window ended
+        enum class What : std::uint8_t { Event, Sent, Note };
+        What what = What::Event;
+        LineEvent event{LineEvent::Kind::Junk, {}, {}};
+        Request request;      // the request on the line when it came; for Sent, the one written
+        std::uint32_t at = 0; // when its last bytes came, when the reply window ended, when sent
         bool hint = false;    // a time-out that makes the run at one station long enough for a hint
+        bool ambiguous = false; // one of two frames of the awaited shape: shown, never decoded
+        QString note;
     };
     TickSource m_ticks;
     LineExchange m_exchange;
     int m_replyWindowMs = 1000;
     RequestQueue m_requests{m_exchange, m_ticks};
-    std::int32_t m_currentKind = 0;  // the reply kind of the request on the line
+    Request m_current;               // the request on the line, or the last one
+    std::uint32_t m_currentSentAt = 0;
+    std::optional<Request> m_lastAnswered; // the last read answered, while its shape may mislead
+    std::uint32_t m_lastAnsweredAt = 0;
+    bool m_autoSeen = false;         // this module's automatic frames seen since the port opened
+    bool m_sayAutoSeen = false;      // the monitor is yet to say so
+    // What each text box last showed from the module, for a refused text to give way to.
+    std::map<const regs::RegisterRow*, QString> m_moduleText;
+    bool m_lineSpoke = false;        // m_bytesAt holds when the line last spoke
+    QTimer* m_lineTimer = nullptr;
     std::vector<Kept> m_kept;        // what the line brought, shown at Timer1's tick
     std::uint32_t m_keptSince = 0;   // when the oldest of it came
     std::uint32_t m_bytesAt = 0;     // when the line's latest bytes were taken
     bool m_detectFound = false;      // the latest search found a module
+    // What a search takes over from the window (its reply kind, Timer1's interval), given back
+    // when the search ends or its scanner is released otherwise; empty while no search runs.
+    struct BeforeDetect {
+        std::int32_t replyKind = 0;
+        int timer1Ms = 0;
+    };
+    std::optional<BeforeDetect> m_beforeDetect;
 
     QTimer* m_timerPCComm = nullptr;
     QTimer* m_Timer1 = nullptr;

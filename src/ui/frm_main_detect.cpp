@@ -14,6 +14,25 @@
 
 namespace tvk58 {
 
+namespace {
+
+// A search is over, or its scanner was released: the window takes frames again as before it, with
+// Timer1 back at its own interval and off (the scanner left it off, or armed for a step that will
+// not come).
+template <class Before> void GiveBack(std::optional<Before>& before, std::int32_t& replyKind, QTimer* timer1) {
+    if (!before) {
+        return;
+    }
+    replyKind = before->replyKind;
+    if (timer1) {
+        timer1->stop();
+        timer1->setInterval(before->timer1Ms);
+    }
+    before.reset();
+}
+
+} // namespace
+
 void frmMain::NewScanner() {
     ReleaseScanner();
     m_oAC = new cAutoComm(this);
@@ -27,6 +46,7 @@ void frmMain::ReleaseScanner() {
     // A scanner released while one of its tries lets events run notices it and stops there.
     delete m_oAC.data();
     m_oAC = nullptr;
+    GiveBack(m_beforeDetect, m_ReplyKind, m_Timer1);
 }
 
 bool frmMain::Scanning() const { return m_oAC && m_oAC->DetectState() != cAutoComm::kIdle; }
@@ -35,16 +55,20 @@ void frmMain::Command1_Click() {
     if (Scanning()) {
         return;
     }
-    m_bt->setCurrentIndex(0);
+    // The module's speed is not known until it is found: bt shows nothing meanwhile, so that a
+    // click of its 设置 cannot move the module to a speed it was never seen at.
+    m_bt->setCurrentIndex(-1);
     if (auto* address = findChild<QLineEdit*>("fhGPRSaddr")) {
         address->setText(" ");
     }
     const Bytes probe = AppendCRC(Bytes(module::kProbeRequest.begin(), module::kProbeRequest.end()));
     m_Command1->setEnabled(false);
+    const BeforeDetect before{m_ReplyKind, m_Timer1->interval()};
     m_ReplyKind = -1;
     m_detectFound = false;
     ClearExchange();
     NewScanner();
+    m_beforeDetect = before;
     // The scanner connects to Timer1 after the window's own tick handler (WireControls), so on
     // each tick the window switches the timer off first and the scanner then re-arms it; the
     // other order would stop the search at its first tick.
@@ -80,6 +104,9 @@ void frmMain::oAC_RecvData(tvk58::Bytes& outData, bool& isContinue) {
             break;
         }
     }
+    // The module's own speed box shows the speed it answered at (never 43000, which is not
+    // tried, so bt_Rule leaves it as it is).
+    m_bt->setCurrentIndex(m_bt->findText(QString::number(m_oAC->Baudrate())));
 }
 
 void frmMain::oAC_AllOK() {
@@ -93,6 +120,7 @@ void frmMain::oAC_AllOK() {
         m_oAC->deleteLater();
         m_oAC = nullptr;
     }
+    GiveBack(m_beforeDetect, m_ReplyKind, m_Timer1);
     m_Command1->setEnabled(true);
     SetButtonState();
 }

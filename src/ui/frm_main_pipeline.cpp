@@ -1,18 +1,22 @@
 // The window's command pipeline: a request (a button's, 读取全部's, a poller's) waits in the
-// request queue until the line is free, the bytes that come back go through the exchange rule as
-// they arrive, and what they were is shown in the monitor at Timer1's tick: the answer decoded for
-// the request that asked, the adapter's echo and late answers said and dropped, the module's
-// automatic frames shown for what they are, and a reply window that ends without an answer said
-// too. Every request sent and every event also goes to the diagnostics model.
+// request queue until the line is free, goes out, and the bytes that come back go to the exchange
+// the moment they arrive. The next request goes as soon as the answer is complete and the line is
+// quiet; what the line brought is shown in the monitor at Timer1's tick, in order after the frame
+// that asked: the answer decoded for the request that asked, the adapter's echo and late answers
+// said and dropped, the module's automatic frames shown for what they are, and a reply window
+// that ends without an answer said too. Every request sent and every event also goes to the
+// diagnostics model.
 #include "frm_main.h"
 
 #include "frm_diagnostics.h"
 #include "message_box.h"
+#include "modbus_master.h"
 #include "monitor.h"
 #include "settings.h"
 #include "user_text.h"
 #include "values.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -49,6 +53,9 @@ void frmMain::ClearExchange() {
     m_exchange.Reset();
     m_requests.Clear();
     m_kept.clear();
+    m_autoSeen = false;
+    m_lastAnswered.reset();
+    m_moduleText.clear();
     // Counted since the port opened: a port that opened anew starts the counters again, one that
     // closed or went away keeps them for a look afterwards. A search opens ports of its own.
     if (m_oComm && m_oComm->PortOpen() && m_ReplyKind != -1) {
@@ -65,10 +72,18 @@ void frmMain::SendHexCommand(const QString& text, RequestSource source) {
         Q_ASSERT_X(false, "SendHexCommand", "malformed command text");
         return;
     }
+    Request request;
+    request.frame = *frame;
+    request.kind = m_ReplyKind;
+    request.source = source;
+    SendRequest(std::move(request));
+}
+
+void frmMain::SendRequest(Request request) {
     if (!PortOpenOrSay()) {
         return;
     }
-    m_requests.Push({*frame, m_ReplyKind, source});
+    m_requests.Push(std::move(request));
     TrySendNext();
 }
 
@@ -78,6 +93,11 @@ bool frmMain::PortOpenOrSay() {
     }
     ShowMessage(this, tr("串口未打开!"), QMessageBox::Information);
     return false;
+}
+
+LineTime frmMain::CurrentLineTime() const {
+    const int baud = std::max(1, m_layer->sio_getbaud(m_oComm->PortNumber()));
+    return LineTime::Of(baud, m_Parity && m_Parity->currentIndex() > 0, m_StopBit && m_StopBit->currentIndex() == 1);
 }
 
 void frmMain::TrySendNext() {
@@ -93,58 +113,56 @@ void frmMain::TrySendNext() {
         m_diagnostics.Sent(request.frame, sentAt);
         DiagnosticsChanged();
         if (m_AllowMonitor) {
-            ShowMonitor(FrameHeader(tr("发送: "), sentAt) + "\r\n" + hexText(request.frame));
+            // In order: after what came for the request before it, which may still wait to be
+            // shown.
+            Kept sent;
+            sent.what = Kept::What::Sent;
+            sent.request = request;
+            sent.at = sentAt;
+            KeepLine(std::move(sent));
         }
-        m_currentKind = request.kind;
+        m_current = request;
+        m_currentSentAt = sentAt;
         return true;
     };
-    // What came for the last request is shown before the next one goes out.
-    while (m_kept.empty() && m_ReplyKind != -1 && m_oComm->PortOpen() && m_requests.Ready()) {
-        // Bytes already waiting came before the request, so they are not its answer.
-        TakeBytes(true);
-        if (!m_kept.empty()) {
-            ShowKept();
-            continue;
-        }
-        // An answer that has begun may take its own line time to finish, and the poll and the
-        // silence that ends it on top.
-        const int baud = std::max(1, m_layer->sio_getbaud(m_oComm->PortNumber()));
-        const int grace = int(std::int64_t(kMaxRtuFrameBytes) * 11 * 1000 / baud) + m_oComm->FrameGapMs() +
-                          cComm::kPollPeriodMs;
-        if (m_requests.SendNext(write, m_replyWindowMs, grace) != RequestQueue::Sent::NotWritten) {
+    while (m_ReplyKind != -1 && m_oComm->PortOpen() && m_requests.Ready()) {
+        const LineTime time = CurrentLineTime();
+        // A frame begins only after the line has been silent for 3.5 characters.
+        if (m_lineSpoke && std::int32_t(m_ticks() - m_bytesAt) < time.SilenceMs()) {
+            ArmLineTimer(m_bytesAt + std::uint32_t(time.SilenceMs()));
             return;
         }
+        // Bytes already waiting came before the request, so they are not its answer.
+        TakeBytes(true);
+        if (!m_requests.Ready()) {
+            break;
+        }
+        // A write's echo and its answer are the same bytes: while nothing has told whether the
+        // adapter echoes, a read of the register goes first to find out, as the command line
+        // does. Its answer is only logged.
+        const Request* next = m_requests.Next();
+        if (next->write && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes() && next->row) {
+            m_requests.PushFront(BlockRead(next->frame[0], *next->row, 0, next->source));
+        }
+        if (m_requests.SendNext(write, m_replyWindowMs, time.GraceMs() + cComm::kPollPeriodMs) !=
+            RequestQueue::Sent::NotWritten) {
+            break;
+        }
+    }
+    if (const auto deadline = m_exchange.NextDeadline()) {
+        ArmLineTimer(*deadline);
     }
 }
 
-void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
-    if (events.empty()) {
-        return;
-    }
-    if (m_kept.empty()) {
-        m_keptSince = m_ticks();
-    }
-    for (auto& e : events) {
-        m_diagnostics.Saw(e, at);
-        const bool hint = e.kind == LineEvent::Kind::TimedOut &&
-                          m_diagnostics.TimeOutsInARow() == Diagnostics::kTimeOutsBeforeHint;
-        m_kept.push_back({std::move(e), m_currentKind, at, hint});
-    }
-    DiagnosticsChanged();
+void frmMain::ArmLineTimer(std::uint32_t due) {
+    // One single-shot timer at the next moment the line needs a decision: the reply window's end,
+    // the quiet wait's end, the silence before the next request. The 50 ms poll stays as the
+    // floor under it.
+    const std::int32_t left = std::int32_t(due - m_ticks());
+    m_lineTimer->start(std::max(0, left) + 1);
 }
 
-void frmMain::TakeBytes(bool final) {
-    // What the line brought is timed by when its bytes came, also when the silence that ends a
-    // frame is noticed a poll later.
-    if (m_oComm->DataLen() > 0) {
-        m_bytesAt = m_ticks();
-        Keep(m_exchange.Feed(m_oComm->GetData(), m_bytesAt, final), m_bytesAt);
-    } else if (final) {
-        Keep(m_exchange.Feed({}, m_ticks(), true), m_bytesAt);
-    }
-}
-
-void frmMain::timerPCComm_Timer() {
+void frmMain::LineDue() {
     if (m_ReplyKind == -1 || !m_oComm) {
         return; // a scan owns the port
     }
@@ -155,11 +173,154 @@ void frmMain::timerPCComm_Timer() {
         Keep(std::move(ticked), m_ticks());
         ShowKept();
     }
+    TrySendNext();
+}
+
+void frmMain::oComm_OnData() {
+    if (m_ReplyKind == -1) {
+        return; // a scan owns the port
+    }
+    const bool waiting = m_exchange.Waiting();
+    TakeBytes(false);
+    // The answer is in: the next request may go once the line has been quiet for the silence.
+    if (waiting && !m_exchange.Waiting()) {
+        TrySendNext();
+    }
+}
+
+void frmMain::KeepLine(Kept line) {
+    if (m_kept.empty()) {
+        if (line.what == Kept::What::Event) {
+            m_keptSince = m_ticks();
+        } else {
+            // Nothing waits to be shown before it.
+            ShowKeptLine(line);
+            return;
+        }
+    }
+    m_kept.push_back(std::move(line));
+}
+
+void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
+    if (events.empty()) {
+        return;
+    }
+    for (auto& e : events) {
+        m_diagnostics.Saw(e, at);
+        const bool hint = e.kind == LineEvent::Kind::TimedOut &&
+                          m_diagnostics.TimeOutsInARow() == Diagnostics::kTimeOutsBeforeHint;
+        const bool ambiguous = e.kind == LineEvent::Kind::Outside && NoteOutsideFrame(e.bytes, at);
+        Kept k;
+        k.ambiguous = ambiguous;
+        k.event = std::move(e);
+        k.request = m_current;
+        k.at = at;
+        k.hint = hint;
+        if (k.event.kind == LineEvent::Kind::Answer && !m_current.write) {
+            m_lastAnswered = m_current;
+            m_lastAnsweredAt = m_currentSentAt;
+        }
+        m_kept.push_back(std::move(k));
+        if (m_kept.size() == 1) {
+            m_keptSince = m_ticks();
+        }
+        if (m_sayAutoSeen) {
+            m_sayAutoSeen = false;
+            Kept note;
+            note.what = Kept::What::Note;
+            note.note = tr("检测到模块的自动发送帧: 此后读取改用自动帧没有的寄存器数, 以免把自动帧当作应答");
+            m_kept.push_back(std::move(note));
+        }
+    }
+    DiagnosticsChanged();
+}
+
+bool frmMain::NoteOutsideFrame(const Bytes& frame, std::uint32_t at) {
+    const auto station = StationByte(m_Slaveaddr->text().toStdString());
+    const bool ours = station && (*station.value == module::kBroadcastStation || frame[0] == *station.value);
+    // A second frame of the shape the last read awaited, in that read's reply window: the module
+    // sends such frames on its own, so which of the two was the answer cannot be told. Its value
+    // is not shown, and it is asked again in a shape no automatic frame has.
+    const bool ambiguous = m_lastAnswered && m_lastAnswered->row &&
+                           std::int32_t(at - m_lastAnsweredAt) <= m_replyWindowMs &&
+                           MatchReply(m_lastAnswered->frame, frame) == ReplyVerdict::Answer;
+    if (!ours || (AutoSendLayout(frame) == AutoLayout::None && !ambiguous)) {
+        return false;
+    }
+    if (!m_autoSeen) {
+        // Said once, under the frame that showed it.
+        m_autoSeen = true;
+        m_sayAutoSeen = m_AllowMonitor;
+    }
+    if (!ambiguous) {
+        return false;
+    }
+    const Request asked = *m_lastAnswered;
+    m_lastAnswered.reset();
+    bool shown = true;
+    for (auto& k : m_kept) {
+        if (k.what == Kept::What::Event && k.event.kind == LineEvent::Kind::Answer && k.request.frame == asked.frame &&
+            !k.ambiguous) {
+            k.ambiguous = true;
+            shown = false;
+        }
+    }
+    if (shown) {
+        // Already shown: the field loses a value that may not be the module's.
+        EmptyControl(*asked.row);
+    }
+    m_requests.PushFront(BlockRead(asked.frame[0], *asked.row, asked.kind, asked.source));
+    return true;
+}
+
+Request frmMain::BlockRead(std::uint8_t station, const regs::RegisterRow& row, std::int32_t kind,
+                           RequestSource source) const {
+    const rtu::ReadBlock block = rtu::UnambiguousRead(row.reg);
+    Request request;
+    request.frame = AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(block.first >> 8),
+                                    std::uint8_t(block.first & 0xFF), std::uint8_t(block.count >> 8),
+                                    std::uint8_t(block.count & 0xFF)});
+    request.kind = kind;
+    request.source = source;
+    request.row = &row;
+    request.index = std::size_t(row.reg - block.first);
+    request.block = true;
+    return request;
+}
+
+Request frmMain::ReadRequest(std::uint8_t station, const regs::RegisterRow& row, RequestSource source) const {
+    if (m_autoSeen) {
+        return BlockRead(station, row, row.readKind, source);
+    }
+    Request request;
+    request.frame = BuildRequestFrame(ReadText(station, row)).value_or(Bytes{});
+    request.kind = row.readKind;
+    request.source = source;
+    request.row = &row;
+    return request;
+}
+
+void frmMain::TakeBytes(bool final) {
+    // What the line brought is timed by when its bytes came, also when the silence that ends a
+    // frame is noticed a poll later.
+    if (m_oComm->DataLen() > 0) {
+        m_bytesAt = m_ticks();
+        m_lineSpoke = true;
+        Keep(m_exchange.Feed(m_oComm->GetData(), m_bytesAt, final), m_bytesAt);
+    } else if (final) {
+        Keep(m_exchange.Feed({}, m_ticks(), true), m_bytesAt);
+    }
+}
+
+void frmMain::timerPCComm_Timer() {
+    if (m_ReplyKind == -1 || !m_oComm) {
+        return; // a scan owns the port
+    }
+    LineDue();
     if (!m_kept.empty() && !m_Timer1->isActive() &&
         std::uint32_t(m_ticks() - m_keptSince) >= std::uint32_t(kShowAtLatestMs)) {
         m_Timer1->start();
     }
-    TrySendNext();
 }
 
 void frmMain::oComm_OnComm() {
@@ -200,25 +361,50 @@ void frmMain::ShowKept() {
     std::vector<Kept> kept = std::move(m_kept);
     m_kept.clear();
     for (const auto& k : kept) {
-        ShowLineEvent(k);
+        ShowKeptLine(k);
+    }
+}
+
+void frmMain::ShowKeptLine(const Kept& kept) {
+    switch (kept.what) {
+    case Kept::What::Sent:
+        ShowMonitor(FrameHeader(tr("发送: "), kept.at) + "\r\n" + hexText(kept.request.frame));
+        return;
+    case Kept::What::Note:
+        ShowMonitor(kept.note);
+        return;
+    case Kept::What::Event:
+        ShowLineEvent(kept);
+        return;
     }
 }
 
 void frmMain::ShowLineEvent(const Kept& kept) {
     const LineEvent& event = kept.event;
-    const int kind = kept.kind;
+    const Request& request = kept.request;
     switch (event.kind) {
-    case LineEvent::Kind::WrongValue:
     case LineEvent::Kind::Answer:
     case LineEvent::Kind::Exception:
+    case LineEvent::Kind::WrongValue:
         m_RecvBytes = event.bytes;
-        if (const regs::RegisterRow* row = regs::FindByReplyKind(kind)) {
+        if (kept.ambiguous) {
+            break; // one of two frames of its shape: which was the answer cannot be told
+        }
+        if (request.write) {
+            ShowWriteAnswer(kept);
+        } else if (const regs::RegisterRow* row = regs::FindByReplyKind(request.kind)) {
+            if (request.block && event.kind == LineEvent::Kind::Answer) {
+                m_RecvBytes = RegisterOfAnswer(event.bytes, request.index);
+            }
             HandleReply(*row, kept.at);
+            m_RecvBytes = event.bytes;
         }
         break;
     case LineEvent::Kind::Outside:
         m_RecvBytes = event.bytes;
-        ShowAutoFrame(event.bytes, kept.at);
+        if (!kept.ambiguous) {
+            ShowAutoFrame(event.bytes, kept.at);
+        }
         break;
     case LineEvent::Kind::Echo:
         if (m_AllowMonitor) {
@@ -247,6 +433,38 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         if (const auto exception = ExceptionOf(event.bytes)) {
             ShowMonitor(Translated(ExceptionText(*exception)));
         }
+        if (event.kind == LineEvent::Kind::WrongValue && request.frame.size() >= 6 && event.bytes.size() >= 6) {
+            const auto word = [](const Bytes& f) { return hexText(Bytes(f.begin() + 4, f.begin() + 6)); };
+            ShowMonitor(tr("写入值不符: 写入 %1, 模块应答 %2").arg(word(request.frame), word(event.bytes)));
+        }
+    }
+}
+
+void frmMain::ShowWriteAnswer(const Kept& kept) {
+    const Request& request = kept.request;
+    const regs::RegisterRow* row = request.row;
+    if (!row) {
+        return;
+    }
+    const bool holdsValue = row->decode != regs::Decode::None && row->decode != regs::Decode::ResetConfirmation;
+    if (kept.event.kind == LineEvent::Kind::Answer) {
+        if (holdsValue) {
+            // The box shows the value the module took, as its read would show it: a typed 0.35
+            // that the module stores as 0.4 shows 0.4.
+            const Bytes& echo = kept.event.bytes;
+            m_RecvBytes = AppendCRC(Bytes{echo[0], module::kFnReadHolding, 2, echo[4], echo[5]});
+            HandleReply(*row, kept.at);
+            m_RecvBytes = echo;
+        } else if (const regs::RegisterRow* confirms = regs::FindByReplyKind(request.kind)) {
+            HandleReply(*confirms, kept.at);
+        }
+        return;
+    }
+    // Refused, or taken with another value: a value the module does not hold is not left
+    // standing in its box; a read shows what it holds.
+    if (holdsValue && !row->readButton.empty() && m_oComm->PortOpen()) {
+        m_requests.Push(ReadRequest(request.frame[0], *row, request.source));
+        TrySendNext();
     }
 }
 

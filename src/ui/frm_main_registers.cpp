@@ -46,11 +46,7 @@ std::optional<std::uint8_t> frmMain::StationOrSay() {
     return station.value;
 }
 
-void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
-    const auto station = StationOrSay();
-    if (!station) {
-        return;
-    }
+void frmMain::EmptyControl(const regs::RegisterRow& row) {
     QWidget* control = ValueControl(row);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (row.empty == regs::Empty::EmptyText) {
@@ -61,8 +57,16 @@ void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
     } else if (auto* list = qobject_cast<QComboBox*>(control); list && row.empty == regs::Empty::NoSelection) {
         list->setCurrentIndex(-1);
     }
+}
+
+void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
+    const auto station = StationOrSay();
+    if (!station) {
+        return;
+    }
+    EmptyControl(row);
     m_ReplyKind = row.readKind;
-    SendHexCommand(QString::fromStdString(ReadText(*station, row)), source);
+    SendRequest(ReadRequest(*station, row, source));
 }
 
 void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
@@ -75,8 +79,7 @@ void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
         // the port, and adds no read of a register whose last read still waits, so that polls
         // never pile up on a slow line.
         const auto station = StationByte(m_Slaveaddr->text().toStdString());
-        if (!station || !m_oComm->PortOpen() || Scanning() || m_ReplyKind == -1 ||
-            m_requests.Waiting(source, BuildRequestFrame(ReadText(*station.value, *row)).value_or(Bytes{}))) {
+        if (!station || !m_oComm->PortOpen() || Scanning() || m_ReplyKind == -1 || m_requests.Waiting(source, *row)) {
             return;
         }
     }
@@ -114,6 +117,12 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
     if (!word) {
         const auto icon = word.error == ValueError::NoSelection ? QMessageBox::NoIcon : QMessageBox::Information;
         ShowMessage(this, Translated(word.text), icon);
+        // A refused click sends nothing, and the refused text is not left standing as if the
+        // module held it: the box shows again what the module last said it holds.
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (const auto held = m_moduleText.find(&row); edit && held != m_moduleText.end()) {
+            edit->setText(held->second);
+        }
         return;
     }
     const auto station = StationOrSay();
@@ -121,7 +130,12 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
         return;
     }
     m_ReplyKind = button.replyKind;
-    SendHexCommand(QString::fromStdString(WriteText(*station, row, *word.value)));
+    Request request;
+    request.frame = BuildRequestFrame(WriteText(*station, row, *word.value)).value_or(Bytes{});
+    request.kind = m_ReplyKind;
+    request.row = &row;
+    request.write = true;
+    SendRequest(std::move(request));
 }
 
 void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
@@ -134,6 +148,7 @@ void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark)
                                                    : QString::fromStdString(shown.text));
+            m_moduleText[&row] = edit->text();
         }
         // The number as shown, for whoever follows a measurement; the error mark is no number.
         if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=

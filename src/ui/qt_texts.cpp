@@ -1,6 +1,7 @@
 #include "qt_texts.h"
 
 #include "settings.h"
+#include "user_locale.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -33,8 +34,8 @@ std::optional<Language> ChosenLanguage(const QString& asked) {
     if (!asked.isEmpty()) {
         return LanguageNamed(asked);
     }
-    return LanguageNamed(GetSetting("Config", "Language", "zh").trimmed())
-        .value_or(Language::Chinese);
+    const Language fromLocale = LocaleIsChinese() ? Language::Chinese : Language::English;
+    return LanguageNamed(GetSetting("Config", "Language", "").trimmed()).value_or(fromLocale);
 }
 
 bool InstallWindowTexts(Language language) {

@@ -1,6 +1,7 @@
-// The window's language: its own Simplified Chinese unless English is chosen (tvk58 --lang en, or
-// Language=en under [Config]). The choice covers the window's texts and Qt's own (a message box's
-// buttons, the standard entries of a context menu, the file dialog), whatever the system's locale.
+// The window's language: its own Simplified Chinese where the user's locale is Chinese, English
+// elsewhere, unless one is chosen (tvk58 --lang zh|en, or Language=zh|en under [Config]). The
+// choice covers the window's texts and Qt's own (a message box's buttons, the standard entries of
+// a context menu, the file dialog).
 #pragma once
 
 #include <QString>
@@ -14,8 +15,9 @@ enum class Language { Chinese, English };
 // "zh" or "en"; nullopt for any other name.
 std::optional<Language> LanguageNamed(const QString& name);
 
-// The language asked for on the command line (empty: not asked) or else the stored one; a stored
-// name that is no language counts as absent. nullopt only for an unknown name on the command line.
+// The language asked for on the command line (empty: not asked), else the stored one, else the
+// user's locale's (Chinese for zh_*, English otherwise); a stored name that is no language counts
+// as absent. nullopt only for an unknown name on the command line.
 std::optional<Language> ChosenLanguage(const QString& asked);
 
 // Installs the window's English texts (built into the program) for English; Chinese, the source

@@ -137,21 +137,30 @@ private slots:
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("stored"); // "-": no stored value
         QTest::addColumn<int>("chosen");     // -1: refused
+        QTest::addColumn<QByteArray>("lang"); // LANG, LC_ALL and LC_MESSAGES unset
         const int zh = int(Language::Chinese), en = int(Language::English);
-        QTest::newRow("nothing chosen") << QString() << "-" << zh;
-        QTest::newRow("stored en") << QString() << "en" << en;
-        QTest::newRow("stored zh") << QString() << "zh" << zh;
-        QTest::newRow("stored nonsense") << QString() << "fr" << zh;
-        QTest::newRow("asked en over stored zh") << "en" << "zh" << en;
-        QTest::newRow("asked zh over stored en") << "zh" << "en" << zh;
-        QTest::newRow("asked nonsense") << "fr" << "en" << -1;
+        const QByteArray chinese = "zh_CN.UTF-8";
+        QTest::newRow("nothing chosen, zh_CN") << QString() << "-" << zh << chinese;
+        QTest::newRow("nothing chosen, en_US") << QString() << "-" << en << QByteArray("en_US.UTF-8");
+        QTest::newRow("nothing chosen, C") << QString() << "-" << en << QByteArray("C.UTF-8");
+        QTest::newRow("stored en") << QString() << "en" << en << chinese;
+        QTest::newRow("stored zh, C") << QString() << "zh" << zh << QByteArray("C.UTF-8");
+        QTest::newRow("stored nonsense") << QString() << "fr" << zh << chinese;
+        QTest::newRow("asked en over stored zh") << "en" << "zh" << en << chinese;
+        QTest::newRow("asked zh over stored en") << "zh" << "en" << zh << QByteArray("en_US.UTF-8");
+        QTest::newRow("asked zh, en_US") << "zh" << "-" << zh << QByteArray("en_US.UTF-8");
+        QTest::newRow("asked nonsense") << "fr" << "en" << -1 << chinese;
     }
     void languageChosen() {
         QFETCH(QString, asked);
         QFETCH(QString, stored);
         QFETCH(int, chosen);
+        QFETCH(QByteArray, lang);
+        const QByteArray before = qgetenv("LANG");
+        qputenv("LANG", lang);
         SaveSetting("Config", "Language", stored == "-" ? QString() : stored);
         const auto language = ChosenLanguage(asked);
+        qputenv("LANG", before);
         QCOMPARE(language ? int(*language) : -1, chosen);
     }
 

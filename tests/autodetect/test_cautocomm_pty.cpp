@@ -1,7 +1,7 @@
 // The scanner on a real pseudo-terminal, in virtual time: the far end, held by the test, sees
-// each try's probe at that try's speed and answers only at its own, as a module would. A reply in
-// time is credited to its try; one that reaches the line a moment before the time-out, too late
-// for any poll, waits in the terminal and is dropped by the next try.
+// each try's probe at that try's speed and answers only at its own, as a module would, a byte a
+// character time or in one write. An answer that begins in its try's window is credited to it;
+// one that begins after it is heard in the quiet wait and dropped, credited to no later try.
 #include "cautocomm.h"
 #include "pty_master.h"
 #include "qt_serial_layer.h"
@@ -19,11 +19,14 @@ class TestCAutoCommPty : public QObject {
 private slots:
     void replyOnTheLine_data() {
         QTest::addColumn<bool>("inTime");
-        QTest::newRow("in time") << true;
-        QTest::newRow("a moment before the time-out") << false;
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("in time, paced") << true << true;
+        QTest::newRow("in time, one write") << true << false;
+        QTest::newRow("after the window, paced") << false << true;
     }
     void replyOnTheLine() {
         QFETCH(bool, inTime);
+        QFETCH(bool, paced);
         constexpr std::int32_t kModuleBaud = 9600;
         constexpr int kPort = 2;
         PtyMaster far;
@@ -44,6 +47,12 @@ private slots:
 
         const Bytes reply = AppendCRC({0x00, 0x03, 0x0A, 0x00, 0xEB, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x10});
         QStringList heard; // what the far end saw: the speed its terminal was set to, and the bytes
+        const auto send = [&](std::uint32_t at, Bytes bytes) {
+            clock.at(at, [&, bytes = std::move(bytes)] {
+                QVERIFY(far.write(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))));
+                QVERIFY(layer->WaitReadable(kPort, 2000));
+            });
+        };
         QObject::connect(&comm, &cComm::OnSend, [&](const Bytes&) {
             const auto settings = FarEndSettings(far.fd());
             QVERIFY(settings);
@@ -57,13 +66,15 @@ private slots:
             if (int(line.speed) != kModuleBaud) {
                 return;
             }
-            const int timeout = cAutoComm::TryTimeoutMs(8, kModuleBaud, comm.FrameGapMs(), cComm::kPollPeriodMs);
-            const std::uint32_t lands =
-                inTime ? ProbeReplyTiming::landsAfter(kModuleBaud, 20) : std::uint32_t(timeout - 1);
-            clock.at(clock.now + lands, [&] {
-                QVERIFY(far.write(QByteArray(reinterpret_cast<const char*>(reply.data()), qsizetype(reply.size()))));
-                QVERIFY(layer->WaitReadable(kPort, 2000));
-            });
+            // Late: the first byte a few ms after the window's end.
+            const int latency = inTime ? 20 : ProbeReplyTiming::latestLatency(kModuleBaud) + 6;
+            if (paced) {
+                for (std::size_t i = 0; i < reply.size(); ++i) {
+                    send(clock.now + ProbeReplyTiming::byteLands(kModuleBaud, latency, i), {reply[i]});
+                }
+            } else {
+                send(clock.now + ProbeReplyTiming::byteLands(kModuleBaud, latency, reply.size() - 1), reply);
+            }
         });
         QList<QPair<std::int32_t, bool>> ends;
         QObject::connect(&scanner, &cAutoComm::EndDetect, [&](std::int32_t p, std::int32_t b, bool ok) {

@@ -59,6 +59,31 @@ class TestCli : public QObject {
     Q_OBJECT
 
 private slots:
+    // The language of the user's locale unless --lang says: zh_* is Chinese, any other English.
+    void languageFollowsLocale_data() {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("says");
+        const QString chinese = "用法", english = "Usage:";
+        QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << QStringList() << english;
+        QTest::newRow("C") << QByteArray("C.UTF-8") << QStringList() << english;
+        QTest::newRow("zh_CN") << QByteArray("zh_CN.UTF-8") << QStringList() << chinese;
+        QTest::newRow("en_US, --lang zh") << QByteArray("en_US.UTF-8") << QStringList{"--lang", "zh"} << chinese;
+        QTest::newRow("zh_CN, --lang en") << QByteArray("zh_CN.UTF-8") << QStringList{"--lang", "en"} << english;
+        QTest::newRow("C, --lang=zh") << QByteArray("C.UTF-8") << QStringList{"--lang=zh"} << chinese;
+    }
+    void languageFollowsLocale() {
+        QFETCH(QByteArray, lang);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, says);
+        const QByteArray before = qgetenv("LANG");
+        qputenv("LANG", lang);
+        const CliRun help = runCli(QStringList{"--help"} + asked);
+        qputenv("LANG", before);
+        QCOMPARE(help.exit, 0);
+        QVERIFY2(help.out.startsWith(says), qPrintable(help.out.left(80)));
+    }
+
     void readsEveryFieldAsTheWindowShowsIt() {
         LineSim sim;
         QVERIFY(sim.start(kQuick));

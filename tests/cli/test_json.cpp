@@ -252,17 +252,17 @@ class TestJson : public QObject {
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const CliRun busy = runOn(sim.path(), {"read", "id", "--lang", "en"});
         QCOMPARE(busy.exit, 4);
-        QVERIFY2(busy.err.contains("the port is busy (process " + pid + "): " + sim.path() + "\n"),
+        QVERIFY2(busy.err.contains("the port is busy (process " + pid + ", test_json): " + sim.path() + "\n"),
                  qPrintable(busy.err));
         // find on one port that is held says so, not that no module is there.
         const CliRun find = runCli({"--port", "COM1", "find", "--lang", "en"}, "1=" + sim.path());
         QCOMPARE(find.exit, 4);
-        QVERIFY2(find.err.contains("busy (process " + pid + "): COM1 " + sim.path()),
+        QVERIFY2(find.err.contains("busy (process " + pid + ", test_json): COM1 " + sim.path()),
                  qPrintable(find.err));
         // Over several ports, each that would not open is named with its reason.
         const CliRun over = runCli({"find", "--lang", "en"}, "1=" + sim.path() + ",2=/nonexistent/tty");
         QCOMPARE(over.exit, 2);
-        QVERIFY2(over.err.contains("busy (process " + pid + "): COM1 " + sim.path()) &&
+        QVERIFY2(over.err.contains("busy (process " + pid + ", test_json): COM1 " + sim.path()) &&
                      over.err.contains("the device does not exist: COM2 /nonexistent/tty") &&
                      over.err.contains("no module found"),
                  qPrintable(over.err));

@@ -5,6 +5,7 @@
 #include "production_store.h"
 #include "store_places.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -327,6 +328,9 @@ class TestStore : public QObject {
         QTest::newRow("in the user part") << "postgresql://line:s3cret@db.plant/production";
         QTest::newRow("as a parameter")
             << "postgresql:///production?host=/run/postgresql&password=s3cret";
+        QTest::newRow("as PASSWORD") << "postgresql:///production?host=/run/postgresql&PASSWORD=s3cret";
+        QTest::newRow("as Password") << "postgresql:///production?Password=s3cret&host=/run/postgresql";
+        QTest::newRow("percent-encoded") << "postgresql:///production?pass%77ord=s3cret";
     }
     void aPasswordInTheAddressIsRefused() {
         QFETCH(QString, url);
@@ -334,6 +338,84 @@ class TestStore : public QObject {
         QVERIFY(!ProductionStore::Open(url, ProductionStore::Missing::Create, &error));
         QVERIFY2(error.contains("PGPASSWORD or ~/.pgpass"), qPrintable(error));
         QVERIFY2(!error.contains("s3cret"), qPrintable(error));
+        QVERIFY2(!ProductionStore::Shown(url).contains("s3cret"), qPrintable(ProductionStore::Shown(url)));
+    }
+
+    // The server restarts while a bench holds a claim: the session and its lock are gone. The
+    // bench's record finds that out before it is written: the claim is taken again when no one
+    // else has taken or recorded the module meanwhile, and otherwise nothing is written, so that
+    // the module is never recorded as PASS by two benches.
+    void aClaimLostWithTheServerIsFoundBeforeTheRecord_data() {
+        QTest::addColumn<bool>("otherBenchPasses");
+        QTest::newRow("no one else meanwhile") << false;
+        QTest::newRow("another bench passed it meanwhile") << true;
+    }
+    void aClaimLostWithTheServerIsFoundBeforeTheRecord() {
+        QFETCH(bool, otherBenchPasses);
+        const QString where = m_places.fresh("postgresql");
+        QVERIFY(!where.isEmpty());
+        const auto store = open(where);
+        QVERIFY(store);
+        QString error;
+        ProductionStore::Claim mine = store->ClaimUnit(300, false);
+        QCOMPARE(mine.taken, ProductionStore::Taken::Mine);
+        QVERIFY(m_places.pg().restart());
+        if (otherBenchPasses) {
+            const auto other = open(where);
+            QVERIFY(other);
+            const ProductionStore::Claim theirs = other->ClaimUnit(300, false);
+            QCOMPARE(theirs.taken, ProductionStore::Taken::Mine);
+            QVERIFY2(other->Record(unit(300, "2026-12-31T08:00:00Z", "bench-2", true), &error), qPrintable(error));
+        }
+        QStringList said;
+        const ProductionStore::Recorded recorded =
+            store->Record(unit(300, "2026-12-31T08:01:00Z", "bench-1", true), mine.hold.get(), &error,
+                          [&said](const QString& text) { said << text; });
+        QCOMPARE(recorded, otherBenchPasses ? ProductionStore::Recorded::ClaimLost : ProductionStore::Recorded::Yes);
+        QCOMPARE(raw("postgresql", where, "SELECT count(*) FROM results WHERE result = 'PASS'").toInt(), 1);
+        QVERIFY2(said.join('\n').contains("connecting again"), qPrintable(said.join('\n')));
+    }
+
+    // Another program holds the store's write lock for longer than a record waits: the record
+    // is given up within its bound, said while it waits, and nothing is half written.
+    void aBusyStoreIsWaitedForWithinABound_data() { StorePlaces::backends(); }
+    void aBusyStoreIsWaitedForWithinABound() {
+        QFETCH(QString, backend);
+        const QString where = m_places.fresh(backend);
+        QVERIFY(!where.isEmpty());
+        const auto store = open(where);
+        QVERIFY(store);
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", "holder");
+        if (backend == "postgresql") {
+            db.setHostName(m_places.pg().socketDir());
+            db.setUserName(m_places.pg().user());
+            db.setDatabaseName(m_places.database());
+        } else {
+            db.setDatabaseName(where);
+        }
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(backend == "postgresql" ? "BEGIN; LOCK TABLE results IN EXCLUSIVE MODE"
+                                                           : "BEGIN IMMEDIATE"));
+        if (backend == "postgresql") {
+            QVERIFY(QSqlQuery(db).exec("LOCK TABLE results IN EXCLUSIVE MODE"));
+        }
+        QStringList said;
+        QString error;
+        QElapsedTimer waited;
+        waited.start();
+        const ProductionStore::Recorded recorded =
+            store->Record(unit(400, "2026-12-31T08:00:00Z", "bench-1", true), nullptr, &error,
+                          [&said](const QString& text) { said << text; });
+        const qint64 ms = waited.elapsed();
+        QSqlQuery(db).exec("ROLLBACK");
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        QCOMPARE(recorded, ProductionStore::Recorded::Failed);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains("held by another writer"), qPrintable(said[0]));
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+        QCOMPARE(raw(backend, where, "SELECT count(*) FROM results").toInt(), 0);
     }
 };
 

@@ -198,6 +198,9 @@ class TestBadInput : public QObject {
         QFETCH(bool, takesZero);
         openOnLine();
         QVERIFY(w->oComm().PortOpen());
+        // Told the line does not echo, so that the write goes out at once, without the read that
+        // would first learn it.
+        w->SetEchoMode(EchoMode::Off);
         get<QLineEdit>("Slaveaddr")->setText("1");
         get<QLineEdit>(control)->setText(text);
         const QString monitor = w->MonitorText();

@@ -156,6 +156,11 @@ private slots:
         QTest::addRow("svg icon") << "/usr/share/icons/hicolor/scalable/apps/tvk58.svg" << data;
         QTest::addRow("48 px icon") << "/usr/share/icons/hicolor/48x48/apps/tvk58.png" << data;
         QTest::addRow("128 px icon") << "/usr/share/icons/hicolor/128x128/apps/tvk58.png" << data;
+        QTest::addRow("metainfo") << "/usr/share/metainfo/example.morvane.tvk58.metainfo.xml" << data;
+        for (const char* doc : {"copyright", "changelog.gz", "README.Debian", "README.md", "cli.md",
+                                "tvk58-cli.schema.json"}) {
+            QTest::addRow("%s", doc) << QString("/usr/share/doc/tvk58/") + doc << data;
+        }
     }
     void packageHoldsFiles() {
         QFETCH(QString, path);
@@ -208,6 +213,24 @@ private slots:
             QTest::addRow("%s", name) << name;
         }
     }
+    // Any one of the Chinese faces the window takes: the 91 MB Noto set is not forced on anyone.
+    void fontDependencyHasChoices() {
+        QVERIFY2(m_info.contains("fonts-noto-cjk | fonts-wqy-zenhei | fonts-arphic-uming"), qPrintable(m_info));
+    }
+
+    // The same build made into a package twice, apart in time, gives the same bytes.
+    void packageIsReproducible() {
+        QFile first(m_deb);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QTest::qWait(1100); // a package made a second later would carry another time, were any taken
+        const Ran pack = run(TVK58_CPACK, {"-G", "DEB", "--config", TVK58_BUILD_ROOT "/CPackConfig.cmake",
+                                           "-B", m_dir.filePath("again")});
+        QVERIFY2(pack.exitCode == 0, qPrintable(pack.out + pack.err));
+        QFile second(m_dir.filePath("again/" + QFileInfo(m_deb).fileName()));
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QVERIFY(first.readAll() == second.readAll());
+    }
+
     void packageDependencies() {
         QFETCH(QString, package);
         const auto m = QRegularExpression(R"(^ Depends: (.*)$)", QRegularExpression::MultilineOption).match(m_info);
@@ -251,15 +274,62 @@ private slots:
         for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
             keys.insert(line.section('=', 0, 0), line.section('=', 1));
         }
-        QCOMPARE(keys.value("Name"), QString("TVK58调试软件"));
+        // English where no translation applies, the window's own title in Chinese.
+        QCOMPARE(keys.value("Name"), QString("TVK58 Configuration Tool"));
+        QCOMPARE(keys.value("Name[zh_CN]"), QString("TVK58调试软件"));
         QVERIFY(!keys.value("GenericName").isEmpty());
-        QCOMPARE(keys.value("Categories"), QString("Development;Electronics;Utility;"));
+        QCOMPARE(keys.value("Categories"), QString("Development;Electronics;"));
         // What it starts and shows is what the package put down.
         QVERIFY(QFileInfo(installed("/usr/bin/" + keys.value("Exec").section(' ', 0, 0))).isExecutable());
         for (const char* size : {"scalable/apps/%1.svg", "48x48/apps/%1.png", "128x128/apps/%1.png"}) {
             const QString icon = installed("/usr/share/icons/hicolor/" + QString(size).arg(keys.value("Icon")));
             QVERIFY2(QFileInfo::exists(icon), qPrintable(icon));
         }
+    }
+
+    // The software centres' entry, checked as they read it: it names the desktop entry the package
+    // holds and this version.
+    void metainfo() {
+        const QString path = installed("/usr/share/metainfo/example.morvane.tvk58.metainfo.xml");
+        const Ran check = run("appstreamcli", {"validate", "--no-net", "--explain", path});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+        QVERIFY2(!QRegularExpression(R"(^[EW]: )", QRegularExpression::MultilineOption).match(check.out).hasMatch(),
+                 qPrintable(check.out));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        QVERIFY(xml.contains("<release version=\"" TVK58_VERSION "\""));
+        QVERIFY(xml.contains("<launchable type=\"desktop-id\">tvk58.desktop</launchable>"));
+        QVERIFY(xml.contains("<project_license>GPL-3.0-or-later</project_license>"));
+    }
+
+    // Judged as Debian judges a package: no error and no warning. What lintian only mentions
+    // (informational tags) is left to the log.
+    void lintianFindsNoFault() {
+        const Ran check = run("lintian", {"--tag-display-limit", "0", m_deb});
+        const QStringList faults = check.out.split('\n').filter(QRegularExpression(R"(^[EW]: )"));
+        QVERIFY2(faults.isEmpty(), qPrintable(check.out + check.err));
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+        if (!check.out.isEmpty()) {
+            qInfo("%s", qPrintable(check.out));
+        }
+    }
+
+    // The licence's notice, in the form Debian reads mechanically, and the changes in Debian's own
+    // format, for this version.
+    void copyrightAndChangelog() {
+        QFile copyright(installed("/usr/share/doc/tvk58/copyright"));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(copyright.readAll());
+        QVERIFY(text.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+        QVERIFY(text.contains("License: GPL-3+"));
+        QVERIFY(text.contains("/usr/share/common-licenses/LGPL-3"));
+        const Ran changelog = run("gzip", {"-dc", installed("/usr/share/doc/tvk58/changelog.gz")});
+        QCOMPARE(changelog.exitCode, 0);
+        QVERIFY2(changelog.out.startsWith("tvk58 (" TVK58_VERSION ") "), qPrintable(changelog.out));
+        QFile readme(installed("/usr/share/doc/tvk58/README.Debian"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        QVERIFY(readme.readAll().contains("sudo adduser $USER dialout"));
     }
 
     // tvk58-cli's page is what the program prints with --man: made at build time from the texts

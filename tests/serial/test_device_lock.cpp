@@ -13,8 +13,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tvk58;
@@ -56,6 +59,47 @@ bool heardRequest(QProcess& sim) {
         log += sim.readAllStandardError();
     }
     return log.contains(" rx ");
+}
+
+// The two lock files a tvk58-cli holds on a device: Qt's and ours.
+QStringList lockFilesOf(const QString& device) {
+    const std::string real = DeviceLock::RealPath(device.toStdString());
+    return {QString::fromStdString(QtSerialLayer::QtLockFileOf(device.toStdString())),
+            QString::fromStdString(DeviceLock::LockFileOf(real))};
+}
+
+// An unprivileged user in the dialout group, as setpriv makes one for a child: no entry in the
+// user database is needed for the kernel to treat it as that user. Its home is its own.
+class DialoutUser {
+public:
+    explicit DialoutUser(uid_t uid) : m_uid(uid) {
+        if (::chown(m_home.path().toLocal8Bit().constData(), uid, uid) != 0) {
+            m_uid = 0;
+        }
+    }
+    bool ok() const { return m_uid != 0 && m_home.isValid(); }
+    // tvk58-cli with these arguments, as this user, the port map empty.
+    void start(QProcess& p, const QStringList& args) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TVK58_PORTS", "");
+        env.insert("HOME", m_home.path());
+        env.remove("XDG_RUNTIME_DIR");
+        p.setProcessEnvironment(env);
+        p.start("setpriv", QStringList{"--reuid=" + QString::number(m_uid), "--regid=" + QString::number(m_uid),
+                                       "--groups=dialout", TVK58_CLI} +
+                               args);
+    }
+
+private:
+    uid_t m_uid;
+    QTemporaryDir m_home;
+};
+
+// Opens the simulated module's device to the dialout group, as udev has a serial adapter.
+bool openToDialout(const QString& device) {
+    const group* dialout = ::getgrnam("dialout");
+    const QByteArray path = device.toLocal8Bit();
+    return dialout && ::chown(path.constData(), uid_t(-1), dialout->gr_gid) == 0 && ::chmod(path.constData(), 0660) == 0;
 }
 
 } // namespace
@@ -129,13 +173,14 @@ private slots:
         QCOMPARE(probe.Acquire(real), DeviceLock::State::Held);
     }
 
-    // While the port is held the terminal is in exclusive mode, which keeps out every other
-    // opener without CAP_SYS_ADMIN (programs that know nothing of the lock file); once it is
-    // closed the mode is gone.
+    // A real device held is in exclusive mode, which keeps out every other opener without
+    // CAP_SYS_ADMIN and ends with its last close. A pseudo-terminal keeps the mode after its
+    // opener is killed, for as long as its other end lives, so there it is never left set: the
+    // lock keeps the device.
     void exclusiveAgainstOtherPrograms_data() {
         QTest::addColumn<bool>("held");
         QTest::addColumn<int>("exclusive");
-        QTest::newRow("held") << true << 1;
+        QTest::newRow("held") << true << 0;
         QTest::newRow("closed again") << false << 0;
     }
     void exclusiveAgainstOtherPrograms() {
@@ -159,8 +204,8 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("busy");
         // The port is named as it was given, by the device.
-        QTest::newRow("zh, tvk58-cli holds the pts") << true << "zh" << "串口被占用（进程 %1）：%2\n";
-        QTest::newRow("en, this process holds the link") << false << "en" << "the port is busy (process %1): %2\n";
+        QTest::newRow("zh, tvk58-cli holds the pts") << true << "zh" << "串口被占用（进程 %1, tvk58-cli）：%2\n";
+        QTest::newRow("en, this process holds the link") << false << "en" << "the port is busy (process %1, test_device_loc): %2\n";
     }
     void secondProgramIsRefused() {
         QFETCH(bool, heldByCli);
@@ -201,6 +246,76 @@ private slots:
         const CliRun after = runOn(asked, {"read", "id"});
         QCOMPARE(after.exit, 0);
         QCOMPARE(after.out, QString("id=14972\n"));
+    }
+
+    // One user's tvk58-cli killed while it holds the device leaves both lock files behind, in a
+    // sticky folder where another user may not remove them; that other user (in dialout, not
+    // root) opens the device at once all the same, and is told which file was left.
+    void deadHolderOfAnotherUserIsTakenOver() {
+        QVERIFY2(::geteuid() == 0, "makes two users: runs as root");
+        const uid_t base = 61000 + uid_t(ownPid() % 2000) * 2;
+        DialoutUser first(base), second(base + 1);
+        QVERIFY(first.ok() && second.ok());
+        SimProcess sim;
+        QVERIFY(sim.start({"--verbose"}));
+        QVERIFY(openToDialout(sim.path()));
+
+        QProcess holder;
+        first.start(holder, {"--device", sim.path(), "--station", "7", "--timeout", "600000", "read", "id"});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(heardRequest(sim.process()));
+        for (const QString& file : lockFilesOf(sim.path())) {
+            QVERIFY2(QFileInfo(file).ownerId() == base, qPrintable(file));
+        }
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        for (const QString& file : lockFilesOf(sim.path())) {
+            QVERIFY2(QFile::exists(file), qPrintable(file)); // the kill left them
+        }
+
+        QProcess next;
+        second.start(next, {"--device", sim.path(), "--lang", "en", "read", "id"});
+        QVERIFY(next.waitForFinished(60000));
+        const QString err = QString::fromUtf8(next.readAllStandardError());
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(next.readAllStandardOutput()), QString("id=14972\n"));
+        QVERIFY2(err.contains(lockFilesOf(sim.path()).first()) && err.contains("sudo rm"), qPrintable(err));
+
+        // The same user after its own program's end needs no way round: the files are its own.
+        first.start(next, {"--device", sim.path(), "--lang", "en", "read", "id"});
+        QVERIFY(next.waitForFinished(60000));
+        QCOMPARE(next.exitCode(), 0);
+    }
+
+    // Killed by a signal that may be caught, a program lets both lock files go as it ends, and
+    // still ends by that signal; a live holder is named with its program.
+    void signalLetsLocksGo_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalLetsLocksGo() {
+        QFETCH(int, signal);
+        SimProcess sim;
+        QVERIFY(sim.start({"--verbose"}));
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TVK58_PORTS", "");
+        cli.setProcessEnvironment(env);
+        cli.start(TVK58_CLI, {"--device", sim.path(), "--station", "7", "--timeout", "600000", "read", "id"});
+        QVERIFY(cli.waitForStarted());
+        QVERIFY(heardRequest(sim.process()));
+        const CliRun refused = runOn(sim.path(), {"read", "id", "--lang", "en"});
+        QCOMPARE(refused.err, QString("the port is busy (process %1, tvk58-cli): %2\n").arg(cli.processId()).arg(sim.path()));
+
+        ::kill(pid_t(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished());
+        QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(cli.exitCode(), signal);
+        for (const QString& file : lockFilesOf(sim.path())) {
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        }
     }
 };
 

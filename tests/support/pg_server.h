@@ -31,7 +31,7 @@ class PgServer {
         initdb.setProcessChannelMode(QProcess::MergedChannels);
         initdb.start("setpriv",
                      asServer(TVK58_PG_BIN "/initdb", {"-D", data(), "-U", kUser, "--auth=trust",
-                                                       "-E", "UTF8", "--no-sync"}));
+                                                       "-E", "UTF8", "--locale=C.UTF-8", "--no-sync"}));
         if (!initdb.waitForFinished(60000) || initdb.exitCode() != 0) {
             qWarning("initdb failed: %s", initdb.readAll().constData());
             return false;
@@ -45,24 +45,15 @@ class PgServer {
             return false;
         }
         hba.close();
-        // fsync off: a test's cluster is thrown away, and a commit's sync is the slow part.
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start("setpriv",
-                       asServer(TVK58_PG_BIN "/postgres",
-                                {"-D", data(), "-k", socketDir(), "-c", "listen_addresses=", "-c",
-                                 "fsync=off", "-c", "max_connections=50"}));
-        return m_server.waitForStarted() &&
-               waitForLine(m_server, QProcess::StandardOutput,
-                           "database system is ready to accept connections", 30000);
+        return run();
     }
-    ~PgServer() {
-        if (m_server.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_server.processId()), SIGINT); // a fast shutdown: clients are cut off
-            if (!m_server.waitForFinished(10000)) {
-                m_server.kill();
-                m_server.waitForFinished(3000);
-            }
-        }
+    ~PgServer() { stop(); }
+
+    // A fast shutdown (every client cut off, its session and locks gone) and the server started
+    // again on the same cluster, as a plant's server restarts under its benches.
+    bool restart() {
+        stop();
+        return run();
     }
 
     QString socketDir() const { return m_dir.path(); }
@@ -94,6 +85,27 @@ class PgServer {
     }
 
   private:
+    bool run() {
+        // fsync off: a test's cluster is thrown away, and a commit's sync is the slow part.
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start("setpriv",
+                       asServer(TVK58_PG_BIN "/postgres",
+                                {"-D", data(), "-k", socketDir(), "-c", "listen_addresses=", "-c",
+                                 "fsync=off", "-c", "max_connections=50"}));
+        return m_server.waitForStarted() &&
+               waitForLine(m_server, QProcess::StandardOutput,
+                           "database system is ready to accept connections", 30000);
+    }
+    void stop() {
+        if (m_server.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_server.processId()), SIGINT); // a fast shutdown: clients are cut off
+            if (!m_server.waitForFinished(10000)) {
+                m_server.kill();
+                m_server.waitForFinished(3000);
+            }
+        }
+    }
+
     static constexpr uid_t kNobody = 65534;
     static constexpr const char* kUser = "tvk58";
 

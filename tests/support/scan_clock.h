@@ -1,7 +1,8 @@
 // Virtual time for a scan: the borrowed timer and the port object's poll timer tick when the clock
 // says so, not when the wall clock does. A timer's tick is due one interval after it was last
 // switched on; the clock fires whichever is due first and moves the injected tick counter there.
-// Bytes reach the line at moments the test gives.
+// Bytes reach the line at moments the test gives, and are taken at once, as the port object does
+// when its layer says they have arrived (readyRead). The clock counts the borrowed timer's ticks.
 #pragma once
 
 #include "cautocomm.h"
@@ -32,8 +33,10 @@ public:
         m_poll = poll;
         m_comm = comm;
         m_state = std::move(scannerState);
-        QObject::connect(comm, &cComm::OnComm, comm, [this] { m_sawOnComm = true; }, Qt::DirectConnection);
     }
+
+    // Ticks of the borrowed timer fired so far.
+    int timer1Ticks = 0;
 
     // Call when something outside the clock switched the borrowed timer on (StartAutoDetect).
     void timer1Started() { m_due1 = now + std::uint32_t(m_timer1->interval()); }
@@ -63,14 +66,31 @@ public:
             } else {
                 auto action = std::move(m_line.begin()->second);
                 m_line.erase(m_line.begin());
-                action();
+                watchRearm([&] {
+                    action();
+                    // The layer tells the port object that bytes arrived, and it takes them.
+                    if (m_comm && m_comm->PortOpen()) {
+                        m_comm->Poll();
+                    }
+                });
             }
         }
         return true;
     }
 
 private:
+    // An answer taken inside a poll arms the borrowed timer for its step: the scanner's state
+    // changes with it.
+    void watchRearm(const std::function<void()>& action) {
+        const std::int32_t before = m_state();
+        action();
+        if (m_timer1->isActive() && m_state() != before) {
+            m_due1 = now + std::uint32_t(m_timer1->interval());
+        }
+    }
+
     void fireTimer1() {
+        ++timer1Ticks;
         const bool wasOpen = m_comm && m_comm->PortOpen();
         QMetaObject::invokeMethod(m_timer1, "timeout", Qt::DirectConnection);
         // Every tick handler switches the timer off first; running afterwards means re-armed now.
@@ -85,12 +105,7 @@ private:
 
     void firePoll() {
         m_duePoll = now + std::uint32_t(m_poll->interval());
-        m_sawOnComm = false;
-        QMetaObject::invokeMethod(m_poll, "timeout", Qt::DirectConnection);
-        // A frame-complete event that the scanner took as a reply restarts its collection delay.
-        if (m_sawOnComm && m_timer1->isActive() && m_state() == cAutoComm::kCollecting) {
-            m_due1 = now + std::uint32_t(m_timer1->interval());
-        }
+        watchRearm([&] { QMetaObject::invokeMethod(m_poll, "timeout", Qt::DirectConnection); });
     }
 
     QTimer* m_timer1 = nullptr;
@@ -99,16 +114,28 @@ private:
     std::function<std::int32_t()> m_state;
     std::uint32_t m_due1 = 0;
     std::uint32_t m_duePoll = 0;
-    bool m_sawOnComm = false;
     std::multimap<std::uint32_t, std::function<void()>> m_line;
 };
 
 // The module as the scanner meets it: on one port, at one speed, it answers the probe after its
-// latency, the reply landing whole once both frames have crossed the line.
+// latency. On a paced line (tvk58-sim --line-time) the probe's characters cross the line, then the
+// 3.5-character silence and the latency pass, and each byte of the answer lands when its character
+// has crossed; in one write the whole answer lands once both frames could have crossed.
 struct ProbeReplyTiming {
     static std::uint32_t landsAfter(std::int32_t baud, int latencyMs, int probeBytes = 8) {
         const double line = 10.0 * (probeBytes + cAutoComm::kReplyBytes) * 1000.0 / baud;
         return std::uint32_t(latencyMs + int(line + 0.999));
+    }
+    // Byte i (from 0) of a paced answer, in whole ms after the probe's write, rounded up.
+    static std::uint32_t byteLands(std::int32_t baud, int latencyMs, std::size_t i, int probeBytes = 8) {
+        const LineTime line = LineTime::Of(baud);
+        const std::uint64_t us = line.Us(std::size_t(probeBytes) + i + 1) + RtuFrameSilenceUs(baud, line.bitsPerChar) +
+                                 std::uint64_t(latencyMs) * 1000u;
+        return std::uint32_t((us + 999) / 1000);
+    }
+    // The latest latency whose answer's first byte lands before the try's window ends.
+    static int latestLatency(std::int32_t baud, int probeBytes = 8) {
+        return cAutoComm::TryWindowMs(probeBytes, baud) - int(byteLands(baud, 0, 0, probeBytes)) - 1;
     }
 };
 

@@ -24,6 +24,7 @@ class StorePlaces {
     QString database() const { return m_database; }
     QString file(const QString& name) const { return m_dir.filePath(name); }
     const PgServer& pg() const { return m_pg; }
+    PgServer& pg() { return m_pg; }
 
     // The back ends as a test's _data() column "backend".
     static void backends() {

@@ -175,13 +175,15 @@ private slots:
         const std::uint32_t sentAt = now;
         click(button);
         QCOMPARE(w->CommDiagnostics().Totals().requests, std::uint64_t(1));
+        // Bytes are taken by the first poll that finds them, so the answer's time is the clock at
+        // the start of the receive that brought it.
         std::uint32_t answeredAt = 0;
         for (int i = 0; i < replies; ++i) {
-            QVERIFY(receive());
             answeredAt = now;
+            QVERIFY(receive());
             if (peer == "echo" && w->CommDiagnostics().Totals().answers == 0) {
-                QVERIFY(receive()); // the answer came after the echo's own silence
                 answeredAt = now;
+                QVERIFY(receive()); // the answer came after the echo's own silence
             }
         }
         const bool late = args.contains("--latency");
@@ -197,7 +199,11 @@ private slots:
         // answer's last bytes.
         const auto& times = w->CommDiagnostics().Times();
         QCOMPARE(times.count, std::uint64_t(answeredAt != 0 && !timesOut ? 1 : 0));
-        if (times.count == 1) {
+        if (times.count == 1 && peer == "echo") {
+            // The answer follows its echo by the module's latency: taken by one of the polls of
+            // the receive that brought it.
+            QVERIFY2(times.last >= answeredAt - sentAt && times.last <= now - sentAt, qPrintable(QString::number(times.last)));
+        } else if (times.count == 1) {
             QCOMPARE(times.last, answeredAt - sentAt);
         }
         QVERIFY(messages.isEmpty());
@@ -258,18 +264,19 @@ private slots:
 
         const std::uint32_t sentAt = now;
         click("Command8");
+        const std::uint32_t answeredAt = now; // the first poll of the receive takes the answer
         QVERIFY(receive());
         QCOMPARE(shownValue("requests"), QString("1"));
         QCOMPARE(shownValue("answers"), QString("1"));
         QCOMPARE(shownValue("bytesReceived"), QString("7"));
-        QCOMPARE(shownValue("lastResponse"), QString("%1 ms").arg(now - sentAt));
+        QCOMPARE(shownValue("lastResponse"), QString("%1 ms").arg(answeredAt - sentAt));
         QAbstractItemModel* table = d->Events()->model();
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->columnCount(), 4);
         QCOMPARE(table->headerData(3, Qt::Horizontal).toString(), QString("判定"));
         QCOMPARE(table->index(0, 1).data().toString(), QString("发送"));
         QCOMPARE(table->index(0, 2).data().toString(), QString("01 03 00 00 00 01 84 0A"));
-        QCOMPARE(table->index(1, 3).data().toString(), QString("应答, %1 ms").arg(now - sentAt));
+        QCOMPARE(table->index(1, 3).data().toString(), QString("应答, %1 ms").arg(answeredAt - sentAt));
         QVERIFY(QTime::fromString(table->index(1, 0).data().toString(), "hh:mm:ss.zzz").isValid());
 
         QTemporaryDir dir;
@@ -339,8 +346,9 @@ private slots:
         w->CommDiagnostics().SetDayClock({now, 12 * 3600 * 1000});
         const std::uint32_t sentAt = now;
         click("Command8");
+        const std::uint32_t answeredAt = now; // the first poll of the receive takes the answer
         QVERIFY(receive());
-        const QString took = QTime(12, 0).addMSecs(int(now - sentAt)).toString("hh:mm:ss.zzz");
+        const QString took = QTime(12, 0).addMSecs(int(answeredAt - sentAt)).toString("hh:mm:ss.zzz");
         const QStringList lines = w->MonitorText().split("\r\n");
         QCOMPARE(lines.mid(lines.size() - 5),
                  (QStringList{"12:00:00.000 发送: ", "01 03 00 00 00 01 84 0A", took + " 接收: ", lines[lines.size() - 2], ""}));

@@ -1,6 +1,9 @@
 // Auto-find from the window: the monitor lines of a whole search in virtual time, the simulated
-// module found on real pseudo-terminals at its port and speed, the port panel during a search,
-// the window closed in the middle of a try, and the advanced view that shows the button.
+// module found on real pseudo-terminals at its port and speed (on its paced line, in one write,
+// behind an echoing adapter), the port panel and the module's speed box during and after a search,
+// the window taking frames again after it, the window closed in the middle of a try, and the
+// advanced view that shows the button.
+#include "echo_relay.h"
 #include "fake_layer.h"
 #include "frm_main.h"
 #include "message_box.h"
@@ -85,11 +88,15 @@ private slots:
         frmMain& w = *v.w;
         auto* open = ControlOf<QPushButton>(w, "cmdOpenPort");
         auto* command1 = ControlOf<QPushButton>(w, "Command1");
-        ControlOf<QComboBox>(w, "bt")->setCurrentIndex(3);
+        auto* bt = ControlOf<QComboBox>(w, "bt");
+        bt->setCurrentIndex(3);
+        const std::int32_t kindBefore = w.ReplyKind();
+        QVERIFY(kindBefore != -1);
         v.fake->calls.clear();
         v.click();
         QCOMPARE(w.ReplyKind(), -1);
-        QCOMPARE(ControlOf<QComboBox>(w, "bt")->currentIndex(), 0);
+        // The module's speed is not known during the search: bt shows nothing.
+        QCOMPARE(bt->currentIndex(), -1);
         QCOMPARE(ControlOf<QLineEdit>(w, "fhGPRSaddr")->text(), QString(" "));
         QVERIFY(!command1->isEnabled());
         QVERIFY(!open->isEnabled());
@@ -109,7 +116,11 @@ private slots:
         QVERIFY(w.oAC() == nullptr);
         QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentText(), QString("COM20"));
         QVERIFY(messages.isEmpty());
-        QCOMPARE(w.ReplyKind(), -1);
+        // No module found: bt still shows nothing; the window takes frames again as before.
+        QCOMPARE(bt->currentIndex(), -1);
+        QCOMPARE(w.ReplyKind(), kindBefore);
+        QCOMPARE(w.Timer1()->interval(), 300);
+        QVERIFY(!w.Timer1()->isActive());
     }
 
     // The window closes while a try lets events run (here after COM3's probe has been written):
@@ -128,27 +139,48 @@ private slots:
         QVERIFY(v.w->oAC() == nullptr);
         QVERIFY(!v.fake->open.contains(3));
         QVERIFY(!v.w->Timer1()->isActive());
+        // Released by the closing window: the reply kind is given back too.
+        QCOMPARE(v.w->ReplyKind(), 0);
     }
 
     // The simulated module on COM2, on a real pseudo-terminal: every speed below its own times out,
-    // its reply comes at its own, and the panel then shows COM2 and that speed.
+    // its reply comes at its own, and the panel then shows COM2 and that speed, as does the
+    // module's speed box bt. On the paced line by default; in one write; behind an adapter that
+    // echoes the probe, whose copy is never a find.
     void findsTheSimulator_data() {
         QTest::addColumn<int>("baud");
         QTest::addColumn<int>("latency");
-        QTest::newRow("19200") << 19200 << 20;
-        QTest::newRow("115200, latency 150") << 115200 << 150;
+        QTest::addColumn<bool>("paced");
+        QTest::addColumn<bool>("echo");
+        QTest::newRow("19200, paced") << 19200 << 20 << true << false;
+        QTest::newRow("115200, latency 40, paced") << 115200 << 40 << true << false;
+        QTest::newRow("19200, one write") << 19200 << 20 << false << false;
+        QTest::newRow("9600, paced, echoing adapter") << 9600 << 20 << true << true;
+        QTest::newRow("2400, one write, echoing adapter") << 2400 << 20 << false << true;
     }
     void findsTheSimulator() {
         QFETCH(int, baud);
         QFETCH(int, latency);
+        QFETCH(bool, paced);
+        QFETCH(bool, echo);
         SimProcess sim;
-        QVERIFY(sim.start({"--baud", QString::number(baud), "--latency", QString::number(latency)}));
+        QStringList args{"--baud", QString::number(baud), "--latency", QString::number(latency)};
+        if (paced) {
+            args << "--line-time";
+        }
+        QVERIFY(sim.start(args));
+        EchoRelay relay;
+        if (echo) {
+            QVERIFY(relay.start(sim.path()));
+        }
         PtyMaster other; // COM5: a port that opens and never answers, listed before the search
         QVERIFY(other.ok());
-        qputenv("TVK58_PORTS", QString("2=%1,5=%2").arg(sim.path(), other.path()).toLocal8Bit());
+        qputenv("TVK58_PORTS",
+                QString("2=%1,5=%2").arg(echo ? relay.path() : sim.path(), other.path()).toLocal8Bit());
         SaveSetting("Config", "ComPort", "1");
         frmMain w;
         QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentText(), QString("COM5"));
+        const std::int32_t kindBefore = w.ReplyKind();
         ControlOf<QPushButton>(w, "Command1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().endsWith("检测完成!\r\n"), 30000);
 
@@ -171,10 +203,42 @@ private slots:
         QCOMPARE(lines.mid(expected.size() + 1), (QStringList{endLine(2, baud, true), "检测完成!"}));
         QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentText(), QString("COM2"));
         QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), QString::number(baud));
+        QCOMPARE(ShownIn(w, "bt"), QString::number(baud));
+        QCOMPARE(w.ReplyKind(), kindBefore);
         QVERIFY(!w.oComm().PortOpen());
         QVERIFY(ControlOf<QPushButton>(w, "cmdOpenPort")->isEnabled());
         QVERIFY(ControlOf<QPushButton>(w, "Command1")->isEnabled());
         QVERIFY(!lines.join('\n').contains("84 18"));
+    }
+
+    // After a search that found the module, the window takes frames again exactly as before it:
+    // the port opened from the panel, the module's automatic frames are shown in TC and logged,
+    // as a window that never searched does. (The frames also reach the line during the search,
+    // at every try: none of them is a find.)
+    void framesAfterTheSearch() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--line-time", "--steady", "--temperature", "31.7"}));
+        {
+            Master master(sim.path(), 9600);
+            QVERIFY(master.ok());
+            QCOMPARE(master.write(1, 0x000F, 2), 0); // every 0.2 s
+            QCOMPARE(master.write(1, 0x000E, 1), 0); // automatic sending on
+        }
+        qputenv("TVK58_PORTS", QString("1=%1").arg(sim.path()).toLocal8Bit());
+        frmMain w;
+        ControlOf<QPushButton>(w, "Command1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().endsWith("检测完成!\r\n"), 30000);
+        QVERIFY(w.MonitorText().contains(endLine(1, 9600, true)));
+        QCOMPARE(ShownIn(w, "ComboPort"), QString("COM1"));
+        QCOMPARE(ShownIn(w, "Combt"), QString("9600"));
+        QCOMPARE(ShownIn(w, "TC"), QString());
+        const qsizetype before = w.MonitorText().size();
+        ControlOf<QPushButton>(w, "cmdOpenPort")->click();
+        QVERIFY(w.oComm().PortOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(ShownIn(w, "TC"), QString("31.7"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().mid(before).contains(QRegularExpression("接收: \r\n01 03 02 01 3D ")),
+                                 5000);
+        ControlOf<QPushButton>(w, "cmdClosePort")->click();
     }
 
     // A module on a port that was not there when the window loaded is found, and the port list,
@@ -190,7 +254,7 @@ private slots:
         QCOMPARE(ports->count(), 1);
         QCOMPARE(ports->currentText(), QString("COM5"));
         SimProcess sim;
-        QVERIFY(sim.start({"--baud", "300", "--link", link}));
+        QVERIFY(sim.start({"--baud", "300", "--line-time", "--link", link}));
         ControlOf<QPushButton>(w, "Command1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().endsWith("检测完成!\r\n"), 30000);
         const QStringList lines = scanLines(w);
@@ -198,6 +262,7 @@ private slots:
         QCOMPARE(lines.mid(5), (QStringList{endLine(2, 300, true), "检测完成!"}));
         QCOMPARE(ports->currentText(), QString("COM5"));
         QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), QString("300"));
+        QCOMPARE(ShownIn(w, "bt"), QString("300"));
     }
 
     // By default the auto-find button and the DE/PWM frames stay hidden; the advanced view, asked

@@ -199,7 +199,7 @@ private slots:
 
     // The device behind COM1 (a symlink) is taken after the window listed it: by a port object
     // by the other name, whose lock names this process, or by a program that only Qt's lock on
-    // the same name keeps out and that names no one.
+    // the same name keeps out; either way the holder is named with its program.
     void busyPortShowsTheHolder_data() {
         QTest::addColumn<bool>("ourLock");
         QTest::newRow("port object by the pts path") << true;
@@ -223,12 +223,11 @@ private slots:
         QVERIFY(!w.oComm().PortOpen());
         QCOMPARE(panelState(w), QString("1101111"));
         QCOMPARE(messages.size(), 1);
-        const QString holder = ourLock ? QString(" 进程 %1").arg(QCoreApplication::applicationPid()) : QString();
+        const QString holder = QString(" 进程 %1, test_port_panel").arg(QCoreApplication::applicationPid());
         QCOMPARE(messages[0].text, "串口被占用!\r\nCOM1 " + link + holder);
         QCOMPARE(messages[0].icon, QMessageBox::Information);
         QCOMPARE(messages[0].title, ApplicationTitle());
-        const QString why = ourLock ? QString("已被其他程序占用 (进程 %1)").arg(QCoreApplication::applicationPid())
-                                    : QString("已被其他程序占用");
+        const QString why = QString("已被其他程序占用 (进程 %1, test_port_panel)").arg(QCoreApplication::applicationPid());
         QVERIFY2(w.MonitorText().endsWith("打开失败: COM1 " + link + ", " + why + "\r\n"), qPrintable(w.MonitorText()));
 
         other.sio_close(1);

@@ -217,7 +217,9 @@ private slots:
         QVERIFY(onModule());
         w->ReadAll();
         const int reads = int(w->QueuedRequests()) + 1;
-        QVERIFY(pollUntil([this] { return answers() == 3; }));
+        // Three of its reads gone out, the rest still waiting.
+        QVERIFY(pollUntil([&] { return int(w->QueuedRequests()) <= reads - 3; }));
+        QVERIFY(w->QueuedRequests() > 0);
         get<QLineEdit>("tadjust")->setText("1.2");
         QTest::mouseClick(get<QPushButton>("Command9"), Qt::LeftButton);
         w->RequestRead(module::kRegTemperature, RequestSource::Poller);
@@ -234,7 +236,7 @@ private slots:
         QCOMPARE(frames.size(), reads + 2);
         QCOMPARE(frames[reads], hexOf(AppendCRC({kStation, 6, 0, 4, 0, 12})));
         QCOMPARE(frames[reads + 1], readFrame(module::kRegTemperature));
-        QCOMPARE(shown("tadjust"), QString("0.3")); // read before the write went out
+        QCOMPARE(shown("tadjust"), QString("1.2")); // what the module answered the write with
         QCOMPARE(shown("TC"), QString("32.9"));     // read after it: 31.7 and 1.2
         QVERIFY(!w->Requests().Waiting(RequestSource::Poller));
         QVERIFY(messages.isEmpty());

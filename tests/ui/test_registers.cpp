@@ -98,7 +98,9 @@ class TestRegisters : public QObject, WindowFixture {
         QVERIFY(!w->Timer1()->isActive());
     }
 
-    bool pollUntil(const std::function<bool()>& done) { return PollWindowUntil(*w, *layer, kPort, now, done); }
+    bool pollUntil(const std::function<bool()>& done, int ticks = 100) {
+        return PollWindowUntil(*w, *layer, kPort, now, done, ticks);
+    }
 
     // A read first, as an engineer starts: it tells the window that this line does not echo, so
     // that a write's echo is taken for its answer at once.
@@ -106,6 +108,29 @@ class TestRegisters : public QObject, WindowFixture {
         click("Command8");
         receive();
         QVERIFY(w->Exchange().Echoes() == std::optional<bool>(false));
+    }
+
+    // Reads the window's request: a read in a shape no automatic frame has (neither one nor three
+    // registers) that holds reg; answers it with word there and zeros elsewhere.
+    bool answerBlock(PtyMaster& module, std::uint16_t reg, std::uint16_t word) {
+        const QByteArray asked = module.read();
+        if (asked.size() != 8 || asked[1] != 0x03) {
+            qWarning("asked %s", qPrintable(hexOf(asked)));
+            return false;
+        }
+        const int first = std::uint8_t(asked[2]) << 8 | std::uint8_t(asked[3]);
+        const int count = std::uint8_t(asked[4]) << 8 | std::uint8_t(asked[5]);
+        if (count == 1 || count == 3 || reg < first || reg >= first + count) {
+            qWarning("asked %s", qPrintable(hexOf(asked)));
+            return false;
+        }
+        Bytes answer{std::uint8_t(asked[0]), 0x03, std::uint8_t(2 * count)};
+        for (int r = first; r < first + count; ++r) {
+            answer.push_back(r == reg ? std::uint8_t(word >> 8) : 0);
+            answer.push_back(r == reg ? std::uint8_t(word & 0xFF) : 0);
+        }
+        answer = AppendCRC(answer);
+        return module.write(QByteArray(reinterpret_cast<const char*>(answer.data()), qsizetype(answer.size())));
     }
 
     QString monitorTail(int lines) const {
@@ -344,6 +369,12 @@ private slots:
         QFETCH(QString, line);
         QVERIFY(onLibmodbus());
         click(button);
+        if (control.isEmpty()) {
+            // A write, the first request after opening: a read of its register goes first to learn
+            // whether the adapter echoes; then the write goes out.
+            receive();
+            QVERIFY(w->MonitorText().endsWith("\r\n发送: \r\n" + framedHex("01 06 01 09 5A A5") + "\r\n"));
+        }
         receive();
         if (!control.isEmpty()) {
             QCOMPARE(shown(control), QString());
@@ -451,6 +482,63 @@ private slots:
         QVERIFY(!w->MonitorText().contains("接收: "));
     }
 
+    // As the first click after opening, through an echoing adapter to a module that never
+    // answers: a write's copy is never taken for the module's answer. The read that first learns
+    // the echo hears only its copy, the write's copy is then stripped, and the reply window ends
+    // saying only the echo came: no "接收: ", no "复位成功".
+    void firstWriteThroughAnEchoToASilentModule_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("calibration") << "tadjust" << "1.5" << "Command9";
+        QTest::newRow("restart") << "" << "" << "Command38";
+        QTest::newRow("reset") << "" << "" << "Command25";
+    }
+    void firstWriteThroughAnEchoToASilentModule() {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QString, button);
+        SimProcess silent;
+        QVERIFY(silent.start({"--silent", "--line-time"}));
+        EchoRelay relay;
+        QVERIFY(relay.start(silent.path()));
+        Stored().setValue("Config/ReplyTimeout", "200"); // each reply window ends in few polls
+        openWindow(relay.path());
+        QVERIFY(w->oComm().PortOpen());
+        if (!control.isEmpty()) {
+            enter(control, value);
+        }
+        click(button);
+        const QString ended = "应答超时(200 ms): 只收到适配器回波\r\n";
+        // The read that learns the echo, then the write: each ends with only its echo.
+        QVERIFY2(pollUntil([&] { return w->MonitorText().count(ended) == 2; }, 400), qPrintable(w->MonitorText()));
+        QVERIFY(!w->MonitorText().contains("接收: "));
+        QCOMPARE(w->MonitorText().count("发送: "), 2);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // On a paced line, a box shows what the module holds after a write: the value it answered
+    // with (a typed 0.35 is stored as 0.4, a typed -1 as 65535), and after a value refused before
+    // it went out, the module's value instead of the refused text.
+    void boxesShowWhatTheModuleHolds() {
+        sim = std::make_unique<SimProcess>();
+        QVERIFY(sim->start({"--steady", "--line-time"}));
+        openWindow(sim->path());
+        QVERIFY(w->oComm().PortOpen());
+        const auto idle = [&] { return w->QueuedRequests() == 0 && !w->Exchange().Waiting() && !w->Timer1()->isActive(); };
+        enter("tadjust", "0.35");
+        click("Command9");
+        QVERIFY2(pollUntil([&] { return idle() && shown("tadjust") == "0.4"; }), qPrintable(w->MonitorText()));
+        enter("tadjust", "20");
+        click("Command9");
+        QCOMPARE(messages.size(), 1); // refused: out of the range the module takes; nothing sent
+        QVERIFY(idle());
+        QCOMPARE(shown("tadjust"), QString("0.4"));
+        enter("PWM_DATA", "-1");
+        get<QPushButton>("Command39")->click();
+        QVERIFY2(pollUntil([&] { return idle() && shown("PWM_DATA") == "65535"; }), qPrintable(w->MonitorText()));
+    }
+
     // Noise on the line before and after the answers: each read shows its own register's value,
     // and noise is never shown as a reply.
     void readsThroughNoise() {
@@ -477,30 +565,17 @@ private slots:
         QVERIFY(!w->MonitorText().contains("应答超时"));
     }
 
-    // Each frame is taken for what it is: an unasked frame of the automatic-sending layout shows
-    // the live temperature; two frames that came together are both shown, the answer decoded for
-    // the button that asked; a frame after the answer is no answer to anything; a second click
-    // waits for the first one's answer.
+    // Each frame is taken for what it is. A second click waits for the first one's answer. Two
+    // frames of the awaited shape in one reply window (the module's automatic frame, then the
+    // answer) cannot be told apart: neither fills the field nor TC, and the read is asked again in
+    // a shape no automatic frame has, which the monitor says once. From then on every read goes
+    // in such a shape, and an unasked automatic frame shows the live temperature.
     void framesAreTakenForWhatTheyAre() {
         PtyMaster module;
         QVERIFY(module.ok());
         openWindow(module.path());
         QVERIFY(w->oComm().PortOpen());
         QCOMPARE(w->ReplyKind(), 0);
-
-        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked: the module's own sending
-        receive("TC");
-        QCOMPARE(shown("TC"), QString("23.5"));
-        QVERIFY(w->MonitorText().endsWith("接收: \r\n" + framedHex("01 03 02 00 EB") + "\r\n"));
-
-        click("Command20");
-        QVERIFY(!module.read().isEmpty());
-        QVERIFY(module.write(framed("01 03 02 00 07") + framed("01 03 02 00 EC")));
-        receive("fhGPRSaddr");
-        QCOMPARE(shown("fhGPRSaddr"), QString("7"));
-        QCOMPARE(shown("TC"), QString("23.6")); // the frame after the answer: automatic sending
-        QCOMPARE(monitorTail(4), "接收: \r\n" + framedHex("01 03 02 00 07") + "\r\n接收: \r\n" +
-                                     framedHex("01 03 02 00 EC") + "\r\n");
 
         click("Command7");
         click("Command36"); // waits for the speed read's answer
@@ -514,6 +589,29 @@ private slots:
         receive("random_ID");
         QCOMPARE(shown("random_ID"), QString("14972"));
         QCOMPARE(shown("bt"), QString("19200"));
+
+        const QString note = "检测到模块的自动发送帧: 此后读取改用自动帧没有的寄存器数, 以免把自动帧当作应答";
+        click("Command20");
+        QCOMPARE(hexOf(module.read()), framedHex("01 03 00 01 00 01"));
+        QVERIFY(module.write(framed("01 03 02 00 EF") + framed("01 03 02 00 09")));
+        receive("fhGPRSaddr");
+        QCOMPARE(shown("fhGPRSaddr"), QString(" "));
+        QCOMPARE(shown("TC"), QString());
+        QVERIFY2(w->MonitorText().contains("接收: \r\n" + framedHex("01 03 02 00 EF") + "\r\n接收: \r\n" +
+                                          framedHex("01 03 02 00 09") + "\r\n" + note + "\r\n发送: \r\n"), qPrintable(w->MonitorText()));
+        QVERIFY(answerBlock(module, module::kRegStation, 0x0009));
+        receive("fhGPRSaddr");
+        QCOMPARE(shown("fhGPRSaddr"), QString("9"));
+
+        QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked: the module's own sending
+        receive("TC");
+        QCOMPARE(shown("TC"), QString("23.5"));
+        QVERIFY(w->MonitorText().endsWith("接收: \r\n" + framedHex("01 03 02 00 EB") + "\r\n"));
+        click("Command36");
+        QVERIFY(answerBlock(module, module::kRegId, 0x3A7D));
+        receive("random_ID");
+        QCOMPARE(shown("random_ID"), QString("14973"));
+        QCOMPARE(w->MonitorText().count(note), 1);
     }
 
     // The measurements shown as numbers are told with when their bytes came, from answers and
@@ -546,11 +644,12 @@ private slots:
         }
         now += 120;
         QVERIFY(module.write(framed(frame)));
+        const std::uint32_t takenAt = now; // the first poll of the receive takes the bytes
         receive();
         QStringList got;
         for (const auto& args : spy) {
             got << QString::number(args[0].value<std::uint16_t>(), 16) + "=" + QString::number(args[1].toDouble());
-            QCOMPARE(args[2].value<std::uint32_t>(), now); // the poll that took the bytes
+            QCOMPARE(args[2].value<std::uint32_t>(), takenAt); // the poll that took the bytes
         }
         QCOMPARE(got.join(' '), told);
     }
