@@ -75,6 +75,7 @@ bool LineExchange::StripsEcho() const {
 
 void LineExchange::Reset() {
     m_echoes.reset();
+    m_heard = false;
     m_state = State::Idle;
     m_pending.clear();
     m_junk.clear();
@@ -97,7 +98,8 @@ bool LineExchange::MaySend(std::uint32_t now) {
         }
         m_state = State::Idle;
     }
-    return true;
+    // A frame begins only after the line has been silent for 3.5 characters.
+    return !m_heard || after(now, m_lastByte + std::uint32_t(m_time.SilenceMs()));
 }
 
 std::optional<std::uint32_t> LineExchange::NextDeadline() const {
@@ -109,6 +111,9 @@ std::optional<std::uint32_t> LineExchange::NextDeadline() const {
         const std::uint32_t quiet = since + std::uint32_t(m_windowMs);
         const std::uint32_t longest = m_quietStart + std::uint32_t(kQuietWindowsAtMost * m_windowMs);
         return after(quiet, longest) ? longest : quiet;
+    }
+    if (m_heard) {
+        return m_lastByte + std::uint32_t(m_time.SilenceMs());
     }
     return std::nullopt;
 }
@@ -347,6 +352,7 @@ std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now,
     std::vector<LineEvent> events;
     if (!bytes.empty()) {
         m_lastByte = now;
+        m_heard = true;
     }
     if (m_state == State::Quiet) {
         // Everything in the wait after a time-out is a late answer, or part of one.

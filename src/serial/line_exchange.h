@@ -101,10 +101,17 @@ public:
     // the last piece fed (the fuzz target holds the exchange to it).
     std::size_t HeldBytes() const { return m_pending.size() + m_junk.size(); }
     bool InQuietWait() const { return m_state == State::Quiet; }
-    // Nothing outstanding and no quiet wait in force; ends a wait whose time has come.
+    // The line's time, for the silence a request waits for after the line's last byte; the
+    // port opened at other settings, or not yet told (9600 8N1).
+    void SetLineTime(const LineTime& time) { m_time = time; }
+    const LineTime& Time() const { return m_time; }
+
+    // Nothing outstanding, no quiet wait in force, and the line silent for 3.5 characters since
+    // its last byte; ends a wait whose time has come.
     bool MaySend(std::uint32_t now);
-    // When the next decision falls due (the reply window's end, the quiet wait's end); nullopt
-    // when nothing is outstanding.
+    // When the next decision falls due (the reply window's end, the quiet wait's end, the end of
+    // the silence after the line's last byte); nullopt when nothing is outstanding and the line
+    // has never spoken.
     std::optional<std::uint32_t> NextDeadline() const;
 
     // The request left the port at now. Its answer is awaited for windowMs; a frame whose first
@@ -151,6 +158,8 @@ private:
     Brought m_brought;
     std::uint32_t m_quietStart = 0;
     std::uint32_t m_lastByte = 0;
+    bool m_heard = false; // m_lastByte holds when the line last spoke
+    LineTime m_time;
 };
 
 } // namespace tvk58

@@ -98,6 +98,7 @@ int Master::Open(const Line& line) {
     m_line = line;
     // A new port, or the same at other settings: what was learned of the line no longer holds.
     m_exchange.Reset();
+    m_exchange.SetLineTime(TimeOf(line));
     const int stopPosition = line.stopBits == 2 ? 1 : 0;
     return m_comm->OpenComm(line.port, line.baud, stopPosition, line.parity);
 }
@@ -210,7 +211,7 @@ Exchange Master::once(const Bytes& request, int timeoutMs) {
     if (result.status != Status::Ok) {
         return result;
     }
-    m_exchange.Begin(request, m_ticks(), timeoutMs, TimeOf(m_line).GraceMs());
+    m_exchange.Begin(request, m_ticks(), timeoutMs, m_exchange.Time().GraceMs());
     return awaitAnswer();
 }
 

@@ -248,7 +248,6 @@ private:
     bool m_sayAutoSeen = false;      // the monitor is yet to say so
     // What each text box last showed from the module, for a refused text to give way to.
     std::map<const regs::RegisterRow*, QString> m_moduleText;
-    bool m_lineSpoke = false;        // m_bytesAt holds when the line last spoke
     QTimer* m_lineTimer = nullptr;
     std::vector<Kept> m_kept;        // what the line brought, shown at Timer1's tick
     std::uint32_t m_keptSince = 0;   // when the oldest of it came

@@ -125,13 +125,10 @@ void frmMain::TrySendNext() {
         m_currentSentAt = sentAt;
         return true;
     };
+    if (m_oComm->PortOpen()) {
+        m_exchange.SetLineTime(CurrentLineTime());
+    }
     while (m_ReplyKind != -1 && m_oComm->PortOpen() && m_requests.Ready()) {
-        const LineTime time = CurrentLineTime();
-        // A frame begins only after the line has been silent for 3.5 characters.
-        if (m_lineSpoke && std::int32_t(m_ticks() - m_bytesAt) < time.SilenceMs()) {
-            ArmLineTimer(m_bytesAt + std::uint32_t(time.SilenceMs()));
-            return;
-        }
         // Bytes already waiting came before the request, so they are not its answer.
         TakeBytes(true);
         if (!m_requests.Ready()) {
@@ -144,12 +141,15 @@ void frmMain::TrySendNext() {
         if (next->write && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes() && next->row) {
             m_requests.PushFront(BlockRead(next->frame[0], *next->row, 0, next->source));
         }
-        if (m_requests.SendNext(write, m_replyWindowMs, time.GraceMs() + cComm::kPollPeriodMs) !=
+        if (m_requests.SendNext(write, m_replyWindowMs, m_exchange.Time().GraceMs() + cComm::kPollPeriodMs) !=
             RequestQueue::Sent::NotWritten) {
             break;
         }
     }
-    if (const auto deadline = m_exchange.NextDeadline()) {
+    // Woken at the next decision while anything is outstanding: an answer awaited, a quiet wait,
+    // or a request waiting for the silence.
+    const auto deadline = m_exchange.NextDeadline();
+    if (deadline && (m_exchange.Waiting() || m_exchange.InQuietWait() || m_requests.Size() > 0)) {
         ArmLineTimer(*deadline);
     }
 }
@@ -305,7 +305,6 @@ void frmMain::TakeBytes(bool final) {
     // frame is noticed a poll later.
     if (m_oComm->DataLen() > 0) {
         m_bytesAt = m_ticks();
-        m_lineSpoke = true;
         Keep(m_exchange.Feed(m_oComm->GetData(), m_bytesAt, final), m_bytesAt);
     } else if (final) {
         Keep(m_exchange.Feed({}, m_ticks(), true), m_bytesAt);

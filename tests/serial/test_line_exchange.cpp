@@ -267,7 +267,8 @@ private slots:
         const auto events = x.Feed(other, 10);
         QCOMPARE(kinds(events), QList<Kind>{Kind::WrongValue});
         QCOMPARE(events[0].bytes, other);
-        QVERIFY(x.MaySend(11));
+        QVERIFY(!x.MaySend(11)); // the silence after its last byte first
+        QVERIFY(x.MaySend(10 + std::uint32_t(x.Time().SilenceMs())));
     }
 };
 

@@ -48,20 +48,23 @@ private slots:
         QTest::addColumn<QString>("log");
         // clang-format off
         QTest::newRow("in the order they came, each after the answer before")
-            << 0u << "b1 a2 p3 +20 answer +20 answer +20 answer" << "b1@0 a2@20 p3@40";
+            << 0u << "b1 a2 p3 +20 answer +20 answer +20 answer" << "b1@0 a2@40 p3@60";
+        // A request goes only once the line has been silent for 3.5 characters (4 ms at 9600).
+        QTest::newRow("the silence after the answer first")
+            << 0u << "b1 b2 +20 answer +3 +1" << "b1@0 b2@24";
         QTest::newRow("clicked while an answer is awaited: waits for it")
-            << 0u << "b1 +10 b2 +10 b3 +10 answer" << "b1@0 b2@30";
+            << 0u << "b1 +10 b2 +10 b3 +10 answer +4" << "b1@0 b2@34";
         QTest::newRow("after a time-out, a quiet window first")
             << 0u << "b1 b2 +999 +1 +999 +1" << "b1@0 timeout@1000 b2@2000";
         QTest::newRow("a late answer puts the next one off")
             << 0u << "b1 b2 +1000 +500 late +999 +1" << "b1@0 timeout@1000 b2@2500";
         QTest::newRow("a frame that does not go out: the next goes at once")
-            << 0u << "b0 fail b1 b2 +20 answer" << "b0@0 b1!@20 b2@20";
+            << 0u << "b0 fail b1 b2 +20 answer +4" << "b0@0 b1!@24 b2@24";
         QTest::newRow("the poller's dropped, the others keep their order")
             << 0u << "p1 p2 b3 p4 a5 drop:p ?p +20 answer ?p +20 answer +20 answer"
-            << "p1@0 ?p=1 b3@20 ?p=0 a5@40";
+            << "p1@0 ?p=1 ?p=0 b3@40 a5@60";
         QTest::newRow("a poller's read of one register, waiting and on the line")
-            << 0u << "p1 p2 ?p1 ?p2 ?p3 ?b1 +20 answer ?p1 ?p2" << "p1@0 ?p1=1 ?p2=1 ?p3=0 ?b1=0 p2@20 ?p1=0 ?p2=1";
+            << 0u << "p1 p2 ?p1 ?p2 ?p3 ?b1 +20 answer ?p1 ?p2" << "p1@0 ?p1=1 ?p2=1 ?p3=0 ?b1=0 ?p1=0 ?p2=1";
         QTest::newRow("a request that timed out no longer waits")
             << 0u << "p1 ?p +1000 ?p" << "p1@0 ?p=1 timeout@1000 ?p=0";
         QTest::newRow("across the wrap of the tick counter")
