@@ -184,7 +184,8 @@ private:
     void LineDue();
     // A frame outside any request: an automatic frame of this module, or a second frame of the
     // shape the last read awaited. True when it makes that read's answer ambiguous.
-    bool NoteOutsideFrame(const Bytes& frame, std::uint32_t at);
+    bool NoteOutsideFrame(const Bytes& frame);
+    void ExpireBurst(std::uint32_t now);
     void EmptyControl(const regs::RegisterRow& row);
     // The station byte of Slaveaddr, or nullopt after the box that says why not.
     std::optional<std::uint8_t> StationOrSay();
@@ -242,8 +243,15 @@ private:
     RequestQueue m_requests{m_exchange, m_ticks};
     Request m_current;               // the request on the line, or the last one
     std::uint32_t m_currentSentAt = 0;
-    std::optional<Request> m_lastAnswered; // the last read answered, while its shape may mislead
-    std::uint32_t m_lastAnsweredAt = 0;
+    // The reads answered in one-register or three-register frames since the line was last quiet
+    // for a reply window: while a frame of their shape may still come, their answers may be
+    // the module's automatic frames.
+    struct Answered {
+        Request request;
+        std::uint32_t at = 0;
+    };
+    std::vector<Answered> m_burst;
+    std::uint32_t m_burstLast = 0;
     bool m_autoSeen = false;         // this module's automatic frames seen since the port opened
     bool m_sayAutoSeen = false;      // the monitor is yet to say so
     // What each text box last showed from the module, for a refused text to give way to.

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tvk58 {
 
 namespace {
@@ -54,7 +56,7 @@ void frmMain::ClearExchange() {
     m_requests.Clear();
     m_kept.clear();
     m_autoSeen = false;
-    m_lastAnswered.reset();
+    m_burst.clear();
     m_moduleText.clear();
     // Counted since the port opened: a port that opened anew starts the counters again, one that
     // closed or went away keeps them for a look afterwards. A search opens ports of its own.
@@ -137,7 +139,12 @@ void frmMain::TrySendNext() {
         // A write's echo and its answer are the same bytes: while nothing has told whether the
         // adapter echoes, a read of the register goes first to find out, as the command line
         // does. Its answer is only logged.
-        const Request* next = m_requests.Next();
+        Request* next = m_requests.Next();
+        // A read queued before the module's automatic frames were seen goes in a shape they
+        // cannot have.
+        if (m_autoSeen && next->row && !next->write && !next->block) {
+            *next = BlockRead(next->frame[0], *next->row, next->kind, next->source);
+        }
         if (next->write && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes() && next->row) {
             m_requests.PushFront(BlockRead(next->frame[0], *next->row, 0, next->source));
         }
@@ -209,16 +216,17 @@ void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
         m_diagnostics.Saw(e, at);
         const bool hint = e.kind == LineEvent::Kind::TimedOut &&
                           m_diagnostics.TimeOutsInARow() == Diagnostics::kTimeOutsBeforeHint;
-        const bool ambiguous = e.kind == LineEvent::Kind::Outside && NoteOutsideFrame(e.bytes, at);
+        ExpireBurst(at);
+        const bool ambiguous = e.kind == LineEvent::Kind::Outside && NoteOutsideFrame(e.bytes);
         Kept k;
         k.ambiguous = ambiguous;
         k.event = std::move(e);
         k.request = m_current;
         k.at = at;
         k.hint = hint;
-        if (k.event.kind == LineEvent::Kind::Answer && !m_current.write) {
-            m_lastAnswered = m_current;
-            m_lastAnsweredAt = m_currentSentAt;
+        if (k.event.kind == LineEvent::Kind::Answer && !m_current.write && !m_current.block && m_current.row) {
+            m_burst.push_back({m_current, at});
+            m_burstLast = at;
         }
         m_kept.push_back(std::move(k));
         if (m_kept.size() == 1) {
@@ -235,16 +243,29 @@ void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
     DiagnosticsChanged();
 }
 
-bool frmMain::NoteOutsideFrame(const Bytes& frame, std::uint32_t at) {
+void frmMain::ExpireBurst(std::uint32_t now) {
+    // A reply window after the last answer with nothing outstanding, and no frame of their shape
+    // came: the answers of the run were the module's.
+    if (!m_burst.empty() && !m_exchange.Waiting() && std::int32_t(now - m_burstLast) > m_replyWindowMs) {
+        m_burst.clear();
+    }
+}
+
+bool frmMain::NoteOutsideFrame(const Bytes& frame) {
     const auto station = StationByte(m_Slaveaddr->text().toStdString());
     const bool ours = station && (*station.value == module::kBroadcastStation || frame[0] == *station.value);
-    // A second frame of the shape the last read awaited, in that read's reply window: the module
-    // sends such frames on its own, so which of the two was the answer cannot be told. Its value
-    // is not shown, and it is asked again in a shape no automatic frame has.
-    const bool ambiguous = m_lastAnswered && m_lastAnswered->row &&
-                           std::int32_t(at - m_lastAnsweredAt) <= m_replyWindowMs &&
-                           MatchReply(m_lastAnswered->frame, frame) == ReplyVerdict::Answer;
-    if (!ours || (AutoSendLayout(frame) == AutoLayout::None && !ambiguous)) {
+    if (!ours) {
+        return false;
+    }
+    // A frame of the shape of one-register (or three-register) reads answered in this run: the
+    // module sends such frames on its own, and one that came between a request and its answer
+    // shifts every answer after it by one, each taken for the next request's. Which frame
+    // answered which read cannot be told, so none of them is shown: they are asked again in a
+    // shape no automatic frame has, and this frame is not shown as an automatic one either.
+    const bool ambiguous = std::any_of(m_burst.begin(), m_burst.end(), [&](const Answered& a) {
+        return MatchReply(a.request.frame, frame) == ReplyVerdict::Answer;
+    });
+    if (AutoSendLayout(frame) == AutoLayout::None && !ambiguous) {
         return false;
     }
     if (!m_autoSeen) {
@@ -255,21 +276,23 @@ bool frmMain::NoteOutsideFrame(const Bytes& frame, std::uint32_t at) {
     if (!ambiguous) {
         return false;
     }
-    const Request asked = *m_lastAnswered;
-    m_lastAnswered.reset();
-    bool shown = true;
-    for (auto& k : m_kept) {
-        if (k.what == Kept::What::Event && k.event.kind == LineEvent::Kind::Answer && k.request.frame == asked.frame &&
-            !k.ambiguous) {
-            k.ambiguous = true;
-            shown = false;
+    std::vector<Answered> burst = std::move(m_burst);
+    m_burst.clear();
+    for (auto it = burst.rbegin(); it != burst.rend(); ++it) {
+        bool shown = true;
+        for (auto& k : m_kept) {
+            if (k.what == Kept::What::Event && k.event.kind == LineEvent::Kind::Answer && k.at == it->at &&
+                k.request.frame == it->request.frame) {
+                k.ambiguous = true;
+                shown = false;
+            }
         }
+        if (shown) {
+            // Already shown: the field loses a value that may not be the module's.
+            EmptyControl(*it->request.row);
+        }
+        m_requests.PushFront(BlockRead(it->request.frame[0], *it->request.row, it->request.kind, it->request.source));
     }
-    if (shown) {
-        // Already shown: the field loses a value that may not be the module's.
-        EmptyControl(*asked.row);
-    }
-    m_requests.PushFront(BlockRead(asked.frame[0], *asked.row, asked.kind, asked.source));
     return true;
 }
 
