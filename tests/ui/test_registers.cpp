@@ -567,9 +567,9 @@ private slots:
 
     // Each frame is taken for what it is. A second click waits for the first one's answer. Two
     // frames of the awaited shape in one reply window (the module's automatic frame, then the
-    // answer) cannot be told apart: neither fills the field nor TC, and the read is asked again in
-    // a shape no automatic frame has, which the monitor says once. From then on every read goes
-    // in such a shape, and an unasked automatic frame shows the live temperature.
+    // answer) cannot be told apart: neither fills the field nor TC, and the reads of the run are
+    // asked again in a shape no automatic frame has, which the monitor says once. From then on
+    // every read goes in such a shape, and an unasked automatic frame shows the live temperature.
     void framesAreTakenForWhatTheyAre() {
         PtyMaster module;
         QVERIFY(module.ok());
@@ -599,9 +599,17 @@ private slots:
         QCOMPARE(shown("TC"), QString());
         QVERIFY2(w->MonitorText().contains("接收: \r\n" + framedHex("01 03 02 00 EF") + "\r\n接收: \r\n" +
                                           framedHex("01 03 02 00 09") + "\r\n" + note + "\r\n发送: \r\n"), qPrintable(w->MonitorText()));
+        // Every read answered in this run is asked again, in its order: the speed, the ID, the
+        // station; one automatic frame before an answer would have shifted them all.
+        QVERIFY(answerBlock(module, module::kRegBaud, 0x0006));
+        receive("bt");
+        QVERIFY(answerBlock(module, module::kRegId, 0x3A7C));
+        receive("random_ID");
         QVERIFY(answerBlock(module, module::kRegStation, 0x0009));
         receive("fhGPRSaddr");
         QCOMPARE(shown("fhGPRSaddr"), QString("9"));
+        QCOMPARE(shown("bt"), QString("19200"));
+        QCOMPARE(shown("random_ID"), QString("14972"));
 
         QVERIFY(module.write(framed("01 03 02 00 EB"))); // unasked: the module's own sending
         receive("TC");
