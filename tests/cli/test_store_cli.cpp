@@ -691,7 +691,7 @@ class TestStoreCli : public QObject {
         QSqlDatabase::removeDatabase("other");
         const QByteArray before = bytesOf(store);
         const QString log = m_places.file(m_places.database() + "-other.csv");
-        for (const QString& command : {"produce", "report"}) {
+        for (const QString command : {"produce", "report"}) {
             const CliRun run = runCli(command == "produce"
                                           ? QStringList{"produce", "--simulate-units", "1", "--log", log, "--db", store,
                                                         "--poll", "50", "--lang", "en"}
