@@ -53,15 +53,7 @@ QByteArray bytesOf(const QString& path) {
 class Holder {
   public:
     Holder(const QString& backend, const QString& where, const StorePlaces& places) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", kName);
-        if (backend == "postgresql") {
-            db.setHostName(places.pg().socketDir());
-            db.setUserName(places.pg().user());
-            db.setDatabaseName(places.database());
-        } else {
-            db.setDatabaseName(where);
-        }
-        m_open = db.open();
+        m_open = places.connect(backend, where, kName).isOpen();
         m_postgres = backend == "postgresql";
     }
     ~Holder() {
