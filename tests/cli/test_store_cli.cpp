@@ -794,6 +794,72 @@ class TestStoreCli : public QObject {
         QVERIFY(!QFile::exists(log));
     }
 
+    // The log and the store disagree (a run killed between the store's commit and the log's
+    // row; a log written by a version that wrote the log first and lost the store's record):
+    // the next run says which rows differ and mends them, so that the two agree again.
+    void theNextRunMendsWhatTheLogAndTheStoreDisagreeOn() {
+        const QString store = m_places.fresh("sqlite");
+        const QString log = m_places.file(m_places.database() + "-mend.csv");
+        const QStringList produce = {"produce", "--simulate-units", "2", "--log", log, "--db", store,
+                                     "--bench", "line-2", "--poll", "50", "--lang", "en"};
+        QCOMPARE(runCli(produce).exit, 0);
+        const QList<QStringList> logged = logRows(log);
+        QCOMPARE(logged.size(), 2);
+        {
+            // The first row's record gone from the store; a record of the bench's port that the
+            // log never got.
+            QSqlDatabase db = m_places.connect("sqlite", store, "mend");
+            QVERIFY(QSqlQuery(db).exec("DELETE FROM results WHERE id = " + logged[0][kId]));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("mend");
+        cli::LogRow lost = recordAt("2099-01-01T00:00:00Z", 17000);
+        lost.bench = "line-2";
+        lost.port = logged[1][kPort];
+        QVERIFY(seed(store, {lost}));
+        const CliRun run = runCli(produce);
+        QCOMPARE(run.exit, 0);
+        QVERIFY2(run.err.contains("1 rows of the log were not in the results store; added to it: id " + logged[0][kId]),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains("1 records of this bench in the results store were not in the log; added to it: "
+                                  "id 17000"),
+                 qPrintable(run.err));
+        const QList<QStringList> now = logRows(log);
+        QCOMPARE(now.size(), 3);
+        QCOMPARE(now[2][kId], QString("17000"));
+        QCOMPARE(records(store).size(), 3);
+        // Mended once: the run after says nothing of it.
+        QVERIFY(!runCli(produce).err.contains("were not in"));
+    }
+
+    // The same for an SQLite file the run may read but not write (run as another user where the
+    // test is root, whom no file mode stops).
+    void aReadOnlyStoreFileIsRefusedFirst() {
+        const QString folder = m_places.file("readonly");
+        QVERIFY(QDir().mkpath(folder));
+        const QString store = folder + "/line.sqlite";
+        const QString log = folder + "/line.csv";
+        QVERIFY(seed(store, {}));
+        QCOMPARE(::chmod(QFile::encodeName(store).constData(), 0444), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_places.file(QString())).constData(), 0711), 0);
+        const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(m_places.file(QString())).constData(), 0700); });
+        const bool root = ::geteuid() == 0;
+        const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db", store, "--poll", "50",
+                                   "--lang", "en"},
+                                  QString(), 60000, [root] {
+                                      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                                          ::_exit(99);
+                                      }
+                                  });
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains("cannot open the results store: " + store + ": ") &&
+                     run.err.contains("readonly database"),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains("simulated module"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(log));
+    }
+
     // The summary counts the modules skipped as done before.
     void skippedModulesAreCounted() {
         const QString log = m_places.file("skipped.csv");
