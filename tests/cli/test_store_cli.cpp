@@ -390,16 +390,19 @@ class TestStoreCli : public QObject {
     // for another database with a journal of its own, is refused and the store left as it is.
     void oneStoreUnderTwoNames_data() {
         QTest::addColumn<bool>("hard");
-        QTest::newRow("a symbolic link") << false;
-        QTest::newRow("a hard link") << true;
+        QTest::addColumn<bool>("made"); // the store is there before the benches start
+        QTest::newRow("a symbolic link") << false << true;
+        QTest::newRow("a symbolic link before its store") << false << false;
+        QTest::newRow("a hard link") << true << true;
     }
     void oneStoreUnderTwoNames() {
         QFETCH(bool, hard);
-        const QString base = m_places.file(hard ? "hard" : "soft");
+        QFETCH(bool, made);
+        const QString base = m_places.file(QString(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(QDir().mkpath(base + "/srv") && QDir().mkpath(base + "/home"));
         const QString real = base + "/srv/line.sqlite";
         const QString other = base + "/home/line.sqlite";
-        QVERIFY(seed(real, {}));
+        QVERIFY(!made || seed(real, {}));
         if (hard) {
             QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(other).constData()), 0);
             const QByteArray before = bytesOf(real);
