@@ -121,6 +121,15 @@ class TestStoreCli : public QObject {
         return run.json()["records"].toArray();
     }
 
+    // The run was refused on its store, for cause, before it looked for a module, and left no log.
+    static void refusedFirst(const CliRun& run, const QString& store, const QString& cause, const QString& log) {
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains("cannot open the results store: " + store + ": ") && run.err.contains(cause),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains("simulated module"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(log));
+    }
+
   private slots:
     void initTestCase() { QVERIFY(m_places.start()); }
 
@@ -789,12 +798,7 @@ class TestStoreCli : public QObject {
         const QString log = m_places.file(database + "-reader.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db", url, "--poll", "50",
                                    "--lang", "en"});
-        QCOMPARE(run.exit, 1);
-        QVERIFY2(run.err.contains("cannot open the results store: " + url + ": cannot take records: ") &&
-                     run.err.contains("permission denied"),
-                 qPrintable(run.err));
-        QVERIFY2(!run.err.contains("simulated module"), qPrintable(run.err));
-        QVERIFY(!QFile::exists(log));
+        refusedFirst(run, url, "cannot take records: the results store failed: ERROR: permission denied for table results", log);
     }
 
     // The log and the store disagree (a run killed between the store's commit and the log's
@@ -855,12 +859,7 @@ class TestStoreCli : public QObject {
                                           ::_exit(99);
                                       }
                                   });
-        QCOMPARE(run.exit, 1);
-        QVERIFY2(run.err.contains("cannot open the results store: " + store + ": ") &&
-                     run.err.contains("readonly database"),
-                 qPrintable(run.err));
-        QVERIFY2(!run.err.contains("simulated module"), qPrintable(run.err));
-        QVERIFY(!QFile::exists(log));
+        refusedFirst(run, store, "readonly database", log);
     }
 
     // The summary counts the modules skipped as done before.
