@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <optional>
 #include <sys/stat.h>
@@ -121,6 +122,34 @@ class TestStoreCli : public QObject {
         return run.json()["records"].toArray();
     }
 
+    // Two benches on the same simulated modules at the same moment, on the store by the names
+    // given, logging to logs0.csv and logs1.csv: each ID is passed by one of them, once.
+    void twoBenchesPassEachIdOnce(const std::array<QString, 2>& stores, const QString& logs) {
+        constexpr int kUnits = 4;
+        QProcess benches[2];
+        for (int b = 0; b < 2; ++b) {
+            startCli(benches[b], {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
+                                  logs + QStringLiteral("%1.csv").arg(b), "--db", stores[std::size_t(b)], "--json",
+                                  "--lang", "en"});
+        }
+        int passes = 0;
+        for (QProcess& bench : benches) {
+            QVERIFY(bench.waitForFinished(60000));
+            const QJsonObject summary = QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
+            QCOMPARE(summary["exit"].toInt(), 0);
+            passes += summary["pass"].toInt();
+        }
+        QCOMPARE(passes, kUnits);
+        QMap<int, int> passed;
+        for (const QJsonValue record : records(stores[0], {"--result", "PASS"})) {
+            ++passed[record["id"].toInt()];
+        }
+        QCOMPARE(passed.size(), kUnits);
+        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
+        }
+    }
+
     // The run was refused on its store, for cause, before it looked for a module, and left no log.
     static void refusedFirst(const CliRun& run, const QString& store, const QString& cause, const QString& log) {
         QCOMPARE(run.exit, 1);
@@ -140,35 +169,7 @@ class TestStoreCli : public QObject {
         QFETCH(QString, backend);
         const QString store = m_places.fresh(backend);
         QVERIFY(!store.isEmpty());
-        constexpr int kUnits = 4;
-        QProcess benches[2];
-        for (int b = 0; b < 2; ++b) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("TVK58_PORTS", "");
-            benches[b].setProcessEnvironment(env);
-            benches[b].start(
-                TVK58_CLI,
-                {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
-                 m_places.file(m_places.database() + QStringLiteral("-bench%1.csv").arg(b)), "--db",
-                 store, "--json", "--lang", "en"});
-        }
-        int passes = 0;
-        for (QProcess& bench : benches) {
-            QVERIFY(bench.waitForFinished(60000));
-            const QJsonObject summary =
-                QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
-            QCOMPARE(summary["exit"].toInt(), 0);
-            passes += summary["pass"].toInt();
-        }
-        QCOMPARE(passes, kUnits);
-        QMap<int, int> passed;
-        for (const QJsonValue record : records(store, {"--result", "PASS"})) {
-            ++passed[record["id"].toInt()];
-        }
-        QCOMPARE(passed.size(), kUnits);
-        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
-            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
-        }
+        twoBenchesPassEachIdOnce({store, store}, m_places.file(m_places.database() + "-bench"));
     }
 
     // A kill in the middle of a unit: neither the log nor the store holds any part of it, and the
@@ -426,29 +427,7 @@ class TestStoreCli : public QObject {
             return;
         }
         QVERIFY(QFile::link(real, other));
-        constexpr int kUnits = 4;
-        QProcess benches[2];
-        for (int b = 0; b < 2; ++b) {
-            startCli(benches[b], {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
-                                  base + QStringLiteral("/bench%1.csv").arg(b), "--db", b == 0 ? real : other,
-                                  "--json", "--lang", "en"});
-        }
-        int passes = 0;
-        for (QProcess& bench : benches) {
-            QVERIFY(bench.waitForFinished(60000));
-            const QJsonObject summary = QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
-            QCOMPARE(summary["exit"].toInt(), 0);
-            passes += summary["pass"].toInt();
-        }
-        QCOMPARE(passes, kUnits);
-        QMap<int, int> passed;
-        for (const QJsonValue record : records(real, {"--result", "PASS"})) {
-            ++passed[record["id"].toInt()];
-        }
-        QCOMPARE(passed.size(), kUnits);
-        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
-            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
-        }
+        twoBenchesPassEachIdOnce({real, other}, base + "/bench");
     }
 
     // A day is from its first moment on the local clock to the next day's first, also where the
