@@ -93,8 +93,14 @@ bool inspect(const QString& path, QString* error) {
 
 } // namespace
 
-std::unique_ptr<ProductionStore> SqliteStore::Make(const QString& path, Missing missing,
+std::unique_ptr<ProductionStore> SqliteStore::Make(const QString& named, Missing missing,
                                                    QString* error) {
+    // A link to a file not made yet is followed as SQLite will follow it when it makes the file:
+    // the store is named by the file the link leads to, as every bench will name it once it is.
+    QString path = named;
+    for (int hops = 0; hops < 40 && QFileInfo(path).isSymLink() && !QFileInfo::exists(path); ++hops) {
+        path = QFileInfo(path).symLinkTarget();
+    }
     const QFileInfo given(path);
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {

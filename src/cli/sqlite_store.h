@@ -11,7 +11,7 @@ namespace tvk58::cli {
 class SqliteStore : public ProductionStore {
   public:
     // The store in the file at path; with Missing::Refuse a file that is not there is not made.
-    static std::unique_ptr<ProductionStore> Make(const QString& path, Missing missing,
+    static std::unique_ptr<ProductionStore> Make(const QString& named, Missing missing,
                                                  QString* error);
 
   private:

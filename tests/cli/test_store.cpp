@@ -84,16 +84,8 @@ class TestStore : public QObject {
     QVariant raw(const QString& backend, const QString& where, const QString& statement) {
         QVariant value;
         {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", "raw");
-            if (backend == "postgresql") {
-                db.setHostName(m_places.pg().socketDir());
-                db.setUserName(m_places.pg().user());
-                db.setDatabaseName(m_places.database());
-            } else {
-                db.setDatabaseName(where);
-            }
-            if (db.open()) {
+            QSqlDatabase db = m_places.connect(backend, where, "raw");
+            if (db.isOpen()) {
                 QSqlQuery query(db);
                 if (query.exec(statement) && query.next()) {
                     value = query.value(0);
@@ -385,15 +377,8 @@ class TestStore : public QObject {
         QVERIFY(!where.isEmpty());
         const auto store = open(where);
         QVERIFY(store);
-        QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", "holder");
-        if (backend == "postgresql") {
-            db.setHostName(m_places.pg().socketDir());
-            db.setUserName(m_places.pg().user());
-            db.setDatabaseName(m_places.database());
-        } else {
-            db.setDatabaseName(where);
-        }
-        QVERIFY(db.open());
+        QSqlDatabase db = m_places.connect(backend, where, "holder");
+        QVERIFY(db.isOpen());
         QVERIFY(QSqlQuery(db).exec(backend == "postgresql" ? "BEGIN; LOCK TABLE results IN EXCLUSIVE MODE"
                                                            : "BEGIN IMMEDIATE"));
         if (backend == "postgresql") {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <optional>
 #include <sys/stat.h>
@@ -53,15 +54,7 @@ QByteArray bytesOf(const QString& path) {
 class Holder {
   public:
     Holder(const QString& backend, const QString& where, const StorePlaces& places) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", kName);
-        if (backend == "postgresql") {
-            db.setHostName(places.pg().socketDir());
-            db.setUserName(places.pg().user());
-            db.setDatabaseName(places.database());
-        } else {
-            db.setDatabaseName(where);
-        }
-        m_open = db.open();
+        m_open = places.connect(backend, where, kName).isOpen();
         m_postgres = backend == "postgresql";
     }
     ~Holder() {
@@ -129,6 +122,43 @@ class TestStoreCli : public QObject {
         return run.json()["records"].toArray();
     }
 
+    // Two benches on the same simulated modules at the same moment, on the store by the names
+    // given, logging to logs0.csv and logs1.csv: each ID is passed by one of them, once.
+    void twoBenchesPassEachIdOnce(const std::array<QString, 2>& stores, const QString& logs) {
+        constexpr int kUnits = 4;
+        QProcess benches[2];
+        for (int b = 0; b < 2; ++b) {
+            startCli(benches[b], {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
+                                  logs + QStringLiteral("%1.csv").arg(b), "--db", stores[std::size_t(b)], "--json",
+                                  "--lang", "en"});
+        }
+        int passes = 0;
+        for (QProcess& bench : benches) {
+            QVERIFY(bench.waitForFinished(60000));
+            const QJsonObject summary = QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
+            QCOMPARE(summary["exit"].toInt(), 0);
+            passes += summary["pass"].toInt();
+        }
+        QCOMPARE(passes, kUnits);
+        QMap<int, int> passed;
+        for (const QJsonValue record : records(stores[0], {"--result", "PASS"})) {
+            ++passed[record["id"].toInt()];
+        }
+        QCOMPARE(passed.size(), kUnits);
+        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
+        }
+    }
+
+    // The run was refused on its store, for cause, before it looked for a module, and left no log.
+    static void refusedFirst(const CliRun& run, const QString& store, const QString& cause, const QString& log) {
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains("cannot open the results store: " + store + ": ") && run.err.contains(cause),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains("simulated module"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(log));
+    }
+
   private slots:
     void initTestCase() { QVERIFY(m_places.start()); }
 
@@ -139,35 +169,7 @@ class TestStoreCli : public QObject {
         QFETCH(QString, backend);
         const QString store = m_places.fresh(backend);
         QVERIFY(!store.isEmpty());
-        constexpr int kUnits = 4;
-        QProcess benches[2];
-        for (int b = 0; b < 2; ++b) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("TVK58_PORTS", "");
-            benches[b].setProcessEnvironment(env);
-            benches[b].start(
-                TVK58_CLI,
-                {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
-                 m_places.file(m_places.database() + QStringLiteral("-bench%1.csv").arg(b)), "--db",
-                 store, "--json", "--lang", "en"});
-        }
-        int passes = 0;
-        for (QProcess& bench : benches) {
-            QVERIFY(bench.waitForFinished(60000));
-            const QJsonObject summary =
-                QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
-            QCOMPARE(summary["exit"].toInt(), 0);
-            passes += summary["pass"].toInt();
-        }
-        QCOMPARE(passes, kUnits);
-        QMap<int, int> passed;
-        for (const QJsonValue record : records(store, {"--result", "PASS"})) {
-            ++passed[record["id"].toInt()];
-        }
-        QCOMPARE(passed.size(), kUnits);
-        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
-            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
-        }
+        twoBenchesPassEachIdOnce({store, store}, m_places.file(m_places.database() + "-bench"));
     }
 
     // A kill in the middle of a unit: neither the log nor the store holds any part of it, and the
@@ -398,16 +400,19 @@ class TestStoreCli : public QObject {
     // for another database with a journal of its own, is refused and the store left as it is.
     void oneStoreUnderTwoNames_data() {
         QTest::addColumn<bool>("hard");
-        QTest::newRow("a symbolic link") << false;
-        QTest::newRow("a hard link") << true;
+        QTest::addColumn<bool>("made"); // the store is there before the benches start
+        QTest::newRow("a symbolic link") << false << true;
+        QTest::newRow("a symbolic link before its store") << false << false;
+        QTest::newRow("a hard link") << true << true;
     }
     void oneStoreUnderTwoNames() {
         QFETCH(bool, hard);
-        const QString base = m_places.file(hard ? "hard" : "soft");
+        QFETCH(bool, made);
+        const QString base = m_places.file(QString(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(QDir().mkpath(base + "/srv") && QDir().mkpath(base + "/home"));
         const QString real = base + "/srv/line.sqlite";
         const QString other = base + "/home/line.sqlite";
-        QVERIFY(seed(real, {}));
+        QVERIFY(!made || seed(real, {}));
         if (hard) {
             QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(other).constData()), 0);
             const QByteArray before = bytesOf(real);
@@ -422,29 +427,7 @@ class TestStoreCli : public QObject {
             return;
         }
         QVERIFY(QFile::link(real, other));
-        constexpr int kUnits = 4;
-        QProcess benches[2];
-        for (int b = 0; b < 2; ++b) {
-            startCli(benches[b], {"produce", "--simulate-units", QString::number(kUnits), "--poll", "50", "--log",
-                                  base + QStringLiteral("/bench%1.csv").arg(b), "--db", b == 0 ? real : other,
-                                  "--json", "--lang", "en"});
-        }
-        int passes = 0;
-        for (QProcess& bench : benches) {
-            QVERIFY(bench.waitForFinished(60000));
-            const QJsonObject summary = QJsonDocument::fromJson(bench.readAllStandardOutput()).object();
-            QCOMPARE(summary["exit"].toInt(), 0);
-            passes += summary["pass"].toInt();
-        }
-        QCOMPARE(passes, kUnits);
-        QMap<int, int> passed;
-        for (const QJsonValue record : records(real, {"--result", "PASS"})) {
-            ++passed[record["id"].toInt()];
-        }
-        QCOMPARE(passed.size(), kUnits);
-        for (auto it = passed.cbegin(); it != passed.cend(); ++it) {
-            QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
-        }
+        twoBenchesPassEachIdOnce({real, other}, base + "/bench");
     }
 
     // A day is from its first moment on the local clock to the next day's first, also where the
@@ -794,12 +777,68 @@ class TestStoreCli : public QObject {
         const QString log = m_places.file(database + "-reader.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db", url, "--poll", "50",
                                    "--lang", "en"});
-        QCOMPARE(run.exit, 1);
-        QVERIFY2(run.err.contains("cannot open the results store: " + url + ": cannot take records: ") &&
-                     run.err.contains("permission denied"),
+        refusedFirst(run, url, "cannot take records: the results store failed: ERROR: permission denied for table results", log);
+    }
+
+    // The log and the store disagree (a run killed between the store's commit and the log's
+    // row; a log written by a version that wrote the log first and lost the store's record):
+    // the next run says which rows differ and mends them, so that the two agree again.
+    void theNextRunMendsWhatTheLogAndTheStoreDisagreeOn() {
+        const QString store = m_places.fresh("sqlite");
+        const QString log = m_places.file(m_places.database() + "-mend.csv");
+        const QStringList produce = {"produce", "--simulate-units", "2", "--log", log, "--db", store,
+                                     "--bench", "line-2", "--poll", "50", "--lang", "en"};
+        QCOMPARE(runCli(produce).exit, 0);
+        const QList<QStringList> logged = logRows(log);
+        QCOMPARE(logged.size(), 2);
+        {
+            // The first row's record gone from the store; a record of the bench's port that the
+            // log never got.
+            QSqlDatabase db = m_places.connect("sqlite", store, "mend");
+            QVERIFY(QSqlQuery(db).exec("DELETE FROM results WHERE id = " + logged[0][kId]));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("mend");
+        cli::LogRow lost = recordAt("2099-01-01T00:00:00Z", 17000);
+        lost.bench = "line-2";
+        lost.port = logged[1][kPort];
+        QVERIFY(seed(store, {lost}));
+        const CliRun run = runCli(produce);
+        QCOMPARE(run.exit, 0);
+        QVERIFY2(run.err.contains("1 rows of the log were not in the results store; added to it: id " + logged[0][kId]),
                  qPrintable(run.err));
-        QVERIFY2(!run.err.contains("simulated module"), qPrintable(run.err));
-        QVERIFY(!QFile::exists(log));
+        QVERIFY2(run.err.contains("1 records of this bench in the results store were not in the log; added to it: "
+                                  "id 17000"),
+                 qPrintable(run.err));
+        const QList<QStringList> now = logRows(log);
+        QCOMPARE(now.size(), 3);
+        QCOMPARE(now[2][kId], QString("17000"));
+        QCOMPARE(records(store).size(), 3);
+        // Mended once: the run after says nothing of it.
+        QVERIFY(!runCli(produce).err.contains("were not in"));
+    }
+
+    // The same for an SQLite file the run may read but not write (run as another user where the
+    // test is root, whom no file mode stops).
+    void aReadOnlyStoreFileIsRefusedFirst() {
+        const QString folder = m_places.file("readonly");
+        QVERIFY(QDir().mkpath(folder));
+        const QString store = folder + "/line.sqlite";
+        const QString log = folder + "/line.csv";
+        QVERIFY(seed(store, {}));
+        QCOMPARE(::chmod(QFile::encodeName(store).constData(), 0444), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_places.file(QString())).constData(), 0711), 0);
+        const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(m_places.file(QString())).constData(), 0700); });
+        const bool root = ::geteuid() == 0;
+        const CliRun run = runCli({"produce", "--simulate-units", "1", "--log", log, "--db", store, "--poll", "50",
+                                   "--lang", "en"},
+                                  QString(), 60000, [root] {
+                                      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                                          ::_exit(99);
+                                      }
+                                  });
+        refusedFirst(run, store, "readonly database", log);
     }
 
     // The summary counts the modules skipped as done before.

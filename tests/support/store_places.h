@@ -4,6 +4,7 @@
 
 #include "pg_server.h"
 
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace tvk58::test {
@@ -24,6 +25,20 @@ class StorePlaces {
     QString database() const { return m_database; }
     QString file(const QString& name) const { return m_dir.filePath(name); }
     const PgServer& pg() const { return m_pg; }
+    // A connection of the test's own (named name) to the store at where, past the program, as
+    // another program makes one; opened.
+    QSqlDatabase connect(const QString& backend, const QString& where, const QString& name) const {
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend == "postgresql" ? "QPSQL" : "QSQLITE", name);
+        if (backend == "postgresql") {
+            db.setHostName(m_pg.socketDir());
+            db.setUserName(m_pg.user());
+            db.setDatabaseName(m_database);
+        } else {
+            db.setDatabaseName(where);
+        }
+        db.open();
+        return db;
+    }
     PgServer& pg() { return m_pg; }
 
     // The back ends as a test's _data() column "backend".
