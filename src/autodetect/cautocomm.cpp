@@ -185,8 +185,10 @@ void cAutoComm::NextTry() {
     if (!PumpEvents() || !m_oComm) {
         return;
     }
-    // Each port and speed is a fresh line: nothing outstanding, the echo not known.
+    // Each port and speed is a fresh line: nothing outstanding, the echo not known, its own
+    // character time.
     m_exchange.Reset();
+    m_exchange.SetLineTime(LineTime::Of(speed));
     const std::int32_t opened = m_oComm->OpenComm(port, speed, 0, 0);
     if (m_oComm->PortOpen()) {
         if (!DiscardWaiting() || !m_oComm) {
