@@ -8,7 +8,7 @@
 #include "frm_trend.h"
 #include "message_box.h"
 #include "qt_serial_layer.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 #include "window_controls.h"
 #include "window_fixture.h"
 #include "window_poll.h"
@@ -46,11 +46,11 @@ class TestTrendWindow : public QObject, WindowFixture {
     TestTrendWindow() : WindowFixture(100000) {}
 
   private:
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<LineSim> sim;
 
     // The main window on a steady simulated module at 31.7 °C, COM1 open at 9600, station 1.
     bool onSim() {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         if (!sim->start({"--steady", "--temperature", "31.7"})) {
             return false;
         }
