@@ -2,12 +2,11 @@
 // paced line (tvk58-sim --line-time) at 9600: when the last answer is in, against the line's own
 // time for the same frames (requests, answers, the module's latency, the silences between), and
 // when the monitor has shown it all. Run with QT_QPA_PLATFORM=offscreen.
+#include "bench_window.h"
 #include "frm_main.h"
 #include "message_box.h"
 #include "modbus_master.h"
-#include "qt_serial_layer.h"
 #include "sim_peers.h"
-#include "window_controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,15 +25,7 @@ int main(int argc, char** argv) {
         if (!sim.start({"--steady", "--line-time", "--latency", QString::number(kLatencyMs)})) {
             return 1;
         }
-        // The window on its own clock: the bench runs in real time.
-        PortMap map;
-        map.Set(1, sim.path().toStdString());
-        auto layer = std::make_shared<QtSerialLayer>(map);
-        auto w = std::make_unique<frmMain>(layer);
-        auto* speed = test::ControlOf<QComboBox>(*w, "Combt");
-        speed->setCurrentIndex(speed->findText("9600"));
-        test::ControlOf<QLineEdit>(*w, "Slaveaddr")->setText("1");
-        QTest::mouseClick(test::ControlOf<QPushButton>(*w, "cmdOpenPort"), Qt::LeftButton);
+        auto w = bench::OpenedAt9600(sim.path());
         w->SetAdvanced(advanced);
         // A first read learns the line, as an engineer's first click does.
         w->RequestRead(module::kRegTemperature, RequestSource::Button);

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tvk58 {
 
@@ -68,7 +69,7 @@ QString valueName(const Shown& s, Column c) {
 } // namespace
 
 frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_tick0(ticks()),
+    : QWidget(parent, Qt::Window), m_main(main), m_ticks(ticks), m_tick0(m_ticks()),
       m_epoch0(QDateTime::currentMSecsSinceEpoch()) {
     setObjectName("frmTrend");
     setWindowTitle(tr("实时曲线"));
@@ -143,6 +144,8 @@ frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
     all->addWidget(m_lblStatus);
 
     m_poll = new QTimer(this);
+    // The interval is the samples' rhythm: a coarse timer may move each tick by 5 % of it.
+    m_poll->setTimerType(Qt::PreciseTimer);
     m_poll->setInterval(m_intervalMs);
     m_redraw = new QTimer(this);
     m_redraw->setSingleShot(true);
@@ -249,6 +252,7 @@ void frmTrend::closeEvent(QCloseEvent* event) {
 void frmTrend::Poll() {
     if (Paused() || m_FollowAutoSend->isChecked()) {
         m_roundDue = false;
+        m_rounds = false;
         return;
     }
     // A round waits while one of its reads still waits or awaits its answer, and goes out once
@@ -257,6 +261,8 @@ void frmTrend::Poll() {
     if (m_roundDue) {
         return;
     }
+    m_rounds = true;
+    m_roundAt = m_ticks();
     for (const Shown& s : kShown) {
         m_main.RequestRead(s.reg, RequestSource::Poller);
     }
@@ -279,7 +285,18 @@ void frmTrend::main_ValueShown(std::uint16_t reg, double value, std::uint32_t at
     if (shown == std::end(kShown)) {
         return;
     }
-    if (m_model.Add(shown->measure, value, EpochMs(at), m_intervalMs) && m_csv.IsOpen()) {
+    const std::int64_t ms = EpochMs(at);
+    std::int64_t join = m_intervalMs;
+    if (m_rounds) {
+        // A round's values make its row however long its reads take: the first that came after
+        // the round began begins the row, the others join it; a measurement that came twice
+        // begins another.
+        const std::int64_t roundMs = EpochMs(m_roundAt);
+        join = ms >= roundMs && (m_model.Empty() || m_model.LastMs() < roundMs)
+                   ? 0
+                   : std::numeric_limits<std::int64_t>::max();
+    }
+    if (m_model.Add(shown->measure, value, ms, join) && m_csv.IsOpen()) {
         WriteLog(m_model.Samples().size() - 1);
     }
     if (m_roundDue && !m_main.Requests().Waiting(RequestSource::Poller)) {

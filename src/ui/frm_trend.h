@@ -75,12 +75,15 @@ class frmTrend : public QWidget {
     void StopLog(const QString& why);
 
     frmMain& m_main;
+    TickSource m_ticks;
     trend::TrendModel m_model;
     trend::TrendCsv m_csv;
     std::size_t m_logged = 0; // samples already in the log
     trend::StableRule m_stable;
     int m_intervalMs = 1000;
     bool m_roundDue = false; // a poll came while reads were still queued
+    bool m_rounds = false;   // the samples come from rounds of reads, not automatic frames
+    std::uint32_t m_roundAt = 0; // when the latest round's reads were asked
     std::uint32_t m_tick0 = 0;
     std::int64_t m_epoch0 = 0;
     std::int64_t m_shownFrom = 0;

@@ -9,7 +9,7 @@
 #include "message_box.h"
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 #include "window_controls.h"
 #include "window_fixture.h"
 #include "window_poll.h"
@@ -62,12 +62,12 @@ class TestCommDiagnostics : public QObject, WindowFixture {
     TestCommDiagnostics() : WindowFixture(100000) {}
 
   private:
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<LineSim> sim;
     std::unique_ptr<EchoRelay> relay;
 
     // The window on the simulated module started with args, or behind an echoing adapter.
     bool onSim(const QStringList& args, bool echo = false) {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         if (!sim->start(args)) {
             return false;
         }
@@ -192,6 +192,10 @@ private slots:
         }
         if (late) {
             QVERIFY(receive()); // in the quiet wait after the time-out
+            // Said once, whole (the 7 bytes of the answer), however its bytes came.
+            const QStringList said = w->MonitorText().split("\r\n").filter("超时后收到的迟到数据, 已丢弃: ");
+            QCOMPARE(said.size(), 1);
+            QCOMPARE(said[0].section(": ", 1).split(' ').size(), 7);
         }
         QCOMPARE(this->counters(), counters);
         QCOMPARE(this->verdicts(), verdicts);

@@ -7,7 +7,7 @@
 #include "message_box.h"
 #include "pty_master.h"
 #include "qt_serial_layer.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 #include "window_controls.h"
 #include "window_fixture.h"
 #include "window_poll.h"
@@ -72,11 +72,11 @@ QString nameOf(std::string_view name) { return QString::fromLatin1(name.data(), 
 class TestReadAll : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<LineSim> sim;
 
     // The simulated module at 19200 8N2, station 7, its state set; then the window opened on it.
     bool onModule(bool advanced = false) {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         if (!sim->start({"--steady", "--temperature", "31.7", "--station", QString::number(kStation), "--baud",
                          "19200", "--stop", "2", "--id", "4660"})) {
             return false;

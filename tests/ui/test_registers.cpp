@@ -8,7 +8,7 @@
 #include "pty_master.h"
 #include "pty_pair.h"
 #include "qt_serial_layer.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 #include "window_controls.h"
 #include "window_fixture.h"
 #include "window_poll.h"
@@ -47,11 +47,11 @@ QString framedHex(const QString& hex) { return hexOf(framed(hex)); }
 class TestRegisters : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<LineSim> sim;
 
     // The window opened on the simulated module, station 1 at 9600 8N1.
     bool onSim() {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         if (!sim->start({"--seed", "1"})) {
             return false;
         }
@@ -383,7 +383,8 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
-    // Replies a real peer does not make, written by the test on the far end of the line.
+    // Replies a real peer does not make, written by the test on the far end of the line: in one
+    // write, and a byte at a time as a paced line brings them.
     void scriptedReplies_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("control");
@@ -391,24 +392,39 @@ private slots:
         QTest::addColumn<QString>("reply"); // without its CRC
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("boxes"); // of "复位成功"
-        // clang-format off
-        QTest::newRow("error mark") << "Command8" << "TC" << "1" << "01 03 02 F8 00" << "错误" << 0;
-        QTest::newRow("calibration has none") << "Command10" << "tadjust" << "1" << "01 03 02 F8 00" << "-204.8" << 0;
-        QTest::newRow("bt 43000 shows 9600") << "Command7" << "bt" << "300" << "01 03 02 00 08" << "9600" << 0;
-        QTest::newRow("bt without entry") << "Command7" << "bt" << "300" << "01 03 02 00 0C" << "" << 0;
-        QTest::newRow("sensor K") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 10" << "K" << 0;
-        QTest::newRow("sensor no code") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 05" << "" << 0;
-        QTest::newRow("sensor 31") << "Command35" << "sensor_type" << "PT100" << "01 03 02 00 1F" << "" << 0;
-        QTest::newRow("protocol not emptied") << "Command24" << "protocol" << "协议2" << "01 03 02 00 05" << "协议2" << 0;
-        // Another station's frame is no answer, and not this module's automatic sending either.
-        QTest::newRow("another station's frame") << "Command8" << "TC" << "1" << "09 03 02 00 EB" << "" << 0;
-        QTest::newRow("short reply") << "Command8" << "TC" << "1" << "01 03 02 00" << "" << 0;
-        QTest::newRow("exception under the lamp") << "Command2" << "autosenden" << "" << "01 83 02" << "#404040" << 0;
-        QTest::newRow("exception under a text") << "Command8" << "TC" << "1" << "01 83 02" << "" << 0;
-        QTest::newRow("reset echo") << "Command25" << "" << "" << "01 06 01 09 5A A5" << "" << 1;
-        QTest::newRow("echo of another value") << "Command25" << "" << "" << "01 06 01 09 A5 5A" << "" << 0;
-        QTest::newRow("reset reply too short") << "Command25" << "" << "" << "01 06 01 09 5A" << "" << 0;
-        // clang-format on
+        QTest::addColumn<bool>("byteByByte");
+        const struct {
+            const char* name;
+            const char* button;
+            const char* control;
+            const char* before;
+            const char* reply;
+            const char* expected;
+            int boxes;
+        } replies[] = {
+            {"error mark", "Command8", "TC", "1", "01 03 02 F8 00", "错误", 0},
+            {"calibration has none", "Command10", "tadjust", "1", "01 03 02 F8 00", "-204.8", 0},
+            {"bt 43000 shows 9600", "Command7", "bt", "300", "01 03 02 00 08", "9600", 0},
+            {"bt without entry", "Command7", "bt", "300", "01 03 02 00 0C", "", 0},
+            {"sensor K", "Command35", "sensor_type", "PT100", "01 03 02 00 10", "K", 0},
+            {"sensor no code", "Command35", "sensor_type", "PT100", "01 03 02 00 05", "", 0},
+            {"sensor 31", "Command35", "sensor_type", "PT100", "01 03 02 00 1F", "", 0},
+            {"protocol not emptied", "Command24", "protocol", "协议2", "01 03 02 00 05", "协议2", 0},
+            // Another station's frame is no answer, and not this module's automatic sending either.
+            {"another station's frame", "Command8", "TC", "1", "09 03 02 00 EB", "", 0},
+            {"short reply", "Command8", "TC", "1", "01 03 02 00", "", 0},
+            {"exception under the lamp", "Command2", "autosenden", "", "01 83 02", "#404040", 0},
+            {"exception under a text", "Command8", "TC", "1", "01 83 02", "", 0},
+            {"reset echo", "Command25", "", "", "01 06 01 09 5A A5", "", 1},
+            {"echo of another value", "Command25", "", "", "01 06 01 09 A5 5A", "", 0},
+            {"reset reply too short", "Command25", "", "", "01 06 01 09 5A", "", 0},
+        };
+        for (const auto& r : replies) {
+            for (const bool byteByByte : {false, true}) {
+                QTest::addRow("%s%s", r.name, byteByByte ? ", byte by byte" : "")
+                    << r.button << r.control << r.before << r.reply << r.expected << r.boxes << byteByByte;
+            }
+        }
     }
     void scriptedReplies() {
         QFETCH(QString, button);
@@ -417,6 +433,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, expected);
         QFETCH(int, boxes);
+        QFETCH(bool, byteByByte);
         PtyMaster module;
         QVERIFY(onScripted(module));
         if (!control.isEmpty()) {
@@ -424,7 +441,11 @@ private slots:
         }
         click(button);
         QVERIFY(!module.read().isEmpty());
-        QVERIFY(module.write(framed(reply)));
+        if (byteByByte) {
+            QVERIFY(ArriveByteByByte(module, w->oComm(), *layer, kPort, now, framed(reply)));
+        } else {
+            QVERIFY(module.write(framed(reply)));
+        }
         receive(control);
         if (!control.isEmpty()) {
             QCOMPARE(shown(control), expected);
@@ -444,7 +465,7 @@ private slots:
     // echo, says so, and shows the module's answer; with the module silent it fills nothing from
     // the echo, confirms no reset, and the end of the reply window says only the echo came.
     void throughAnEchoingAdapter() {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         QVERIFY(sim->start({"--steady"}));
         EchoRelay relay;
         QVERIFY(relay.start(sim->path()));
@@ -459,7 +480,7 @@ private slots:
         }
         QCOMPARE(w->Exchange().Echoes(), std::optional<bool>(true));
 
-        SimProcess silent;
+        LineSim silent;
         QVERIFY(silent.start({"--silent"}));
         EchoRelay deaf;
         QVERIFY(deaf.start(silent.path()));
@@ -498,7 +519,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, value);
         QFETCH(QString, button);
-        SimProcess silent;
+        LineSim silent;
         QVERIFY(silent.start({"--silent", "--line-time"}));
         EchoRelay relay;
         QVERIFY(relay.start(silent.path()));
@@ -521,7 +542,7 @@ private slots:
     // with (a typed 0.35 is stored as 0.4, a typed -1 as 65535), and after a value refused before
     // it went out, the module's value instead of the refused text.
     void boxesShowWhatTheModuleHolds() {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         QVERIFY(sim->start({"--steady", "--line-time"}));
         openWindow(sim->path());
         QVERIFY(w->oComm().PortOpen());
@@ -542,7 +563,7 @@ private slots:
     // Noise on the line before and after the answers: each read shows its own register's value,
     // and noise is never shown as a reply.
     void readsThroughNoise() {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         QVERIFY(sim->start({"--steady", "--garbage", "6", "--garbage-every", "20", "--seed", "3"}));
         openWindow(sim->path());
         QVERIFY(w->oComm().PortOpen());
@@ -570,7 +591,14 @@ private slots:
     // answer) cannot be told apart: neither fills the field nor TC, and the reads of the run are
     // asked again in a shape no automatic frame has, which the monitor says once. From then on
     // every read goes in such a shape, and an unasked automatic frame shows the live temperature.
+    // The two frames come in one write, and a byte at a time as a paced line brings them.
+    void framesAreTakenForWhatTheyAre_data() {
+        QTest::addColumn<bool>("byteByByte");
+        QTest::newRow("one write") << false;
+        QTest::newRow("byte by byte") << true;
+    }
     void framesAreTakenForWhatTheyAre() {
+        QFETCH(bool, byteByByte);
         PtyMaster module;
         QVERIFY(module.ok());
         openWindow(module.path());
@@ -593,7 +621,8 @@ private slots:
         const QString note = "检测到模块的自动发送帧: 此后读取改用自动帧没有的寄存器数, 以免把自动帧当作应答";
         click("Command20");
         QCOMPARE(hexOf(module.read()), framedHex("01 03 00 01 00 01"));
-        QVERIFY(module.write(framed("01 03 02 00 EF") + framed("01 03 02 00 09")));
+        const QByteArray two = framed("01 03 02 00 EF") + framed("01 03 02 00 09");
+        QVERIFY(byteByByte ? ArriveByteByByte(module, w->oComm(), *layer, kPort, now, two) : module.write(two));
         receive("fhGPRSaddr");
         QCOMPARE(shown("fhGPRSaddr"), QString(" "));
         QCOMPARE(shown("TC"), QString());

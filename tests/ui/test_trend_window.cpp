@@ -8,7 +8,7 @@
 #include "frm_trend.h"
 #include "message_box.h"
 #include "qt_serial_layer.h"
-#include "sim_peers.h"
+#include "sim_pace.h"
 #include "window_controls.h"
 #include "window_fixture.h"
 #include "window_poll.h"
@@ -46,11 +46,11 @@ class TestTrendWindow : public QObject, WindowFixture {
     TestTrendWindow() : WindowFixture(100000) {}
 
   private:
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<LineSim> sim;
 
     // The main window on a steady simulated module at 31.7 °C, COM1 open at 9600, station 1.
     bool onSim() {
-        sim = std::make_unique<SimProcess>();
+        sim = std::make_unique<LineSim>();
         if (!sim->start({"--steady", "--temperature", "31.7"})) {
             return false;
         }
@@ -121,6 +121,7 @@ class TestTrendWindow : public QObject, WindowFixture {
         QCOMPARE(t->windowTitle(), QString("实时曲线"));
         QVERIFY(t->PollTimer()->isActive());
         QCOMPARE(t->PollTimer()->interval(), 2500);
+        QCOMPARE(t->PollTimer()->timerType(), Qt::PreciseTimer); // no 5 % slack on the interval
         for (const char* button : {"cmdPause", "cmdClear", "cmdSavePicture", "cmdCsv"}) {
             QVERIFY2(t->findChild<QPushButton*>(button), button);
         }
@@ -204,6 +205,33 @@ class TestTrendWindow : public QObject, WindowFixture {
         QCOMPARE(sent().size(),
                  whilePaused + 2); // the round's first read; the others wait their turn
         QCOMPARE(w->QueuedRequests(), std::size_t(2));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Each round asks its three reads at its start, and its values make one row however long
+    // its reads take: here its answers come 600 ms apart, longer together than the 1 s interval.
+    void aRoundMakesOneRow() {
+        QVERIFY(onSim());
+        frmTrend* t = openTrend();
+        QVERIFY(t);
+        QCOMPARE(t->PollTimer()->interval(), 1000);
+        for (int round = 0; round < 3; ++round) {
+            t->Poll();
+            QCOMPARE(w->QueuedRequests(), std::size_t(2)); // the first is on the line
+            while (w->QueuedRequests() > 0 || w->Exchange().Waiting()) {
+                now += 600; // within the reply window
+                QVERIFY(PollUntilComplete(w->oComm(), *layer, kPort, now));
+                QVERIFY(QMetaObject::invokeMethod(w->Timer1(), "timeout"));
+            }
+        }
+        const std::vector<trend::Sample>& samples = t->Model().Samples();
+        QCOMPARE(samples.size(), std::size_t(3));
+        for (const trend::Sample& sample : samples) {
+            for (const std::optional<double>& value : sample.values) {
+                QVERIFY(value);
+            }
+        }
+        QVERIFY(!w->MonitorText().contains("应答超时"));
         QVERIFY(messages.isEmpty());
     }
 
