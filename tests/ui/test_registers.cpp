@@ -164,6 +164,7 @@ private slots:
     void initTestCase() { HookWindow(); }
     void cleanup() {
         Stored().remove("Config/EchoMode");
+        Stored().remove("Config/ReplyTimeout");
         closeWindow();
         sim.reset();
     }
