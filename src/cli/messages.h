@@ -234,6 +234,7 @@ inline constexpr Message kUnplug{"请取下模块", "unplug the module"};
 inline constexpr Message kStopping{"当前模块完成后结束", "ending after the current module"};
 inline constexpr Message kSummary{"共 %1 个模块：%2 PASS，%3 FAIL", "%1 modules: %2 PASS, %3 FAIL"};
 inline constexpr Message kCalibration{"校准：平均 %1，参考 %2，偏移 %3 -> %4", "calibration: average %1, reference %2, offset %3 -> %4"};
+inline constexpr Message kCalibrationBeforeRun{"（本次运行前 %1）", " (%1 before this run)"};
 inline constexpr Message kCalOutOfRange{"校准偏移 %1 超出 %2~%3，未写入", "calibration offset %1 outside %2 to %3, nothing written"};
 inline constexpr Message kCalNotReached{"校准后平均 %1，与参考 %2 相差超过 0.1", "after calibration the average is %1, more than 0.1 from %2"};
 inline constexpr Message kSensorError{"温度读数错误（传感器故障）", "the temperature reads the error mark (sensor fault)"};

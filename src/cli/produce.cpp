@@ -137,12 +137,18 @@ struct Connection {
 
 // The new offset that brings the average to the reference, written when the module takes it.
 Result correctOffset(Session& session, double reference, double average, double oldOffset,
-                     Output& out) {
+                     const QString& beforeRun, Output& out) {
     Result result;
     const double newOffset = RoundHalfEven((oldOffset + reference - average) * 10) / 10;
-    out.Note(Tr(msg::kCalibration)
-                 .arg(QString::number(average, 'f', 2), tenthsText(reference),
-                      tenthsText(oldOffset), tenthsText(newOffset)));
+    QString line = Tr(msg::kCalibration)
+                       .arg(QString::number(average, 'f', 2), tenthsText(reference), tenthsText(oldOffset),
+                            tenthsText(newOffset));
+    // The row's offset-before is what the module held before this run; when the profile changed
+    // it since, the line says so, so that the two agree.
+    if (const auto held = ReadNumber(beforeRun.toStdString()); held && tenthsText(*held) != tenthsText(oldOffset)) {
+        line += Tr(msg::kCalibrationBeforeRun).arg(tenthsText(*held));
+    }
+    out.Note(line);
     std::uint16_t word = 0;
     const regs::Range limits = row(module::kRegSensorCalibration).range;
     if (newOffset < limits.min - 1e-9 || newOffset > limits.max + 1e-9) {
@@ -164,7 +170,8 @@ struct Readings {
 
 // Measures the average, corrects the offset by the difference to the reference and measures
 // again.
-Result calibrate(Session& session, double reference, int samples, Readings& readings, Output& out) {
+Result calibrate(Session& session, double reference, int samples, const QString& beforeRun, Readings& readings,
+                 Output& out) {
     FieldValue offset;
     Result result = session.Read(row(module::kRegSensorCalibration), offset);
     Temperatures before;
@@ -175,7 +182,7 @@ Result calibrate(Session& session, double reference, int samples, Readings& read
     bool corrected = false;
     if (result.ok()) {
         readings.before = before.average;
-        result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), out);
+        result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), beforeRun, out);
         corrected = result.ok();
     }
     if (result.ok()) {
@@ -281,7 +288,7 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         run.result = ApplyProfile(session, *production.profile, false, out, ledger).result;
     }
     if (run.result.ok() && options.referenceTemperature) {
-        run.result = calibrate(session, *options.referenceTemperature, options.samples, readings, out);
+        run.result = calibrate(session, *options.referenceTemperature, options.samples, logRow.offsetBefore, readings, out);
     }
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;

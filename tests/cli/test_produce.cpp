@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(read.out, QString("pwm-value=65535\npwm-upper-temperature=-0.1\nsensor=PT100\n"));
     }
 
+    // A profile that sets the calibration before the unit is calibrated: the row's offset-before
+    // is what the module held before the run, and the calibration line, which starts from the
+    // profile's value, says that too, so that the two agree.
+    void theRowAndTheCalibrationLineAgreeOnTheOffsetBefore() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--latency", "1", "--line-time", "--temperature", "23.5", "--steady"}));
+        const QString profile = writeProfile(m_dir.filePath("offset.json"), R"({"sensor-calibration": "0.3"})");
+        QVERIFY(!profile.isEmpty());
+        const QString log = m_dir.filePath("offset.csv");
+        {
+            Production production;
+            production.start(sim.path(), {"--profile", profile, "--log", log, "--reference-temperature", "23.5",
+                                          "--samples", "3"});
+            QVERIFY(production.waitFor("offset 0.3 -> 0 (0 before this run)"));
+            QVERIFY(production.waitFor("PASS"));
+            QCOMPARE(production.interrupt(), 0);
+        }
+        const QList<QStringList> rows = logRows(log);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][kOffsetBefore], QString("0"));
+        QCOMPARE(rows[0][kOffsetAfter], QString("0"));
+    }
+
     void aCalibrationOutOfRangeFailsAndWritesNothing() {
         SimProcess sim;
         QVERIFY(sim.start({"--latency", "1", "--temperature", "23.5", "--steady"}));
