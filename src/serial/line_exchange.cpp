@@ -75,6 +75,7 @@ bool LineExchange::StripsEcho() const {
 
 void LineExchange::Reset() {
     m_echoes.reset();
+    m_late.clear();
     m_heard = false;
     m_state = State::Idle;
     m_pending.clear();
@@ -131,6 +132,7 @@ void LineExchange::Begin(const Bytes& request, std::uint32_t now, int windowMs, 
     m_brought = {};
     // Whatever was left over came before the request, so it cannot be its answer.
     m_pending.clear();
+    m_late.clear();
     m_junk.clear();
     m_state = State::Waiting;
 }
@@ -355,15 +357,17 @@ std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now,
         m_heard = true;
     }
     if (m_state == State::Quiet) {
-        // Everything in the wait after a time-out is a late answer, or part of one.
-        Bytes late = std::move(m_pending);
+        // Everything in the wait after a time-out is a late answer, or part of one: held until
+        // the line falls silent, so that one answer arriving in pieces is told once, whole.
+        m_late.insert(m_late.end(), m_pending.begin(), m_pending.end());
         m_pending.clear();
-        late.insert(late.end(), bytes.begin(), bytes.end());
-        if (!late.empty()) {
-            events.push_back({LineEvent::Kind::Late, std::move(late), {}});
+        m_late.insert(m_late.end(), bytes.begin(), bytes.end());
+        if (final || m_late.size() >= kMaxRtuFrameBytes) {
+            flushLate(events);
         }
         return events;
     }
+    flushLate(events);
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     while (parseOne(final, events) == Step::Parsed) {
         if (m_junk.size() >= kMaxRtuFrameBytes) {
@@ -376,8 +380,23 @@ std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now,
     return events;
 }
 
+void LineExchange::flushLate(std::vector<LineEvent>& events) {
+    if (!m_late.empty()) {
+        events.push_back({LineEvent::Kind::Late, std::move(m_late), {}});
+        m_late.clear();
+    }
+}
+
 std::vector<LineEvent> LineExchange::Tick(std::uint32_t now) {
     std::vector<LineEvent> events;
+    if (m_state == State::Quiet) {
+        // The wait is over: what came late is told, whether or not the line fell silent.
+        const std::optional<std::uint32_t> end = NextDeadline();
+        if (end && after(now, *end)) {
+            flushLate(events);
+        }
+        return events;
+    }
     if (m_state != State::Waiting || !after(now, m_deadline)) {
         return events;
     }

@@ -99,7 +99,7 @@ public:
     bool Waiting() const { return m_state == State::Waiting; }
     // Bytes taken from the line and not yet told as events: never more than the longest frame and
     // the last piece fed (the fuzz target holds the exchange to it).
-    std::size_t HeldBytes() const { return m_pending.size() + m_junk.size(); }
+    std::size_t HeldBytes() const { return m_pending.size() + m_junk.size() + m_late.size(); }
     bool InQuietWait() const { return m_state == State::Quiet; }
     // The line's time, for the silence a request waits for after the line's last byte; the
     // port opened at other settings, or not yet told (9600 8N1).
@@ -132,6 +132,7 @@ private:
     void frame(std::size_t length, std::vector<LineEvent>& events);
     void junk(std::size_t count);
     void flushJunk(std::vector<LineEvent>& events);
+    void flushLate(std::vector<LineEvent>& events);
     void finish(LineEvent::Kind kind, Bytes bytes, std::vector<LineEvent>& events);
     void timeOut(std::uint32_t now, std::vector<LineEvent>& events);
     void consume(std::size_t count);
@@ -147,6 +148,7 @@ private:
     State m_state = State::Idle;
     Bytes m_pending; // bytes not yet made into events
     Bytes m_junk;    // a run of bytes that made no frame, told as one event
+    Bytes m_late;    // bytes of the quiet wait, told as one late answer once the line is silent
     Bytes m_request;
     AnswerShape m_shape;
     bool m_isRead = false;

@@ -328,11 +328,6 @@ void frmMain::TakeBytes(bool final) {
     // frame is noticed a poll later.
     if (m_oComm->DataLen() > 0) {
         m_bytesAt = m_ticks();
-        // What comes in the quiet wait after a time-out is a late answer: told once, whole, when
-        // the line falls silent, not a piece for each time a few of its bytes arrive.
-        if (m_exchange.InQuietWait() && !final) {
-            return;
-        }
         Keep(m_exchange.Feed(m_oComm->GetData(), m_bytesAt, final), m_bytesAt);
     } else if (final) {
         Keep(m_exchange.Feed({}, m_ticks(), true), m_bytesAt);

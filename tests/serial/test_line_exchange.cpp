@@ -103,17 +103,24 @@ private slots:
         x.Begin(kRead, 0, kWindow);
         QCOMPARE(kinds(x.Tick(kWindow)), QList<Kind>{Kind::TimedOut});
         QVERIFY(!x.MaySend(kWindow + 100));
-        QCOMPARE(kinds(x.Feed(kAnswer, 1200)), QList<Kind>{Kind::Late});
+        // A late answer arriving in pieces is told once, whole, when the line falls silent.
+        QCOMPARE(kinds(x.Feed(Bytes(kAnswer.begin(), kAnswer.begin() + 3), 1200)), QList<Kind>{});
+        const auto late = x.Feed(Bytes(kAnswer.begin() + 3, kAnswer.end()), 1203, true);
+        QCOMPARE(kinds(late), QList<Kind>{Kind::Late});
+        QCOMPARE(late[0].bytes, kAnswer);
         QVERIFY(!x.MaySend(2100));
-        QVERIFY(x.MaySend(2200));
+        QVERIFY(x.MaySend(2210));
 
         x.Begin(kRead, 3000, kWindow);
         x.Tick(4000);
         for (std::uint32_t t = 4000; t < 7000; t += 100) {
-            QCOMPARE(kinds(x.Feed(framed("01 03 02 00 EB"), t)), QList<Kind>{Kind::Late});
+            QCOMPARE(kinds(x.Feed(framed("01 03 02 00 EB"), t, true)), QList<Kind>{Kind::Late});
             QVERIFY(!x.MaySend(t));
         }
-        QVERIFY(x.MaySend(7000));
+        // Bytes that never fall silent are told when the wait is over.
+        QCOMPARE(kinds(x.Feed(framed("01 03 02 00 EB"), 6990)), QList<Kind>{});
+        QCOMPARE(kinds(x.Tick(7000)), QList<Kind>{Kind::Late});
+        QVERIFY(x.MaySend(7010));
     }
 
     // What a window that ended brought, the most telling thing first.
