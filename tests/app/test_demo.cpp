@@ -70,19 +70,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().contains("接收: "), 5000);
         w.close();
 
+        // The next demo's module, on another pseudo-terminal, is the one remembered.
+        auto next = std::make_unique<DemoModule>();
+        auto nextLayer = std::make_shared<QtSerialLayer>(PortMap{});
+        QCOMPARE(StartDemo(*next, nextLayer->Map(), &error), 1);
+        QVERIFY(next->DevicePath() != device);
+        frmMain again(nextLayer);
+        QCOMPARE(again.findChild<QComboBox*>("ComboPort")->currentText(), QString("COM1"));
+        QCOMPARE(again.findChild<QComboBox*>("Combt")->currentText(), QString("9600"));
+
         demo.reset();
         // The pseudo-terminal goes with the simulator; the kernel removes its node once the
         // last holder has let go.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(device), 10000);
-
-        // The next demo's module, on a pseudo-terminal of its own (maybe under another name), is the
-        // one remembered.
-        auto next = std::make_unique<DemoModule>();
-        auto nextLayer = std::make_shared<QtSerialLayer>(PortMap{});
-        QCOMPARE(StartDemo(*next, nextLayer->Map(), &error), 1);
-        frmMain again(nextLayer);
-        QCOMPARE(again.findChild<QComboBox*>("ComboPort")->currentText(), QString("COM1"));
-        QCOMPARE(again.findChild<QComboBox*>("Combt")->currentText(), QString("9600"));
     }
 };
 
