@@ -172,7 +172,7 @@ private:
     // (maker, model, serial number) when it has one, else its device as the map names it.
     QString PortIdentity(std::int32_t port) const;
     // The entries Load selects from what the last open stored: the adapter by its identity, the
-    // speed by its value, each by its position only when no identity or value was stored.
+    // speed by its value, each by its position when that finds none.
     int RememberedPort(const std::vector<std::int32_t>& listed, std::int32_t count) const;
     int RememberedSpeed() const;
     void RememberPortChoice(std::int32_t port);

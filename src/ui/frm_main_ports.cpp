@@ -96,16 +96,13 @@ constexpr char kBaudrateValue[] = "BaudrateValue";
 
 int frmMain::RememberedPort(const std::vector<std::int32_t>& listed, std::int32_t count) const {
     const QString device = GetSetting("Config", kComPortDevice, "").trimmed();
-    if (!device.isEmpty()) {
-        // The remembered adapter not here now selects none rather than whatever took its place.
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (PortIdentity(listed[std::size_t(i)]) == device) {
-                return i;
-            }
+    for (std::int32_t i = 0; !device.isEmpty() && i < count; ++i) {
+        if (PortIdentity(listed[std::size_t(i)]) == device) {
+            return i;
         }
-        return -1;
     }
-    // A stored value that is not a whole number counts as absent.
+    // Not remembered, or not here now: the place, as on a first run. A stored value that is not a
+    // whole number counts as absent.
     const int p = GetSettingInt("Config", "ComPort", 0);
     return p >= 0 && p < count ? p : -1;
 }

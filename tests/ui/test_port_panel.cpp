@@ -101,15 +101,15 @@ private slots:
 
     // The window remembers the adapter it opened, not its place among the ports free then: after
     // another is plugged in ahead of it, or it comes back under another number with the same
-    // stable name, the next start selects it again, and a start without it selects none. Its
-    // speed comes back by value; the places stay stored as they were.
+    // stable name, the next start selects it again; a start without it selects by the place, as a
+    // first run does. Its speed comes back by value; the places stay stored as they were.
     void remembersTheDeviceNotItsPlace_data() {
         QTest::addColumn<QString>("later");    // the second start's map: number=pty, the pty by its index
         QTest::addColumn<int>("stableTo");     // the pty the stable name leads to then; -1: no stable name
-        QTest::addColumn<QString>("selected"); // empty: none
+        QTest::addColumn<QString>("selected");
         QTest::newRow("another adapter ahead of it") << "1=1,2=0" << -1 << "COM2";
         QTest::newRow("back under another number, same stable name") << "1=1,3=2" << 2 << "COM3";
-        QTest::newRow("not there") << "1=1,2=2" << -1 << "";
+        QTest::newRow("not there: by its place") << "2=1,3=2" << -1 << "COM2";
         QTest::newRow("its stable name on another device") << "1=0,2=1" << 1 << "COM2";
     }
     void remembersTheDeviceNotItsPlace() {
