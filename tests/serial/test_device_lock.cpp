@@ -347,6 +347,11 @@ private slots:
         env.insert("HOME", home.path());
         env.remove("XDG_CONFIG_HOME");
         env.insert("TVK58_PORTS", "1=" + sim.path());
+        // Debian's libxkbcommon-x11 hands strndup a keymap name that is not NUL-terminated inside
+        // its length, which AddressSanitizer's strict string checks report as an overflow there.
+        if (env.contains("ASAN_OPTIONS")) {
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        }
         window.setProcessEnvironment(env);
         window.start(TVK58_GUI);
         QVERIFY(window.waitForStarted());
@@ -356,7 +361,10 @@ private slots:
         QProcess xdotool;
         xdotool.setProcessEnvironment(env);
         xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^TVK58 .*V1\\.1$"});
-        QVERIFY(xdotool.waitForFinished(30000));
+        if (!xdotool.waitForFinished(30000)) {
+            window.waitForFinished(0); // what it said, if it ended
+            QFAIL(window.readAllStandardError().constData());
+        }
         const QString id = QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n').first();
         QVERIFY(!id.isEmpty());
         // The centre of cmdOpenPort (1440, 585 inside Frame1 at 240, 840; 585 x 345 twips) in pixels.
