@@ -922,4 +922,27 @@
         <translation>Writing the CSV file failed, logging stopped: %1</translation>
     </message>
 </context>
+<context>
+    <name>tvk58::main</name>
+    <message>
+        <source>启动模拟模块, 并把它列为一个串口。</source>
+        <translation>Start a simulated module and list it as a port.</translation>
+    </message>
+    <message>
+        <source>显示隐藏的功能: DE 和 PWM 设置, 以及自动查找按钮。</source>
+        <translation>Show the hidden functions: the DE and PWM frames and the auto-find button.</translation>
+    </message>
+    <message>
+        <source>窗口的语言: zh (中文) 或 en (英文); 默认随区域设置。</source>
+        <translation>The window&apos;s language: zh (Chinese) or en (English); from the locale when not given.</translation>
+    </message>
+    <message>
+        <source>TVK58 温度变送器模块的配置和测试工具</source>
+        <translation>TVK58 temperature-transmitter module configuration and test tool</translation>
+    </message>
+    <message>
+        <source>--lang 只能是 zh 或 en, 不是 &quot;%1&quot;</source>
+        <translation>--lang takes zh or en, not &quot;%1&quot;</translation>
+    </message>
+</context>
 </TS>

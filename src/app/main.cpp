@@ -12,77 +12,114 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-const QCommandLineOption kDemoOption("demo", "Start a simulated module and list it as a port.");
-const QCommandLineOption kAdvancedOption(
-    "advanced", "Show the hidden functions: the DE and PWM frames and the auto-find button.");
-const QCommandLineOption
-    kLangOption("lang", "The window's language: zh (Chinese, the default) or en (English).",
-                "zh|en");
+// The options, their descriptions in the language installed when they are made.
+struct Options {
+    QCommandLineOption demo{"demo", QCoreApplication::translate("tvk58::main", "启动模拟模块, 并把它列为一个串口。")};
+    QCommandLineOption advanced{"advanced",
+                                QCoreApplication::translate("tvk58::main", "显示隐藏的功能: DE 和 PWM 设置, 以及自动查找按钮。")};
+    QCommandLineOption lang{"lang",
+                            QCoreApplication::translate("tvk58::main", "窗口的语言: zh (中文) 或 en (英文); 默认随区域设置。"),
+                            "zh|en"};
+};
 
-void describe(QCommandLineParser& parser) {
-    parser.setApplicationDescription("TVK58 temperature-transmitter module configuration and test tool");
+void describe(QCommandLineParser& parser, const Options& options) {
+    parser.setApplicationDescription(QCoreApplication::translate("tvk58::main", "TVK58 温度变送器模块的配置和测试工具"));
+    // -platform, -display and the other options of Qt's display are words after one dash.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(kDemoOption);
-    parser.addOption(kAdvancedOption);
-    parser.addOption(kLangOption);
+    parser.addOption(options.demo);
+    parser.addOption(options.advanced);
+    parser.addOption(options.lang);
+}
+
+// The options QGuiApplication and QApplication take for themselves (and remove before the
+// program sees them): no usage error, they are the display's.
+bool DisplayOption(const QString& name) {
+    static const QStringList kNames{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                    "qwindowicon", "qwindowtitle", "reverse", "session", "display", "name",
+                                    "geometry", "style", "stylesheet", "widgetcount", "title", "visual",
+                                    "dograb", "nograb", "sync"};
+    return kNames.contains(name);
+}
+
+void fail(const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // --help and --version answer without a display (--help-all lists the display options too,
-    // so it needs the display's application), so they work on a console and in packaging.
+    // The command line is settled before a display is needed, so that --help, --version, an
+    // unknown option or language answer on a console (exit 0, or 1 for a usage error), in the
+    // user's language. --help-all lists the display's options too, so it needs the display.
+    std::optional<tvk58::Language> language;
+    bool demo = false;
+    bool advanced = false;
     {
-        QStringList raw;
-        for (int i = 0; i < argc; ++i) {
-            raw << QString::fromLocal8Bit(argv[i]);
-        }
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
         QCommandLineParser probe;
-        describe(probe);
-        probe.parse(raw);
-        if (probe.isSet("help") || probe.isSet("version")) {
-            QCoreApplication core(argc, argv);
-            QCoreApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
-            QCommandLineParser parser;
-            describe(parser);
-            parser.process(core); // prints and ends the program
-            return 0;
+        const Options plain;
+        describe(probe, plain);
+        probe.parse(QCoreApplication::arguments());
+        language = tvk58::ChosenLanguage(probe.value(plain.lang));
+        // An unknown --lang is refused in the language that would be chosen without it.
+        const tvk58::Language said = language.value_or(*tvk58::ChosenLanguage({}));
+        tvk58::InstallWindowTexts(said);
+        tvk58::InstallQtTexts(said);
+        if (!language) {
+            fail(QCoreApplication::translate("tvk58::main", "--lang 只能是 zh 或 en, 不是 \"%1\"").arg(probe.value(plain.lang)));
+            return 1;
         }
+        QCommandLineParser parser;
+        const Options options;
+        describe(parser, options);
+        const bool parsed = parser.parse(QCoreApplication::arguments());
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!parsed && !std::all_of(unknown.begin(), unknown.end(), DisplayOption)) {
+            fail(parser.errorText());
+            return 1;
+        }
+        if (parser.isSet("help-all") && !parser.isSet("help")) {
+            // below, with the display's application
+        } else if (parser.isSet("help")) {
+            parser.showHelp(0); // prints and ends the program
+        } else if (parser.isSet("version")) {
+            parser.showVersion();
+        }
+        demo = parser.isSet(options.demo);
+        advanced = parser.isSet(options.advanced);
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tvk58-128.png")));
     tvk58::InstallFontSubstitutions();
-
-    QCommandLineParser parser;
-    describe(parser);
-    parser.process(app);
-    const auto language = tvk58::ChosenLanguage(parser.value(kLangOption));
-    if (!language) {
-        std::fprintf(stderr, "%s: --lang takes zh or en, not \"%s\"\n",
-                     qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(parser.value(kLangOption)));
-        return 1;
-    }
     tvk58::InstallWindowTexts(*language);
     tvk58::InstallQtTexts(*language);
+    {
+        QCommandLineParser parser;
+        const Options options;
+        describe(parser, options);
+        parser.process(app); // --help-all
+    }
 
     auto layer = std::make_shared<tvk58::QtSerialLayer>();
-    tvk58::DemoModule demo;
-    if (parser.isSet(kDemoOption)) {
+    tvk58::DemoModule demoModule;
+    if (demo) {
         QString error;
-        if (tvk58::StartDemo(demo, layer->Map(), &error) == 0) {
+        if (tvk58::StartDemo(demoModule, layer->Map(), &error) == 0) {
             tvk58::ShowMessage(nullptr, error, QMessageBox::Warning);
         }
     }
 
-    const bool advanced = parser.isSet(kAdvancedOption);
     tvk58::Main([layer, advanced]() -> QWidget* {
         auto* w = new tvk58::frmMain(layer);
         if (advanced) {

@@ -101,7 +101,8 @@ inline constexpr Message kExit3{"模块拒绝（Modbus 异常）、值被拒绝�
     "the module refused (a Modbus exception), a value was refused, a verification failed, or a sensor fault"};
 inline constexpr Message kExit4{"串口无法打开（不在串口表中、被占用、无权限、设备不存在）或已断开",
     "the port could not be opened (not in the map, busy, no permission, no device) or went away"};
-inline constexpr Message kExit130{"被 Ctrl+C（SIGTERM、SIGHUP）中断", "interrupted by Ctrl+C (SIGTERM, SIGHUP)"};
+inline constexpr Message kExit130{"被信号中断：128 + 信号编号（Ctrl+C 130、SIGHUP 129、SIGTERM 143）",
+                                  "interrupted by a signal: 128 + its number (Ctrl+C 130, SIGHUP 129, SIGTERM 143)"};
 
 // Usage.
 inline constexpr Message kUnknownCommand{"未知命令：%1", "unknown command: %1"};

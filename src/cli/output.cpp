@@ -123,7 +123,7 @@ Output::Printed Output::Render(const Result& result, const QStringList& notes) c
     document["command"] =
         m_command.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_command);
     document["ok"] = result.ok();
-    document["exit"] = result.exit;
+    document["exit"] = ExitCodeOf(result.exit);
     document["port"] = m_port.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_port);
     document["fields"] = m_fields;
     QJsonArray messages = m_messages;
@@ -174,13 +174,13 @@ int Output::Finish(const Result& result) {
         put(stdout, pending + QByteArray(first ? "]" : "\n    ]") + printed.out.mid(at + quotedMark.size()));
         put(stderr, printed.err);
         PublishLastWords({});
-        return result.exit;
+        return ExitCodeOf(result.exit);
     }
     const Printed printed = Render(result);
     put(stdout, printed.out);
     put(stderr, printed.err);
     PublishLastWords({}); // said: a signal from here on only ends the program
-    return result.exit;
+    return ExitCodeOf(result.exit);
 }
 
 } // namespace tvk58::cli

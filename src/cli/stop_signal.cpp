@@ -17,6 +17,9 @@ struct Words {
     std::string ack;
     std::string out;
     std::string err;
+    // Where out's "exit" holds the three digits of an interrupted run's code, made before the
+    // signal was known; npos when it holds none.
+    std::size_t exitDigits = std::string::npos;
 };
 
 // Two copies: the main flow fills the one the handler does not look at, then turns the handler to
@@ -27,12 +30,13 @@ std::atomic<int> g_current{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads it");
 // Read by every port's worker, set by the handler in whichever thread the signal lands.
 std::atomic<int> g_signals{0};
+// The signal that interrupted the run (the first); 0 before one came.
+std::atomic<int> g_firstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler sets it");
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
+void writeAll(int fd, const char* p, std::size_t left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) {
@@ -46,21 +50,32 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+void writeAll(int fd, const std::string& text) { writeAll(fd, text.data(), text.size()); }
+
 // Only write(2), _exit(2) and plain loads and stores of memory nobody changes meanwhile: every
 // text was made by the main flow beforehand.
-void onSignal(int) {
+void onSignal(int signal) {
     const int savedErrno = errno;
     const Words& words = g_words[g_current.load(std::memory_order_acquire)];
     if (g_signals.load() == 0) {
+        g_firstSignal.store(signal);
         g_signals.store(1);
         writeAll(STDERR_FILENO, words.ack);
         errno = savedErrno;
         return;
     }
-    writeAll(STDOUT_FILENO, words.out);
+    const int code = InterruptedExit();
+    if (words.exitDigits == std::string::npos) {
+        writeAll(STDOUT_FILENO, words.out);
+    } else {
+        const char digits[3] = {char('0' + code / 100), char('0' + code / 10 % 10), char('0' + code % 10)};
+        writeAll(STDOUT_FILENO, words.out.data(), words.exitDigits);
+        writeAll(STDOUT_FILENO, digits, 3);
+        writeAll(STDOUT_FILENO, words.out.data() + words.exitDigits + 3, words.out.size() - words.exitDigits - 3);
+    }
     writeAll(STDERR_FILENO, words.err);
     RemoveHeldLockFiles(); // _exit skips the port's closing
-    ::_exit(kExitInterrupted);
+    ::_exit(code);
 }
 
 sigset_t signalSet() {
@@ -97,6 +112,13 @@ SignalGuard::~SignalGuard() {
     }
 }
 
+int InterruptedExit() {
+    const int signal = g_firstSignal.load();
+    return 128 + (signal != 0 ? signal : SIGINT);
+}
+
+int ExitCodeOf(int exit) { return exit == kExitInterrupted ? InterruptedExit() : exit; }
+
 bool StopRequested() {
     return g_signals.load() != 0;
 }
@@ -116,8 +138,14 @@ void SleepUnlessStopped(long long ns) {
 
 void PublishLastWords(LastWords words) {
     const int idle = 1 - g_current.load(std::memory_order_relaxed);
-    g_words[idle] =
-        Words{words.ack.toStdString(), words.out.toStdString(), words.err.toStdString()};
+    Words made{words.ack.toStdString(), words.out.toStdString(), words.err.toStdString()};
+    // A document made before any signal says 130; the handler puts the code of the signal that came.
+    static const std::string kExitKey = "\n    \"exit\": ";
+    if (const std::size_t at = made.out.find(kExitKey); at != std::string::npos && g_firstSignal.load() == 0 &&
+                                                        made.out.compare(at + kExitKey.size(), 3, "130") == 0) {
+        made.exitDigits = at + kExitKey.size();
+    }
+    g_words[idle] = std::move(made);
     g_current.store(idle, std::memory_order_release);
 }
 

@@ -22,12 +22,19 @@ public:
 // A first signal has come.
 bool StopRequested();
 
+// The exit code of a run a signal cut short, as a shell gives it: 128 + the number of the signal
+// that came first (130 Ctrl+C, 129 SIGHUP, 143 SIGTERM); 130 before any came.
+int InterruptedExit();
+// exit itself, or that code for an interrupted run.
+int ExitCodeOf(int exit);
+
 // Sleeps for ns nanoseconds, or less when a first signal comes meanwhile or has come already; a
 // signal just before the sleep ends it too, instead of being noticed only after it.
 void SleepUnlessStopped(long long ns);
 
 // What the program says if a signal comes now: ack when the first one does (the command goes on
-// to its stopping point), out and err when the second one does (the program ends, exit 130).
+// to its stopping point), out and err when the second one does (the program ends, exit
+// InterruptedExit()).
 struct LastWords {
     QByteArray ack;
     QByteArray out;

@@ -39,6 +39,7 @@ public:
     std::string DeviceOf(int port) const override;
     std::string DescriptionOf(int port) const override;
     std::string StableNameOf(int port) const override;
+    std::string NoteOf(int port) const override { return m_map.Note(port); }
     std::string StableNameFolder() const override { return m_byIdFolder; }
     int LastOpenResult(int port) const override;
     std::optional<long> HolderOf(int port) const override;

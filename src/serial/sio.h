@@ -76,6 +76,11 @@ public:
         (void)port;
         return {};
     }
+    // The program's own note on a port it made itself ("模拟模块"), untranslated; empty for others.
+    virtual std::string NoteOf(int port) const {
+        (void)port;
+        return {};
+    }
     // The folder those names live in, watched by whoever follows adapters coming and going;
     // empty when the layer has none.
     virtual std::string StableNameFolder() const { return {}; }

@@ -114,12 +114,9 @@ void frmMain::Load() {
         for (std::int32_t i = 0; i < count; ++i) {
             AddPortEntry(ports[std::size_t(i)]);
         }
-        // A stored value that is not a whole number counts as absent.
-        const int p = GetSettingInt("Config", "ComPort", 0);
-        m_ComboPort->setCurrentIndex(p >= 0 && p < count ? p : -1);
+        m_ComboPort->setCurrentIndex(RememberedPort(ports, count));
     }
-    const int b = GetSettingInt("Config", "Baudrate", 0);
-    m_Combt->setCurrentIndex(b >= 0 && b < m_Combt->count() ? b : 0);
+    m_Combt->setCurrentIndex(RememberedSpeed());
     WatchPorts(ports, count);
 }
 
@@ -167,8 +164,7 @@ void frmMain::cmdOpenPort_Click() {
     const std::int32_t opened =
         m_oComm->OpenComm(port, m_Combt->currentText().toInt(), m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
-    SaveSetting("Config", "ComPort", QString::number(m_ComboPort->currentIndex()));
-    SaveSetting("Config", "Baudrate", QString::number(m_Combt->currentIndex()));
+    RememberPortChoice(port);
     ClearExchange();
     if (m_oComm->PortOpen()) {
         SetLineSettingsEnabled(false);

@@ -166,11 +166,16 @@ private:
     void WatchPortFolders();
     // Remembers which adapter went away, so that its return is recognised and selected.
     void NotePortLost();
-    // What an adapter is recognised by when it comes back, under any number: its stable name
-    // (maker, model, serial number) when it has one, else its device as the map names it.
     // An entry of the port list: "COMn" with its device (and stable name) as the tool tip.
     void AddPortEntry(std::int32_t port);
+    // What an adapter is recognised by when it comes back, under any number: its stable name
+    // (maker, model, serial number) when it has one, else its device as the map names it.
     QString PortIdentity(std::int32_t port) const;
+    // The entries Load selects from what the last open stored: the adapter by its identity, the
+    // speed by its value, each by its position when that finds none.
+    int RememberedPort(const std::vector<std::int32_t>& listed, std::int32_t count) const;
+    int RememberedSpeed() const;
+    void RememberPortChoice(std::int32_t port);
 
     void SendHexCommand(const QString& text, RequestSource source = RequestSource::Button);
     void SendRequest(Request request);

@@ -3,6 +3,7 @@
 #include "frm_main.h"
 
 #include "port_list.h"
+#include "settings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -75,8 +76,51 @@ void frmMain::AddPortEntry(std::int32_t port) {
 }
 
 QString frmMain::PortIdentity(std::int32_t port) const {
-    const std::string stable = m_layer->StableNameOf(port);
-    return QString::fromStdString(stable.empty() ? m_oComm->DevicePath(port) : stable);
+    if (const std::string stable = m_layer->StableNameOf(port); !stable.empty()) {
+        return QString::fromStdString(stable);
+    }
+    // The simulated module gets a new pseudo-terminal each run; it is the same module all the same.
+    if (const std::string note = m_layer->NoteOf(port); !note.empty()) {
+        return QString::fromStdString(note);
+    }
+    return QString::fromStdString(m_oComm->DevicePath(port));
+}
+
+namespace {
+// Beside the list positions "ComPort" and "Baudrate", which stay as they are for whatever reads
+// them: a position among the ports free at that moment names another adapter once one is
+// plugged in ahead of it or it comes back under another number.
+constexpr char kComPortDevice[] = "ComPortDevice";
+constexpr char kBaudrateValue[] = "BaudrateValue";
+} // namespace
+
+int frmMain::RememberedPort(const std::vector<std::int32_t>& listed, std::int32_t count) const {
+    const QString device = GetSetting("Config", kComPortDevice, "").trimmed();
+    for (std::int32_t i = 0; !device.isEmpty() && i < count; ++i) {
+        if (PortIdentity(listed[std::size_t(i)]) == device) {
+            return i;
+        }
+    }
+    // Not remembered, or not here now: the place, as on a first run. A stored value that is not a
+    // whole number counts as absent.
+    const int p = GetSettingInt("Config", "ComPort", 0);
+    return p >= 0 && p < count ? p : -1;
+}
+
+int frmMain::RememberedSpeed() const {
+    const QString value = GetSetting("Config", kBaudrateValue, "").trimmed();
+    if (const int byValue = value.isEmpty() ? -1 : m_Combt->findText(value); byValue >= 0) {
+        return byValue;
+    }
+    const int b = GetSettingInt("Config", "Baudrate", 0);
+    return b >= 0 && b < m_Combt->count() ? b : 0;
+}
+
+void frmMain::RememberPortChoice(std::int32_t port) {
+    SaveSetting("Config", "ComPort", QString::number(m_ComboPort->currentIndex()));
+    SaveSetting("Config", "Baudrate", QString::number(m_Combt->currentIndex()));
+    SaveSetting("Config", kComPortDevice, PortIdentity(port));
+    SaveSetting("Config", kBaudrateValue, m_Combt->currentText());
 }
 
 void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count) {

@@ -1,5 +1,6 @@
 // --demo: the simulated module started as a child, put into the port map with its note, listed in
-// the window like any port, answering a read, and gone when the tool ends.
+// the window like any port, answering a read, gone when the tool ends, and remembered as the
+// port chosen by the next demo.
 #include "demo.h"
 #include "frm_main.h"
 #include "message_box.h"
@@ -68,6 +69,15 @@ private slots:
         w.findChild<QPushButton*>("Command8")->click(); // the process temperature
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitorText().contains("接收: "), 5000);
         w.close();
+
+        // The next demo's module, on another pseudo-terminal, is the one remembered.
+        auto next = std::make_unique<DemoModule>();
+        auto nextLayer = std::make_shared<QtSerialLayer>(PortMap{});
+        QCOMPARE(StartDemo(*next, nextLayer->Map(), &error), 1);
+        QVERIFY(next->DevicePath() != device);
+        frmMain again(nextLayer);
+        QCOMPARE(again.findChild<QComboBox*>("ComboPort")->currentText(), QString("COM1"));
+        QCOMPARE(again.findChild<QComboBox*>("Combt")->currentText(), QString("9600"));
 
         demo.reset();
         // The pseudo-terminal goes with the simulator; the kernel removes its node once the

@@ -1,7 +1,8 @@
 // The window in English: chosen by --lang or the stored Language, it brings the window's English
 // and Qt's own; every caption, label, button and check text of the main, splash, diagnostics and
 // trend windows fits its control on the offscreen platform, message boxes speak English (their
-// buttons too), and the codec's texts are said in English where the window shows them.
+// buttons too), and the codec's texts are said in English where the window shows them. The three
+// programs of the package choose their language by the locale unless --lang chooses.
 #include "diagnostics.h"
 #include "fonts.h"
 #include "frm_diagnostics.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -88,6 +90,30 @@ QStringList cutTexts(const QWidget* root) {
         }
     }
     return cut;
+}
+
+// A program run to its end under LANG=locale, with no display and no other locale variable.
+struct ProgramRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+ProgramRun runWithout(const QString& program, const QByteArray& locale, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"}) {
+        env.remove(name);
+    }
+    env.insert("LANG", QString::fromLatin1(locale));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    ProgramRun run;
+    if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit) {
+        run.code = p.exitCode();
+    }
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
 }
 
 } // namespace
@@ -305,13 +331,57 @@ private slots:
         QCOMPARE(Translated(line), english);
     }
 
-    // The program itself refuses a language it does not have, before any window.
-    void programRefusesAnUnknownLanguage() {
-        QProcess tvk58;
-        tvk58.start(TVK58_GUI, {"--lang", "fr"});
-        QVERIFY(tvk58.waitForFinished(20000));
-        QCOMPARE(tvk58.exitCode(), 1);
-        QVERIFY(tvk58.readAllStandardError().contains("--lang takes zh or en"));
+    // Each program of the package speaks the locale's language (zh_* Chinese, anything else
+    // English) unless --lang chooses: in its help, and in a usage error, exit 1, which the window
+    // gives before it needs a display (none is given here).
+    void programsFollowTheLocale_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("lang"); // empty: not given
+        QTest::addColumn<bool>("chinese");
+        for (const char* program : {TVK58_GUI, TVK58_CLI, TVK58_SIM}) {
+            for (const QByteArray locale : {"en_US.UTF-8", "zh_CN.UTF-8", "C.UTF-8"}) {
+                for (const QString lang : {"", "zh", "en"}) {
+                    const bool chinese = lang.isEmpty() ? locale.startsWith("zh") : lang == "zh";
+                    QTest::addRow("%s %s --lang %s", qPrintable(QFileInfo(program).fileName()), locale.constData(),
+                                  lang.isEmpty() ? "-" : qPrintable(lang))
+                        << QString(program) << locale << lang << chinese;
+                }
+            }
+        }
+    }
+    void programsFollowTheLocale() {
+        QFETCH(QString, program);
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, lang);
+        QFETCH(bool, chinese);
+        const QStringList langArgs = lang.isEmpty() ? QStringList{} : QStringList{"--lang", lang};
+
+        const ProgramRun help = runWithout(program, locale, QStringList{"--help"} + langArgs);
+        QCOMPARE(help.code, 0);
+        QVERIFY2(chinese ? help.out.startsWith("用法") : help.out.startsWith("usage:", Qt::CaseInsensitive),
+                 qPrintable(help.out.left(80)));
+
+        const ProgramRun bogus = runWithout(program, locale, langArgs + QStringList{"--bogus"});
+        QCOMPARE(bogus.code, 1);
+        QVERIFY(bogus.out.isEmpty());
+        QVERIFY2(bogus.err.contains(chinese ? "未知选项" : "nknown option"), qPrintable(bogus.err));
+    }
+
+    // Each program refuses a language it does not have, before any window.
+    void programsRefuseAnUnknownLanguage_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("tvk58") << TVK58_GUI << "--lang takes zh or en, not \"fr\"";
+        QTest::newRow("tvk58-cli") << TVK58_CLI << "--lang must be zh or en: fr";
+        QTest::newRow("tvk58-sim") << TVK58_SIM << "--lang takes zh or en, not \"fr\"";
+    }
+    void programsRefuseAnUnknownLanguage() {
+        QFETCH(QString, program);
+        QFETCH(QString, said);
+        const ProgramRun run = runWithout(program, "en_US.UTF-8", {"--lang", "fr"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
     }
 };
 

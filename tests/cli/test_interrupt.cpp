@@ -87,14 +87,21 @@ class TestInterrupt : public QObject {
     }
 
   private slots:
+    // The exit code is 128 + the signal, as a shell gives it, in the document too.
     void restoreStopsAfterTheWriteInProgress_data() {
         QTest::addColumn<bool>("json");
-        QTest::newRow("text") << false;
-        QTest::newRow("json") << true;
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("exit");
+        QTest::newRow("text, Ctrl+C") << false << int(SIGINT) << 130;
+        QTest::newRow("json, Ctrl+C") << true << int(SIGINT) << 130;
+        QTest::newRow("json, SIGTERM") << true << int(SIGTERM) << 143;
+        QTest::newRow("text, SIGHUP") << false << int(SIGHUP) << 129;
     }
 
     void restoreStopsAfterTheWriteInProgress() {
         QFETCH(bool, json);
+        QFETCH(int, signal);
+        QFETCH(int, exit);
         SimProcess sim;
         QVERIFY(sim.start(kSlowLogged));
         const QMap<QString, QString> before = fieldsRead(sim.path());
@@ -103,9 +110,9 @@ class TestInterrupt : public QObject {
         Running cli(QStringList{"--device", sim.path(), "restore", profile()} + kPatient +
                     (json ? QStringList{"--json"} : QStringList{}));
         QVERIFY(waitForLine(sim.process(), QProcess::StandardError, "-- wrote", 30000, 3));
-        cli.signal(SIGINT);
+        cli.signal(signal);
         const CliRun run = cli.finish();
-        QCOMPARE(run.exit, 130);
+        QCOMPARE(run.exit, exit);
 
         QStringList written;
         QStringList notWritten;
@@ -115,7 +122,7 @@ class TestInterrupt : public QObject {
             const QStringList problems = JsonSchema(TVK58_SCHEMA).Check(document);
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
             QVERIFY(document["interrupted"].toBool());
-            QCOMPARE(document["exit"].toInt(), 130);
+            QCOMPARE(document["exit"].toInt(), exit);
             written = listed(document["written"].toArray());
             notWritten = listed(document["not-written"].toArray());
             QStringList messages;
@@ -138,18 +145,33 @@ class TestInterrupt : public QObject {
         verifyOnlyChanged(before, fieldsRead(sim.path()), written);
     }
 
+    // The first signal gives the code, in the document made before it came too.
+    void aSecondSignalEndsAtOnceWithTheSummary_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<int>("exit");
+        QTest::newRow("Ctrl+C, then SIGTERM") << int(SIGINT) << false << 130;
+        QTest::newRow("SIGTERM twice, json") << int(SIGTERM) << true << 143;
+    }
     void aSecondSignalEndsAtOnceWithTheSummary() {
+        QFETCH(int, first);
+        QFETCH(bool, json);
+        QFETCH(int, exit);
         SimProcess sim;
         QVERIFY(sim.start(kSlowLogged));
         const QMap<QString, QString> before = fieldsRead(sim.path());
 
-        Running cli(QStringList{"--device", sim.path(), "restore", profile()} + kPatient);
+        Running cli(QStringList{"--device", sim.path(), "restore", profile()} + kPatient +
+                    (json ? QStringList{"--json"} : QStringList{}));
         QVERIFY(waitForLine(sim.process(), QProcess::StandardError, "-- wrote", 30000, 3));
-        cli.signal(SIGINT);
+        cli.signal(first);
         QVERIFY(cli.waitForError("interrupt: stopping"));
         cli.signal(SIGTERM);
         const CliRun run = cli.finish();
-        QCOMPARE(run.exit, 130);
+        QCOMPARE(run.exit, exit);
+        if (json) {
+            QCOMPARE(run.json()["exit"].toInt(), exit);
+        }
         QVERIFY2(run.err.contains("interrupted again: ended at once"), qPrintable(run.err));
         // The program did not wait for the third write's answer: it is named as sent, not
         // confirmed.

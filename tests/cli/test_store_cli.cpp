@@ -634,7 +634,7 @@ class TestStoreCli : public QObject {
                 QCOMPARE(run.state(), QProcess::Running); // still waiting on the store
                 ::kill(pid_t(run.processId()), SIGTERM);
                 QVERIFY(run.waitForFinished(5000));
-                QCOMPARE(run.exitCode(), 130);
+                QCOMPARE(run.exitCode(), 128 + SIGTERM);
                 err += run.readAllStandardError();
                 QVERIFY2(err.contains("0 modules: 0 PASS, 0 FAIL"), err.constData());
             }

@@ -1,7 +1,8 @@
 // One device, one opener, whatever name it is opened by: two port objects of one process and two
 // tvk58-cli processes on a pseudo-terminal and a symlink to it; the holder named, the device free
 // again after a close, a loss or the holder's end; and a program that knows nothing of the lock
-// shut out by the terminal's exclusive flag.
+// shut out by the terminal's exclusive flag; the window lets go of them when its display goes or
+// it gets SIGTERM.
 #include "cli_run.h"
 #include "device_lock.h"
 #include "pty_master.h"
@@ -316,6 +317,80 @@ private slots:
         for (const QString& file : lockFilesOf(sim.path())) {
             QVERIFY2(!QFile::exists(file), qPrintable(file));
         }
+    }
+
+    // The window with the port open lets both lock files go when it loses its display (the X
+    // server ends under it) and when it gets SIGTERM. The display is an Xvfb of the test's own,
+    // on a number the server picks, so that tests running side by side never share one.
+    void windowLetsLocksGo_data() {
+        QTest::addColumn<bool>("displayLost");
+        QTest::newRow("the X server ends") << true;
+        QTest::newRow("SIGTERM") << false;
+    }
+    void windowLetsLocksGo() {
+        QFETCH(bool, displayLost);
+        QProcess xvfb;
+        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QVERIFY(xvfb.waitForStarted());
+        while (!xvfb.canReadLine() && xvfb.waitForReadyRead(20000)) {
+        }
+        const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+        QVERIFY2(display.size() > 1, qPrintable(xvfb.readAllStandardError()));
+
+        SimProcess sim;
+        QVERIFY(sim.start({}));
+        QTemporaryDir home;
+        QProcess window;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("HOME", home.path());
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("TVK58_PORTS", "1=" + sim.path());
+        // Debian's libxkbcommon-x11 hands strndup a keymap name that is not NUL-terminated inside
+        // its length, which AddressSanitizer's strict string checks report as an overflow there.
+        if (env.contains("ASAN_OPTIONS")) {
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        }
+        window.setProcessEnvironment(env);
+        window.start(TVK58_GUI);
+        QVERIFY(window.waitForStarted());
+
+        // 打开 pressed as a user does: the window is found once the splash has handed over, and
+        // COM1, selected on a first run, opens.
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env);
+        xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^TVK58 .*V1\\.1$"});
+        if (!xdotool.waitForFinished(30000)) {
+            window.waitForFinished(0); // what it said, if it ended
+            QFAIL(window.readAllStandardError().constData());
+        }
+        const QString id = QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n').first();
+        QVERIFY(!id.isEmpty());
+        // The centre of cmdOpenPort (1440, 585 inside Frame1 at 240, 840; 585 x 345 twips) in pixels.
+        xdotool.start("xdotool", {"mousemove", "--window", id, "131", "106", "click", "1"});
+        QVERIFY(xdotool.waitForFinished(30000) && xdotool.exitCode() == 0);
+        const QStringList locks = lockFilesOf(sim.path());
+        for (const QString& file : locks) {
+            QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(file), qPrintable(file), 20000);
+        }
+
+        if (displayLost) {
+            xvfb.terminate();
+            QVERIFY(xvfb.waitForFinished(20000));
+        } else {
+            window.terminate();
+        }
+        QVERIFY(window.waitForFinished(20000));
+        if (!displayLost) {
+            QCOMPARE(window.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(window.exitCode(), SIGTERM);
+        }
+        for (const QString& file : locks) {
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        }
+        xvfb.terminate();
+        xvfb.waitForFinished(20000);
     }
 };
 

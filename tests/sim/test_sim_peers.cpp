@@ -234,7 +234,7 @@ private slots:
             QProcess p;
             p.start(TVK58_SIM, args);
             QVERIFY(p.waitForFinished(5000));
-            QCOMPARE(p.exitCode(), 2);
+            QCOMPARE(p.exitCode(), 1);
             QVERIFY(p.readAllStandardOutput().isEmpty());
         }
     }

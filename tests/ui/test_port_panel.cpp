@@ -12,6 +12,8 @@
 #include "window_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTest>
@@ -69,25 +71,90 @@ private slots:
     void storedSettings_data() {
         QTest::addColumn<QString>("comPort");
         QTest::addColumn<QString>("baudrate");
+        QTest::addColumn<QString>("baudrateValue"); // empty: not stored
         QTest::addColumn<int>("portSelected");
         QTest::addColumn<QString>("speed");
-        QTest::newRow("stored second port and 9600") << "1" << "5" << 1 << "9600";
-        QTest::newRow("port beyond the list") << "2" << "11" << -1 << "115200";
-        QTest::newRow("negative") << "-1" << "-1" << -1 << "300";
-        QTest::newRow("not whole numbers") << "abc" << "1.5" << 0 << "300";
-        QTest::newRow("speed beyond the list") << "0" << "12" << 0 << "300";
+        QTest::newRow("stored second port and 9600") << "1" << "5" << "" << 1 << "9600";
+        QTest::newRow("port beyond the list") << "2" << "11" << "" << -1 << "115200";
+        QTest::newRow("negative") << "-1" << "-1" << "" << -1 << "300";
+        QTest::newRow("not whole numbers") << "abc" << "1.5" << "" << 0 << "300";
+        QTest::newRow("speed beyond the list") << "0" << "12" << "" << 0 << "300";
+        QTest::newRow("speed by its value over its place") << "0" << "0" << "19200" << 0 << "19200";
+        QTest::newRow("a value not in the list: its place") << "0" << "5" << "43001" << 0 << "9600";
     }
     void storedSettings() {
         QFETCH(QString, comPort);
         QFETCH(QString, baudrate);
+        QFETCH(QString, baudrateValue);
         QFETCH(int, portSelected);
         QFETCH(QString, speed);
         SaveSetting("Config", "ComPort", comPort);
         SaveSetting("Config", "Baudrate", baudrate);
+        if (!baudrateValue.isEmpty()) {
+            SaveSetting("Config", "BaudrateValue", baudrateValue);
+        }
         mapPorts({1, 3});
         frmMain w;
         QCOMPARE(ControlOf<QComboBox>(w, "ComboPort")->currentIndex(), portSelected);
         QCOMPARE(ControlOf<QComboBox>(w, "Combt")->currentText(), speed);
+    }
+
+    // The window remembers the adapter it opened, not its place among the ports free then: after
+    // another is plugged in ahead of it, or it comes back under another number with the same
+    // stable name, the next start selects it again; a start without it selects by the place, as a
+    // first run does. Its speed comes back by value; the places stay stored as they were.
+    void remembersTheDeviceNotItsPlace_data() {
+        QTest::addColumn<QString>("later");    // the second start's map: number=pty, the pty by its index
+        QTest::addColumn<int>("stableTo");     // the pty the stable name leads to then; -1: no stable name
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("another adapter ahead of it") << "1=1,2=0" << -1 << "COM2";
+        QTest::newRow("back under another number, same stable name") << "1=1,3=2" << 2 << "COM3";
+        QTest::newRow("not there: by its place") << "2=1,3=2" << -1 << "COM2";
+        QTest::newRow("its stable name on another device") << "1=0,2=1" << 1 << "COM2";
+    }
+    void remembersTheDeviceNotItsPlace() {
+        QFETCH(QString, later);
+        QFETCH(int, stableTo);
+        QFETCH(QString, selected);
+        for (int i = 0; i < 3; ++i) {
+            ptys.push_back(std::make_unique<PtyMaster>());
+            QVERIFY(ptys.back()->ok());
+        }
+        test::ByIdFolder byId;
+        QVERIFY(byId.ok());
+        const QString stable = test::FtdiName("A5XK3RJT");
+        if (stableTo >= 0) {
+            QVERIFY(!byId.link(stable, ptys[0]->path()).isEmpty());
+        }
+        const auto start = [&](const QString& map) {
+            QStringList entries;
+            for (const QString& entry : map.split(',')) {
+                const QStringList pair = entry.split('=');
+                entries << pair[0] + "=" + ptys[std::size_t(pair[1].toInt())]->path();
+            }
+            qputenv("TVK58_PORTS", entries.join(',').toLocal8Bit());
+            auto layer = std::make_shared<QtSerialLayer>();
+            layer->SetByIdFolder(byId.folder());
+            return std::make_unique<frmMain>(layer);
+        };
+        {
+            auto w = start("1=0");
+            auto* combt = ControlOf<QComboBox>(*w, "Combt");
+            combt->setCurrentIndex(combt->findText("19200"));
+            QTest::mouseClick(ControlOf<QPushButton>(*w, "cmdOpenPort"), Qt::LeftButton);
+            QVERIFY(w->oComm().PortOpen());
+        }
+        QCOMPARE(GetSetting("Config", "ComPort", ""), QString("0"));
+        QCOMPARE(GetSetting("Config", "Baudrate", ""), QString("6"));
+        SaveSetting("Config", "Baudrate", "0"); // the value comes first
+        if (stableTo >= 0) {
+            QVERIFY(QFile::remove(QDir(byId.path()).filePath(stable)));
+            QVERIFY(!byId.link(stable, ptys[std::size_t(stableTo)]->path()).isEmpty());
+        }
+        auto w = start(later);
+        QCOMPARE(ControlOf<QComboBox>(*w, "ComboPort")->currentText(), selected);
+        QCOMPARE(ControlOf<QComboBox>(*w, "Combt")->currentText(), QString("19200"));
+        QVERIFY(messages.isEmpty());
     }
 
     void openAndClose_data() {

@@ -5,6 +5,7 @@
 #include "sim_module.h"
 #include "sim_options.h"
 #include "sim_port.h"
+#include "sim_text.h"
 #include "tvk58_version.h"
 #include "values.h"
 
@@ -169,8 +170,8 @@ void Simulator::flushDue(Us now) {
     if (m_out.empty() && !(m_portLine == m_module.Line())) {
         m_portLine = m_module.Line();
         if (!m_port.Configure(m_portLine)) {
-            std::fprintf(stderr, "tvk58-sim: cannot set %s to %s: %s\n", m_port.path().c_str(),
-                         Describe(m_portLine).c_str(), std::strerror(errno));
+            std::fprintf(stderr, "tvk58-sim: %s: %s\n", Say(txt::kCannotSet, {m_port.path(), Describe(m_portLine)}).c_str(),
+                         std::strerror(errno));
         }
     }
 }
@@ -239,7 +240,7 @@ bool Simulator::Run(int signalFd) {
             const std::size_t before = m_rx.size();
             const bool hungUp = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
             if (!m_port.Read(m_rx) || (hungUp && m_rx.size() == before)) {
-                std::fprintf(stderr, "tvk58-sim: %s has gone away\n", m_port.path().c_str());
+                std::fprintf(stderr, "tvk58-sim: %s\n", Say(txt::kGone, {m_port.path()}).c_str());
                 return false;
             }
             if (m_rx.size() > before) {
@@ -262,13 +263,13 @@ bool makeLink(const std::string& link, const std::string& target) {
     struct stat st {};
     if (::lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "tvk58-sim: %s exists and is not a symbolic link\n", link.c_str());
+            std::fprintf(stderr, "tvk58-sim: %s\n", Say(txt::kNotALink, {link}).c_str());
             return false;
         }
         ::unlink(link.c_str());
     }
     if (::symlink(target.c_str(), link.c_str()) != 0) {
-        std::fprintf(stderr, "tvk58-sim: cannot make the link %s: %s\n", link.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tvk58-sim: %s: %s\n", Say(txt::kCannotLink, {link}).c_str(), std::strerror(errno));
         return false;
     }
     return true;
@@ -290,12 +291,16 @@ int main(int argc, char** argv) {
     using namespace tvk58::sim;
     Options options;
     std::string error;
+    if (std::string asked; !ChooseLanguage(argc, argv, asked)) {
+        std::fprintf(stderr, "tvk58-sim: %s\n", Say(txt::kBadLang, {asked}).c_str());
+        return kExitUsage;
+    }
     switch (ParseOptions(argc, argv, options, error)) {
     case Parsed::Help: std::fputs(Usage(argv[0]).c_str(), stdout); return 0;
     case Parsed::Version: std::printf("tvk58-sim %s\n", tvk58::kVersion); return 0;
     case Parsed::Error:
-        std::fprintf(stderr, "tvk58-sim: %s (see --help)\n", error.c_str());
-        return 2;
+        std::fprintf(stderr, "tvk58-sim: %s\n", Say(txt::kSeeHelp, {error}).c_str());
+        return kExitUsage;
     case Parsed::Run: break;
     }
 
@@ -314,10 +319,10 @@ int main(int argc, char** argv) {
                                                : port.OpenDevice(options.device, options.module.line, error);
     if (signalFd < 0 || !opened) {
         std::fprintf(stderr, "tvk58-sim: %s\n", signalFd < 0 ? std::strerror(errno) : error.c_str());
-        return 1;
+        return kExitDevice;
     }
     if (!options.link.empty() && !makeLink(options.link, port.path())) {
-        return 1;
+        return kExitDevice;
     }
     std::printf("%s\n", port.path().c_str());
     std::fflush(stdout);
@@ -333,5 +338,5 @@ int main(int argc, char** argv) {
         removeLink(options.link, port.path());
     }
     ::close(signalFd);
-    return clean ? 0 : 1;
+    return clean ? 0 : kExitDevice;
 }

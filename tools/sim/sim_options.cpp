@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include "sim_text.h"
 #include "values.h"
 
 #include <charconv>
@@ -87,11 +88,47 @@ enum Key : int {
     kRefuseRead,
     kLineTime,
     kVersion,
+    kLang,
 };
 
 } // namespace
 
 std::string Usage(const std::string& program) {
+    if (Chinese()) {
+        return "用法: " + program + " [选项]\n"
+               "模拟的 TVK58 模块: 新伪终端上 (或 --device) 的 Modbus-RTU 从站。\n"
+               "标准输出的第一行是要打开的设备路径。\n"
+               "\n"
+               "线路与模块:\n"
+               "  --baud N           波特率, 模块列表中的一项 (300 ... 115200); 9600\n"
+               "  --parity P         none | odd | even; none\n"
+               "  --stop N           停止位 1 | 2; 1\n"
+               "  --station N        站地址 0-255; 1\n"
+               "  --id N             硬件 ID (寄存器 0x0021) 0-65535; 14972 (0x3A7C)\n"
+               "  --temperature T    传感器读到的过程温度, -190.0 到 1800.0; 23.5\n"
+               "  --steady           不漂移: 每次读取得到相同的温度\n"
+               "  --sensor-fault     过程温度读为 F8 00 (故障标记)\n"
+               "  --seed N           温度漂移的种子 (可重复的运行)\n"
+               "位置:\n"
+               "  --link PATH        另建指向设备的符号链接 PATH (退出时删除)\n"
+               "  --device PATH      服务于这个已有的串口设备, 而不是伪终端\n"
+               "故障:\n"
+               "  --latency MS       应答前等待; 20\n"
+               "  --line-time        请求和应答占用各自的字符时间, 如真实线路\n"
+               "  --split MS         每个应答分两部分发送, 中间停 MS\n"
+               "  --bad-crc-every N  每第 N 个应答的 CRC 出错\n"
+               "  --drop-every N     每第 N 个应答不发送, 如线路丢失\n"
+               "  --garbage BYTES    不时发送 BYTES 个随机字节\n"
+               "  --garbage-every MS 两次随机字节之间的平均时间; 2000\n"
+               "  --silent           只听不发\n"
+               "  --ignore-restart   回应重启码, 保持原来的线路和站地址\n"
+               "  --refuse-read F:N  拒绝从 F 起读 N 个寄存器 (0x.. 或十进制); 可重复\n"
+               "  -v, --verbose      在标准错误上以十六进制记录每个请求和应答\n"
+               "  --lang zh|en       本文和消息的语言; 默认随区域设置\n"
+               "  -h, --help         本文\n"
+               "  --version          版本\n"
+               "退出码: 0 正常停止, 1 命令行错误, 4 设备无法创建、打开、设置或已断开。\n";
+    }
     return "usage: " + program + " [options]\n"
            "A simulated TVK58 module: a Modbus-RTU slave on a new pseudo-terminal (or --device).\n"
            "The first line on standard output is the device path to open.\n"
@@ -121,8 +158,11 @@ std::string Usage(const std::string& program) {
            "  --ignore-restart   echo the restart code, keep the old line and station\n"
            "  --refuse-read F:N  refuse the read of N registers from F (0x.. or decimal); repeatable\n"
            "  -v, --verbose      log every request and reply as hex on standard error\n"
+           "  --lang zh|en       the language of this text and the messages; from the locale\n"
            "  -h, --help         this text\n"
-           "  --version          the version\n";
+           "  --version          the version\n"
+           "Exit codes: 0 a clean stop, 1 a bad command line, 4 the device could not be made,\n"
+           "opened or set up, or went away.\n";
 }
 
 Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -151,6 +191,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
+        {"lang", required_argument, nullptr, kLang},
         {nullptr, 0, nullptr, 0},
     };
     options.module.seed = std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -203,23 +244,24 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kIgnoreRestart: options.module.ignoreRestart = true; break;
         case kRefuseRead: ok = readBlock(arg, options.module.refusedReads); break;
         case kLineTime: options.lineTime = true; break;
+        case kLang: ok = arg == "zh" || arg == "en"; break; // chosen already, before any text
         case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
         case kVersion: return Parsed::Version;
-        case ':': error = std::string("missing value for ") + argv[optind - 1]; return Parsed::Error;
-        default: error = std::string("unknown option ") + argv[optind - 1]; return Parsed::Error;
+        case ':': error = Say(txt::kMissingValue, {argv[optind - 1]}); return Parsed::Error;
+        default: error = Say(txt::kUnknownOption, {argv[optind - 1]}); return Parsed::Error;
         }
         if (!ok) {
             const option* named = kLong;
             while (named->name && named->val != key) {
                 ++named;
             }
-            error = "bad value \"" + std::string(arg) + "\" for --" + (named->name ? named->name : "?");
+            error = Say(txt::kBadValue, {std::string(arg), named->name ? named->name : "?"});
             return Parsed::Error;
         }
     }
     if (optind < argc) {
-        error = std::string("unexpected argument ") + argv[optind];
+        error = Say(txt::kUnexpected, {argv[optind]});
         return Parsed::Error;
     }
     return Parsed::Run;

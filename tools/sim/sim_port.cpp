@@ -1,6 +1,7 @@
 #include "sim_port.h"
 
 #include "pty_settings.h"
+#include "sim_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,7 +35,7 @@ Port::~Port() {
 bool Port::OpenPty(const LineSettings& line, std::string& error) {
     char name[256] = {};
     if (::openpty(&m_fd, &m_slave, name, nullptr, nullptr) != 0) {
-        error = systemError("cannot create a pseudo-terminal");
+        error = systemError(Say(txt::kNoPty));
         m_fd = m_slave = -1;
         return false;
     }
@@ -51,11 +52,11 @@ bool Port::OpenPty(const LineSettings& line, std::string& error) {
 bool Port::OpenDevice(const std::string& path, const LineSettings& line, std::string& error) {
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
-        error = systemError("cannot open " + path);
+        error = systemError(Say(txt::kCannotOpen, {path}));
         return false;
     }
     if (!::isatty(m_fd) || !setLine(m_fd, line)) {
-        error = systemError("cannot set " + path + " to " + Describe(line));
+        error = systemError(Say(txt::kCannotSet, {path, Describe(line)}));
         return false;
     }
     m_path = path;
