@@ -86,6 +86,7 @@ enum Key : int {
     kIgnoreRestart,
     kRefuseRead,
     kLineTime,
+    kStrictMap,
     kVersion,
 };
 
@@ -120,6 +121,7 @@ std::string Usage(const std::string& program) {
            "  --silent           hear everything, never send anything\n"
            "  --ignore-restart   echo the restart code, keep the old line and station\n"
            "  --refuse-read F:N  refuse the read of N registers from F (0x.. or decimal); repeatable\n"
+           "  --strict-map       refuse (exception 02) any read that touches an address outside the map\n"
            "  -v, --verbose      log every request and reply as hex on standard error\n"
            "  -h, --help         this text\n"
            "  --version          the version\n";
@@ -148,6 +150,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
         {"refuse-read", required_argument, nullptr, kRefuseRead},
         {"line-time", no_argument, nullptr, kLineTime},
+        {"strict-map", no_argument, nullptr, kStrictMap},
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
@@ -203,6 +206,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kIgnoreRestart: options.module.ignoreRestart = true; break;
         case kRefuseRead: ok = readBlock(arg, options.module.refusedReads); break;
         case kLineTime: options.lineTime = true; break;
+        case kStrictMap: options.module.strictMap = true; break;
         case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
         case kVersion: return Parsed::Version;
