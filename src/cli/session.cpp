@@ -399,12 +399,14 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
     // The fields of block from its answer; a read that went unanswered ends the run, and its
     // failure is told by the first field not read.
     const auto fill = [&](const ReadBlock& block, const Exchange& exchange) {
+        bool told = false;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (!reads[i].tried && in(*rows[i], block)) {
                 take(*rows[i], block, exchange, reads[i]);
+                told = true;
             }
         }
-        for (std::size_t i = 0; i < rows.size() && !answered(exchange); ++i) {
+        for (std::size_t i = 0; i < rows.size() && !told && !answered(exchange); ++i) {
             if (!reads[i].tried) {
                 take(*rows[i], block, exchange, reads[i]);
                 break;
@@ -420,6 +422,14 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
         }
         if (!answered(learned->second)) {
             return reads;
+        }
+        // A refused read of automatic sending is what its fields' own reads get, as for any block.
+        for (std::size_t i = 0; i < rows.size() && learned->second.status == Status::Exception; ++i) {
+            if (!in(*rows[i], learned->first)) {
+                continue;
+            }
+            ReadBlock used;
+            take(*rows[i], used, readField(*rows[i], used, asked, retries), reads[i]);
         }
     }
     for (bool again = true; again;) {

@@ -531,7 +531,9 @@ private slots:
             reads = requestsOf(runOn(plain.path(), {"restore", profile, "--trace"}).err);
         }
         LineSim sim;
-        QVERIFY(sim.start(refuseFirst ? kQuick + QStringList{"--refuse-read", firstRead(reads)} : kQuick));
+        // The block refused is the first after the read of automatic sending, whose only shape it is.
+        const QStringList blocks = reads.filter(QRegularExpression("^(?!.. 03 00 0E 00 02$)"));
+        QVERIFY(sim.start(refuseFirst ? kQuick + QStringList{"--refuse-read", firstRead(blocks)} : kQuick));
         const CliRun same = runOn(sim.path(), {"restore", profile, "--json", "--trace", "--stats"});
         QCOMPARE(same.exit, 0);
         QCOMPARE(same.json()["differences"].toArray().size(), 0);
@@ -552,8 +554,10 @@ private slots:
         QCOMPARE(changed.json()["differences"].toArray().size(), 2);
         const QStringList again = requestsOf(changed.err);
         QCOMPARE(again.filter(QRegularExpression("^.. 06 ")).size(), 2);
-        // Every read of the first pass once more after the writes, but a refused block once only.
-        QCOMPARE(again.size(), 2 * requests.size() + 2 - (refuseFirst ? 1 : 0));
+        // Every read of the first pass once more after the writes, but a refused block once only,
+        // and automatic sending, which this run has read already, not again.
+        const bool learned = requests.value(0).endsWith("03 00 0E 00 02");
+        QCOMPARE(again.size(), 2 * requests.size() + 2 - (refuseFirst ? 1 : 0) - (learned ? 1 : 0));
     }
 
     void findsAModuleAtAnotherSpeedOnTheEighthPort() {
