@@ -1,6 +1,7 @@
 // tvk58-cli against modules as they are found on real buses: one that refuses any read touching
 // an address outside its map, and reads kept to the fewest bytes no automatic frame can fake.
 #include "cli_run.h"
+#include "echo_relay.h"
 #include "sim_pace.h"
 
 #include <QJsonArray>
@@ -127,6 +128,34 @@ private slots:
             // Today's plan took 506 answer bytes.
             QVERIFY2(statsOf(run.err, "bytes-received") < 300, qPrintable(run.err));
         }
+    }
+
+    // find ends a silent try once no answer has begun by the request, the silence after it, the
+    // latency allowance and one character; a module that answers has begun by then, at the
+    // slowest speed as at the fastest, and through an adapter that echoes.
+    void findStillFindsAtEverySpeed_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<bool>("echo");
+        for (const char* baud : {"300", "1200", "9600", "115200"}) {
+            QTest::newRow(baud) << QString(baud) << false;
+            QTest::newRow((QByteArray(baud) + " through an echo").constData()) << QString(baud) << true;
+        }
+    }
+    void findStillFindsAtEverySpeed() {
+        QFETCH(QString, baud);
+        QFETCH(bool, echo);
+        LineSim sim;
+        QVERIFY(sim.start({"--latency", "20", "--baud", baud, "--station", "7"}));
+        EchoRelay relay;
+        if (echo) {
+            QVERIFY(relay.start(sim.path()));
+        }
+        const CliRun run = runCli({"find", "--json", "--latency", "40"},
+                                  QStringLiteral("1=%1").arg(echo ? relay.path() : sim.path()), 300000);
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        const QJsonObject found = run.json()["found"].toArray().at(0).toObject();
+        QCOMPARE(found["baud"].toInt(), baud.toInt());
+        QCOMPARE(found["station"].toInt(), 7);
     }
 };
 
