@@ -14,17 +14,6 @@ namespace {
 
 const QStringList kQuick = {"--latency", "1", "--steady"};
 
-// The reads of a --trace, without their CRC: "00 03 01 A4 00 01".
-QStringList requestsOf(const QString& trace) {
-    static const QRegularExpression tx("^\\[ *\\d+\\.\\d{3}\\] tx ((?:[0-9A-F]{2} )+)[0-9A-F]{2} [0-9A-F]{2} request$",
-                                       QRegularExpression::MultilineOption);
-    QStringList requests;
-    for (auto it = tx.globalMatch(trace); it.hasNext();) {
-        requests << it.next().captured(1).trimmed();
-    }
-    return requests;
-}
-
 // The number of registers a read asks for, or -1 for a request that is no read.
 int countOf(const QString& request) {
     const QStringList b = request.split(' ');

@@ -19,17 +19,6 @@ using namespace tvk58::test;
 // The module's own reply latency is not what these tests are about.
 const QStringList kQuick = {"--latency", "1"};
 
-// The requests a --trace shows, as hex text without the CRC: "01 03 00 01 00 10".
-QStringList requestsOf(const QString& trace) {
-    static const QRegularExpression tx("^\\[ *\\d+\\.\\d{3}\\] tx ((?:[0-9A-F]{2} )+)[0-9A-F]{2} [0-9A-F]{2} request$",
-                                       QRegularExpression::MultilineOption);
-    QStringList requests;
-    for (auto it = tx.globalMatch(trace); it.hasNext();) {
-        requests << it.next().captured(1).trimmed();
-    }
-    return requests;
-}
-
 // The simulator's --refuse-read for the first request, a read: "0x0000:81".
 QString firstRead(const QStringList& requests) {
     const QStringList b = requests.value(0).split(' ');
