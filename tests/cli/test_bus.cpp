@@ -74,8 +74,8 @@ private slots:
         const CliRun b = runOn(strict.path(), {"dump", dir.filePath("strict.json"), "--json"});
         QVERIFY2(b.exit == 0, qPrintable(b.err));
         // The same profile but for the time it was read at.
-        QCOMPARE(b.json()["profile"]["fields"], a.json()["profile"]["fields"]);
-        QCOMPARE(b.json()["profile"]["id"], a.json()["profile"]["id"]);
+        QCOMPARE(b.json()["profile"].toObject()["fields"], a.json()["profile"].toObject()["fields"]);
+        QCOMPARE(b.json()["profile"].toObject()["id"], a.json()["profile"].toObject()["id"]);
         const CliRun same = runOn(strict.path(), {"restore", dir.filePath("zeros.json"), "--json"});
         QVERIFY2(same.exit == 0, qPrintable(same.err));
         QCOMPARE(same.json()["differences"].toArray().size(), 0);
