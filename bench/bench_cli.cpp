@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -135,7 +136,8 @@ void lineTimeGoal(int baud, int latencyMs) {
     const auto limit = [&](const std::vector<std::uint16_t>& regs) {
         const double charMs = Master::BitsPerChar(line) * 1000.0 / line.baud;
         double ms = 0;
-        for (const ReadBlock& block : rtu::PlanReads(regs)) {
+        // After the first round the session knows automatic sending is off, and plans so.
+        for (const ReadBlock& block : rtu::PlanReads(regs, rtu::ReadShapes{true, false})) {
             ms += (8 + 5 + 2 * block.count + 3.5) * charMs + latencyMs;
         }
         return ms;
@@ -178,7 +180,8 @@ void lineTimeGoal(int baud, int latencyMs) {
     const double ld = limit(profile);
     std::printf("--line-time at %6d bit/s, --latency %d: read --all %zu reads %.1f ms, line time %.1f ms (%.3fx); "
                 "dump %zu reads %.1f ms, line time %.1f ms (%.3fx); as processes: read --all %.0f ms, dump %.0f ms%s\n",
-                baud, latencyMs, rtu::PlanReads(all).size(), a, la, a / la, rtu::PlanReads(profile).size(), d, ld, d / ld,
+                baud, latencyMs, rtu::PlanReads(all, rtu::ReadShapes{true, false}).size(), a, la, a / la,
+                rtu::PlanReads(profile, rtu::ReadShapes{true, false}).size(), d, ld, d / ld,
                 readAllProcess, dumpProcess, failed ? " (reads failed)" : "");
     if (baud == 9600) {
         std::printf("  goal: read --all and dump <= 1.05x their line time: %s\n",
@@ -261,6 +264,8 @@ double findMs(int silentPorts, int moduleBaud, bool lineTime = false) {
     return ms;
 }
 
+double silentSweepMs(bool lineTime);
+
 void findFigures() {
     const double eighth = findMs(7, 9600);
     std::printf("find, 7 silent ports and the module at 9600 on the eighth, --latency %d: %.0f ms "
@@ -272,21 +277,22 @@ void findFigures() {
     std::printf("the same with --line-time: module at 9600 on the eighth %.0f ms, at 57600 on one port %.0f ms\n",
                 findMs(7, 9600, true), findMs(0, 57600, true));
 
-    // A port where nothing answers: the whole sweep of one port.
-    Sim silent({"--silent"});
-    FindOptions options;
-    options.ports = {1};
-    options.latencyMs = kLatencyMs;
-    Output quiet(true, true);
-    QElapsedTimer t;
-    t.start();
-    RunFind(layerFor(silent.path()), options, quiet);
     std::printf("find, full sweep of one silent port (every speed x 3 parities x 2 stop bits), --latency %d: %.0f ms\n",
-                kLatencyMs, double(t.nsecsElapsed()) / 1e6);
+                kLatencyMs, silentSweepMs(false));
 }
 
-void producePerUnit(const QStringList& extra, const char* what) {
+void producePerUnit(const QStringList& extra, const char* what, bool lineTime = false) {
     QTemporaryDir dir;
+    if (lineTime) {
+        // The units produce starts are the paced simulator: a wrapper that adds --line-time.
+        const QString wrapper = dir.filePath("tvk58-sim-line-time");
+        QFile script(wrapper);
+        script.open(QIODevice::WriteOnly);
+        script.write(QByteArray("#!/bin/sh\nexec '") + TVK58_SIM + "' --line-time \"$@\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        qputenv("TVK58_SIM", wrapper.toLocal8Bit());
+    }
     const QString golden = dir.filePath("golden.json");
     {
         Sim sim({});
@@ -302,8 +308,25 @@ void producePerUnit(const QStringList& extra, const char* what) {
                                          "--log", dir.filePath("line.csv"), "--lang", "en"} + extra);
     produce.waitForFinished(120000);
     const QStringList lines = QString::fromUtf8(produce.readAllStandardOutput()).split('\n');
-    std::printf("produce --simulate-units %d %s: %.0f ms per unit (%s)\n", kUnits, what,
-                double(t.nsecsElapsed()) / 1e6 / kUnits, qPrintable(lines.filter("modules:").value(0)));
+    std::printf("produce --simulate-units %d %s%s: %.0f ms per unit (%s)\n", kUnits, what,
+                lineTime ? " with --line-time" : "", double(t.nsecsElapsed()) / 1e6 / kUnits,
+                qPrintable(lines.filter("modules:").value(0)));
+    if (lineTime) {
+        qunsetenv("TVK58_SIM");
+    }
+}
+
+// A port where nothing answers: the whole sweep of one port, in ms.
+double silentSweepMs(bool lineTime) {
+    Sim silent(lineTime ? QStringList{"--silent", "--line-time"} : QStringList{"--silent"});
+    FindOptions options;
+    options.ports = {1};
+    options.latencyMs = kLatencyMs;
+    Output quiet(true, true);
+    QElapsedTimer t;
+    t.start();
+    RunFind(layerFor(silent.path()), options, quiet);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -316,6 +339,10 @@ int main(int argc, char** argv) {
             lineTimeGoal(9600, latency);
             lineTimeGoal(115200, latency);
         }
+        producePerUnit({}, "(golden profile, no calibration)", true);
+        producePerUnit({"--reference-temperature", "23.5"}, "(golden profile, calibration with 10 + 10 samples)", true);
+        std::printf("find, full sweep of one silent port with --line-time, --latency %d: %.0f ms\n", kLatencyMs,
+                    silentSweepMs(true));
         return 0;
     }
     readAll(9600, false);

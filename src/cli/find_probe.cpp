@@ -34,7 +34,12 @@ std::optional<FoundModule> tryLine(Session& session, const Line& line, int laten
     const ReadBlock probeBlock{module::kRegTemperature, 5};
     const int answerBytes = 5 + 2 * probeBlock.count;
     const int timeout = Master::LineTimeMs(line, 8, answerBytes) + 2 * Master::SilenceMs(line) + latencyMs;
-    const Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, timeout, 0);
+    // A module that answers has begun to by the time the request has crossed the line, the
+    // silence after it, the latency and its first character; an answer begun in time is given
+    // the time to finish (the exchange's grace). A silent setting costs no more than that.
+    const LineTime time = Master::TimeOf(line);
+    const int firstByte = time.Ms(8 + 1) + time.SilenceMs() + latencyMs;
+    const Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, firstByte, 0);
     if (probe.status != Status::Ok) {
         return std::nullopt;
     }

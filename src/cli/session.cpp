@@ -184,6 +184,8 @@ Result Session::OpenAt(const Line& line) {
     m_line = line;
     // Another module may answer here now, or the same one at other settings.
     m_refused.clear();
+    m_autoSend.reset();
+    m_mappedOnly = false;
     const int opened = m_master.Open(line);
     if (opened == cComm::kOpened) {
         return {};
@@ -256,9 +258,113 @@ Exchange Session::readBlock(const ReadBlock& block, int retries) {
     return exchange;
 }
 
+void Session::setStation(std::uint8_t station) {
+    if (station != m_station) {
+        // Another station may be another module.
+        m_autoSend.reset();
+        m_mappedOnly = false;
+    }
+    m_station = station;
+}
+
+namespace {
+
+bool answered(const Exchange& e) { return e.status == Status::Ok || e.status == Status::Exception; }
+
+bool refusedAddress(const Exchange& e) {
+    return e.status == Status::Exception && e.exception.code == 0x02;
+}
+
+std::pair<std::uint16_t, std::uint16_t> keyOf(const ReadBlock& block) { return {block.first, block.count}; }
+
+// The block that reads automatic sending whatever the module's map: its own mapped run.
+ReadBlock autoSendBlock() { return rtu::UnambiguousRead(module::kRegAutoSend, rtu::ReadShapes{false, true}); }
+
+} // namespace
+
+rtu::ReadShapes Session::shapes() const { return rtu::ReadShapes{m_autoSend == false, m_mappedOnly}; }
+
+Exchange Session::learnAutoSend(int retries) {
+    const ReadBlock block = autoSendBlock();
+    Exchange exchange = readBlock(block, retries);
+    if (exchange.status == Status::Ok) {
+        const Bytes word = RegisterOfAnswer(exchange.reply, std::size_t(module::kRegAutoSend - block.first));
+        // Only a word of 0 is off: whatever else the module holds may send.
+        m_autoSend = word.size() < 5 || word[3] != 0 || word[4] != 0;
+    }
+    return exchange;
+}
+
+std::optional<std::pair<ReadBlock, Exchange>> Session::learnIfItPays(const std::vector<std::uint16_t>& wanted,
+                                                                     int retries) {
+    if (m_autoSend.has_value() || wanted.empty()) {
+        return std::nullopt;
+    }
+    const ReadBlock learn = autoSendBlock();
+    std::vector<std::uint16_t> rest;
+    for (std::uint16_t reg : wanted) {
+        if (reg < learn.first || reg >= learn.first + learn.count) {
+            rest.push_back(reg);
+        }
+    }
+    rtu::ReadShapes off = shapes();
+    off.autoSendOff = true;
+    const auto plain = rtu::PlanReads(wanted, shapes());
+    const long learned = rtu::PlanCost({learn}) + rtu::PlanCost(rtu::PlanReads(rest, off));
+    if (!plain.empty() && learned >= rtu::PlanCost(plain)) {
+        return std::nullopt;
+    }
+    return std::pair{learn, learnAutoSend(retries)};
+}
+
+Exchange Session::readField(const regs::RegisterRow& row, ReadBlock& used, Answers& asked, int retries) {
+    const auto ask = [&](const ReadBlock& block) {
+        used = block;
+        if (const auto known = asked.find(keyOf(block)); known != asked.end()) {
+            return known->second;
+        }
+        return asked[keyOf(block)] = readBlock(block, retries);
+    };
+    rtu::ReadShapes now = shapes();
+    const ReadBlock first = rtu::UnambiguousRead(row.reg, now);
+    std::optional<Exchange> refusal;
+    if (first.count != 0) {
+        Exchange e = ask(first);
+        if (!refusedAddress(e) || !rtu::SpansGaps(first)) {
+            return e;
+        }
+        refusal = e;
+    }
+    // The last fallback: a read of mapped registers only, made unambiguous by what this session
+    // knows of automatic sending, never by a guess.
+    now.mappedOnly = true;
+    ReadBlock mapped = rtu::UnambiguousRead(row.reg, now);
+    if (mapped.count == 0 && !m_autoSend) {
+        const Exchange learned = learnAutoSend(retries);
+        if (!answered(learned)) {
+            return learned;
+        }
+        now.autoSendOff = m_autoSend == false;
+        mapped = rtu::UnambiguousRead(row.reg, now);
+    }
+    if (mapped.count == 0) {
+        // No read of this register can be told from an automatic frame: the refusal stands.
+        return refusal ? *refusal : ask(rtu::UnambiguousRead(row.reg));
+    }
+    Exchange e = ask(mapped);
+    if (e.status == Status::Ok && refusal) {
+        m_mappedOnly = true; // the gaps were what the module refused
+    }
+    return e;
+}
+
 Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries) {
-    const ReadBlock block = rtu::UnambiguousRead(row.reg);
-    const Exchange exchange = readBlock(block, retries);
+    Answers asked;
+    if (const auto learned = learnIfItPays({row.reg}, retries)) {
+        asked[keyOf(learned->first)] = learned->second;
+    }
+    ReadBlock block;
+    const Exchange exchange = readField(row, block, asked, retries);
     if (exchange.status != Status::Ok) {
         return ExchangeFailure(exchange, fieldName(row), m_station);
     }
@@ -268,49 +374,121 @@ Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries)
 
 std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::RegisterRow*>& rows, int retries) {
     std::vector<FieldRead> reads(rows.size());
-    std::vector<std::uint16_t> wanted;
-    for (const auto* row : rows) {
-        wanted.push_back(row->reg);
-    }
     // The field's value from the answer to a block, or the failure named after the field.
     const auto take = [this](const regs::RegisterRow& row, const ReadBlock& block, const Exchange& exchange,
                              FieldRead& read) {
+        read.tried = true;
         if (exchange.status == Status::Ok) {
             read.value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
         } else {
             read.result = ExchangeFailure(exchange, fieldName(row), m_station);
         }
     };
-    // Neighbouring fields of a refused block may share their own read: it is asked once.
-    std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange> singles;
-    const auto answered = [](const Exchange& e) { return e.status == Status::Ok || e.status == Status::Exception; };
-    for (const ReadBlock& block : rtu::PlanReads(wanted)) {
-        const Exchange exchange = readBlock(block, retries);
-        bool silent = !answered(exchange);
+    const auto in = [](const regs::RegisterRow& row, const ReadBlock& block) {
+        return row.reg >= block.first && row.reg < block.first + block.count;
+    };
+    const auto pending = [&] {
+        std::vector<std::uint16_t> wanted;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& row = *rows[i];
-            if (reads[i].tried || row.reg < block.first || row.reg >= block.first + block.count) {
-                continue;
+            if (!reads[i].tried) {
+                wanted.push_back(rows[i]->reg);
             }
-            if (exchange.status != Status::Exception) {
-                reads[i].tried = true;
-                take(row, block, exchange, reads[i]);
-                continue;
-            }
-            if (silent) {
-                continue; // a field's own read went unanswered: the rest are not tried
-            }
-            reads[i].tried = true;
-            const ReadBlock single = rtu::UnambiguousRead(row.reg);
-            const auto key = std::pair{single.first, single.count};
-            if (!singles.count(key)) {
-                singles[key] = readBlock(single, retries);
-            }
-            take(row, single, singles[key], reads[i]);
-            silent = !answered(singles[key]);
         }
-        if (silent) {
-            break;
+        return wanted;
+    };
+    // The fields of block from its answer; a read that went unanswered ends the run, and its
+    // failure is told by the first field not read.
+    const auto fill = [&](const ReadBlock& block, const Exchange& exchange) {
+        bool told = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!reads[i].tried && in(*rows[i], block)) {
+                take(*rows[i], block, exchange, reads[i]);
+                told = true;
+            }
+        }
+        for (std::size_t i = 0; i < rows.size() && !told && !answered(exchange); ++i) {
+            if (!reads[i].tried) {
+                take(*rows[i], block, exchange, reads[i]);
+                break;
+            }
+        }
+    };
+    // Neighbouring fields of a refused block may share their own read: it is asked once.
+    Answers asked;
+    if (const auto learned = learnIfItPays(pending(), retries)) {
+        asked[keyOf(learned->first)] = learned->second;
+        if (learned->second.status != Status::Exception) {
+            fill(learned->first, learned->second);
+        }
+        if (!answered(learned->second)) {
+            return reads;
+        }
+        // A refused read of automatic sending is what its fields' own reads get, as for any block.
+        for (std::size_t i = 0; i < rows.size() && learned->second.status == Status::Exception; ++i) {
+            if (!in(*rows[i], learned->first)) {
+                continue;
+            }
+            ReadBlock used;
+            take(*rows[i], used, readField(*rows[i], used, asked, retries), reads[i]);
+        }
+    }
+    for (bool again = true; again;) {
+        again = false;
+        const rtu::ReadShapes now = shapes();
+        std::vector<std::uint16_t> plannable;
+        std::vector<std::size_t> shapeless; // no read of theirs is allowed as things stand
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (reads[i].tried) {
+                continue;
+            }
+            if (rtu::UnambiguousRead(rows[i]->reg, now).count != 0) {
+                plannable.push_back(rows[i]->reg);
+            } else {
+                shapeless.push_back(i);
+            }
+        }
+        for (const ReadBlock& block : rtu::PlanReads(plannable, now)) {
+            const Exchange exchange = readBlock(block, retries);
+            if (exchange.status != Status::Exception) {
+                fill(block, exchange);
+                if (!answered(exchange)) {
+                    return reads;
+                }
+                continue;
+            }
+            if (refusedAddress(exchange) && rtu::SpansGaps(block) && !m_mappedOnly) {
+                // As many modules do, it refuses to read the gaps of its map: what is left is read
+                // in runs of mapped registers.
+                m_mappedOnly = true;
+                again = true;
+                break;
+            }
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (reads[i].tried || !in(*rows[i], block)) {
+                    continue;
+                }
+                ReadBlock used;
+                const Exchange single = readField(*rows[i], used, asked, retries);
+                take(*rows[i], used, single, reads[i]);
+                if (!answered(single)) {
+                    return reads; // a field's own read went unanswered: the rest are not tried
+                }
+            }
+            if (shapes().mappedOnly != now.mappedOnly || shapes().autoSendOff != now.autoSendOff) {
+                again = true; // what was learned changes the shapes of the reads still to come
+                break;
+            }
+        }
+        if (again) {
+            continue;
+        }
+        for (std::size_t i : shapeless) {
+            ReadBlock used;
+            const Exchange single = readField(*rows[i], used, asked, retries);
+            take(*rows[i], used, single, reads[i]);
+            if (!answered(single)) {
+                return reads;
+            }
         }
     }
     return reads;
@@ -330,14 +508,25 @@ Result Session::ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std
 }
 
 Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retries) {
+    if (m_master.IsOpen() && m_master.Echo() == EchoMode::Auto && !m_master.Echoes() && !m_autoSend) {
+        // A write's echo looks just like its answer, so a read must tell first whether the adapter
+        // echoes; the read of automatic sending is short whatever the register, and is worth knowing.
+        learnAutoSend(0);
+    }
     const auto request = BuildRequestFrame(WriteText(m_station, row, word));
     const Exchange exchange = m_master.WriteRegister(m_station, row, word, m_timeoutMs, retries);
     if (exchange.status != Status::Ok) {
+        if (row.reg == module::kRegAutoSend) {
+            m_autoSend.reset(); // the module may have taken it
+        }
         return ExchangeFailure(exchange, fieldName(row), m_station);
     }
     // The module echoes a write it took; the station byte of a broadcast comes back as its own.
     if (!std::equal(request->begin() + 1, request->end() - 2, exchange.reply.begin() + 1)) {
         return Failed(kExitRefused, Tr(msg::kEchoMismatch).arg(fieldName(row)));
+    }
+    if (row.reg == module::kRegAutoSend) {
+        m_autoSend = word != 0;
     }
     return {};
 }

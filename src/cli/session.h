@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -101,7 +102,7 @@ public:
     Master& master() { return m_master; }
     const Line& line() const { return m_line; }
     std::uint8_t station() const { return m_station; }
-    void setStation(std::uint8_t station) { m_station = station; }
+    void setStation(std::uint8_t station);
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     QtSerialLayer& layer() { return *m_layer; }
@@ -109,6 +110,18 @@ public:
 private:
     // The block's answer, or the refusal the module gave it before.
     Exchange readBlock(const ReadBlock& block, int retries);
+    // What is known of the module that widens the shapes a read may take.
+    rtu::ReadShapes shapes() const;
+    // Reads automatic sending in a shape no automatic frame has and that touches only mapped
+    // registers, and keeps what it said.
+    Exchange learnAutoSend(int retries);
+    // Learns automatic sending first when the reads of wanted would take less line time for it.
+    // Nothing when it is known or would not pay; otherwise the read's block and answer.
+    std::optional<std::pair<ReadBlock, Exchange>> learnIfItPays(const std::vector<std::uint16_t>& wanted, int retries);
+    // One field in the shape what is known allows; a read the module refuses for touching an
+    // unmapped address is made again on mapped registers only. used: the block answered.
+    using Answers = std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange>;
+    Exchange readField(const regs::RegisterRow& row, ReadBlock& used, Answers& asked, int retries);
 
     std::shared_ptr<QtSerialLayer> m_layer;
     Master m_master;
@@ -118,6 +131,10 @@ private:
     // Blocks the module answered with an exception about the request itself (function, address,
     // value): asking again would get the same answer.
     std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange> m_refused;
+    // Automatic sending as this session read or wrote it: true on, false off; nullopt unknown.
+    std::optional<bool> m_autoSend;
+    // A read across the map's gaps was refused where the same register on mapped ones was not.
+    bool m_mappedOnly = false;
 };
 
 // Why port would not open, as the layer found it: not in the map (which it names, and how to

@@ -14,11 +14,13 @@ constexpr int kMaxReadCount = 125;
 // answer's own five bytes and the module's turnaround.
 constexpr int kRequestCostBytes = 8 + 5 + 24;
 
-bool ambiguous(int count) { return count == 1 || count == 3; }
+// The row's place in the map.
+std::size_t indexOf(const regs::RegisterRow& row) { return std::size_t(&row - regs::kRegisters.data()); }
 
-// The shortest block of the map's registers with first <= from and last >= to whose count the
-// automatic frames never have; count 0 when there is none.
-ReadBlock widen(std::uint16_t from, std::uint16_t to) {
+// The shortest block of the map's registers with first <= from and last >= to that the shapes
+// allow; count 0 when there is none.
+ReadBlock widen(std::uint16_t from, std::uint16_t to, ReadShapes shapes) {
+    const auto ambiguous = [&](int count) { return !shapes.autoSendOff && (count == 1 || count == 3); };
     ReadBlock best;
     for (const auto& a : regs::kRegisters) {
         if (a.reg > from) {
@@ -32,6 +34,11 @@ ReadBlock widen(std::uint16_t from, std::uint16_t to) {
             if (count > kMaxReadCount) {
                 break;
             }
+            // In a strict map every address between a and b must be a row of its own.
+            const bool gaps = indexOf(b) - indexOf(a) + 1 != std::size_t(count);
+            if (shapes.mappedOnly && gaps) {
+                break;
+            }
             if (ambiguous(count)) {
                 continue;
             }
@@ -43,15 +50,34 @@ ReadBlock widen(std::uint16_t from, std::uint16_t to) {
     return best;
 }
 
+long requestCost(const ReadBlock& block) { return kRequestCostBytes + 2 * long(block.count); }
+
 } // namespace
 
 bool operator==(const Line& a, const Line& b) {
     return a.port == b.port && a.baud == b.baud && a.parity == b.parity && a.stopBits == b.stopBits;
 }
 
-ReadBlock UnambiguousRead(std::uint16_t reg) { return widen(reg, reg); }
+ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes) { return widen(reg, reg, shapes); }
 
-std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted) {
+long PlanCost(const std::vector<ReadBlock>& plan) {
+    long cost = 0;
+    for (const ReadBlock& block : plan) {
+        cost += requestCost(block);
+    }
+    return cost;
+}
+
+bool SpansGaps(const ReadBlock& block) {
+    for (int reg = block.first; reg < block.first + block.count; ++reg) {
+        if (!regs::FindRegister(std::uint16_t(reg))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted, ReadShapes shapes) {
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     const std::size_t n = wanted.size();
@@ -66,11 +92,11 @@ std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted) {
             if (best[i] == kNone) {
                 continue;
             }
-            const ReadBlock b = widen(wanted[i], wanted[j - 1]);
+            const ReadBlock b = widen(wanted[i], wanted[j - 1], shapes);
             if (b.count == 0) {
                 continue;
             }
-            const long cost = best[i] + kRequestCostBytes + 2 * long(b.count);
+            const long cost = best[i] + requestCost(b);
             if (cost < best[j]) {
                 best[j] = cost;
                 from[j] = i;
@@ -79,7 +105,10 @@ std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted) {
         }
     }
     std::vector<ReadBlock> plan;
-    for (std::size_t j = n; j > 0 && best[j] != kNone; j = from[j]) {
+    if (best[n] == kNone) {
+        return plan; // some register has no read of an allowed shape
+    }
+    for (std::size_t j = n; j > 0; j = from[j]) {
         plan.insert(plan.begin(), block[j]);
     }
     return plan;

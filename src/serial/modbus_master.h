@@ -57,14 +57,30 @@ struct ReadBlock {
     std::uint16_t count = 0;
 };
 
+// What is known of the module that widens the shapes a read may take.
+struct ReadShapes {
+    // Automatic sending was read as off: no frame comes unasked, so a read of one or three
+    // registers cannot take an automatic frame for its answer.
+    bool autoSendOff = false;
+    // The module refuses a read that touches an address outside its map: every register of a
+    // block is one of the map's.
+    bool mappedOnly = false;
+};
+
 // The module sends one- and three-register read answers on its own (automatic sending), so a
 // read of one or three registers could take such a frame for its answer. The read of a register
 // in another shape: the shortest run of the map's registers around it (first and last in the
-// map, every register between read as the module reads it) whose count is neither 1 nor 3.
-ReadBlock UnambiguousRead(std::uint16_t reg);
+// map, every register between read as the module reads it) whose count is neither 1 nor 3, unless
+// shapes allow them; count 0 when there is none (a lone register of a strict map while automatic
+// sending may be on).
+ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes = {});
 // Reads that cover every register asked for, each in such a shape, with as little line time as a
-// request's own cost allows.
-std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs);
+// request's own cost allows; empty when some register has no such read.
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs, ReadShapes shapes = {});
+// The line time a plan costs, in characters: each request, its answer and the module's turnaround.
+long PlanCost(const std::vector<ReadBlock>& plan);
+// Whether a block reads addresses the map does not have.
+bool SpansGaps(const ReadBlock& block);
 
 class Master {
 public:

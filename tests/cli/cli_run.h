@@ -24,6 +24,17 @@ struct CliRun {
     QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
 };
 
+// The requests of a --trace, without their CRC: "01 03 00 00 00 02".
+inline QStringList requestsOf(const QString& trace) {
+    static const QRegularExpression tx("^\\[ *\\d+\\.\\d{3}\\] tx ((?:[0-9A-F]{2} )+)[0-9A-F]{2} [0-9A-F]{2} request$",
+                                       QRegularExpression::MultilineOption);
+    QStringList requests;
+    for (auto it = tx.globalMatch(trace); it.hasNext();) {
+        requests << it.next().captured(1).trimmed();
+    }
+    return requests;
+}
+
 // Runs tvk58-cli to its end. ports replaces the port map (TVK58_PORTS) when given; inChild runs
 // in the child between fork and exec (a resource limit, a signal disposition).
 inline CliRun runCli(const QStringList& args, const QString& ports = QString(), int timeoutMs = 60000,

@@ -19,17 +19,6 @@ using namespace tvk58::test;
 // The module's own reply latency is not what these tests are about.
 const QStringList kQuick = {"--latency", "1"};
 
-// The requests a --trace shows, as hex text without the CRC: "01 03 00 01 00 10".
-QStringList requestsOf(const QString& trace) {
-    static const QRegularExpression tx("^\\[ *\\d+\\.\\d{3}\\] tx ((?:[0-9A-F]{2} )+)[0-9A-F]{2} [0-9A-F]{2} request$",
-                                       QRegularExpression::MultilineOption);
-    QStringList requests;
-    for (auto it = tx.globalMatch(trace); it.hasNext();) {
-        requests << it.next().captured(1).trimmed();
-    }
-    return requests;
-}
-
 // The simulator's --refuse-read for the first request, a read: "0x0000:81".
 QString firstRead(const QStringList& requests) {
     const QStringList b = requests.value(0).split(' ');
@@ -531,7 +520,9 @@ private slots:
             reads = requestsOf(runOn(plain.path(), {"restore", profile, "--trace"}).err);
         }
         LineSim sim;
-        QVERIFY(sim.start(refuseFirst ? kQuick + QStringList{"--refuse-read", firstRead(reads)} : kQuick));
+        // The block refused is the first after the read of automatic sending, whose only shape it is.
+        const QStringList blocks = reads.filter(QRegularExpression("^(?!.. 03 00 0E 00 02$)"));
+        QVERIFY(sim.start(refuseFirst ? kQuick + QStringList{"--refuse-read", firstRead(blocks)} : kQuick));
         const CliRun same = runOn(sim.path(), {"restore", profile, "--json", "--trace", "--stats"});
         QCOMPARE(same.exit, 0);
         QCOMPARE(same.json()["differences"].toArray().size(), 0);
@@ -552,8 +543,10 @@ private slots:
         QCOMPARE(changed.json()["differences"].toArray().size(), 2);
         const QStringList again = requestsOf(changed.err);
         QCOMPARE(again.filter(QRegularExpression("^.. 06 ")).size(), 2);
-        // Every read of the first pass once more after the writes, but a refused block once only.
-        QCOMPARE(again.size(), 2 * requests.size() + 2 - (refuseFirst ? 1 : 0));
+        // Every read of the first pass once more after the writes, but a refused block once only,
+        // and automatic sending, which this run has read already, not again.
+        const bool learned = requests.value(0).endsWith("03 00 0E 00 02");
+        QCOMPARE(again.size(), 2 * requests.size() + 2 - (refuseFirst ? 1 : 0) - (learned ? 1 : 0));
     }
 
     void findsAModuleAtAnotherSpeedOnTheEighthPort() {

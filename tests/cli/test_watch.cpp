@@ -134,11 +134,12 @@ class TestWatch : public QObject {
             sim.path(), QStringList{"watch"} + fields +
                             QStringList{"--interval", "0.05", "--count", "3", "--stats"} + mode);
         QCOMPARE(run.exit, 0);
-        // One sample costs what one read of the same fields costs.
-        QCOMPARE(
-            statsRequests(run.err),
-            3 * statsRequests(
-                    runOn(sim.path(), QStringList{"read"} + names + QStringList{"--stats"}).err));
+        // One sample costs what one read of the same fields costs; a read of automatic sending
+        // that only shortens the others' reads is made once, in the first sample.
+        const CliRun once = runOn(sim.path(), QStringList{"read"} + names + QStringList{"--stats", "--trace"});
+        const bool learns = !names.contains("auto-send") && 
+                            QRegularExpression("\\] tx .. 03 00 0E 00 02 ").match(once.err).hasMatch();
+        QCOMPARE(statsRequests(run.err), 3 * statsRequests(once.err) - (learns ? 2 : 0));
         const CliRun read = runOn(sim.path(), QStringList{"read"} + names + mode);
         QCOMPARE(read.exit, 0);
 
@@ -245,8 +246,10 @@ class TestWatch : public QObject {
         QTest::newRow("the third reply lost, json")
             << QStringList{"--drop-every", "3"} << temperature << true << third << 0;
         // Two requests a sample, the temperature's first: its loss leaves the resistance unasked.
+        // The first sample reads automatic sending before them, which makes the resistance's a
+        // one-register read.
         QTest::newRow("the third sample's first reply lost, fields out of register order")
-            << QStringList{"--drop-every", "5"} << QStringList{"resistance", "temperature"} << false
+            << QStringList{"--drop-every", "6"} << QStringList{"resistance", "temperature"} << false
             << third << 0;
         QTest::newRow("a module that never answers")
             << QStringList{"--silent"} << temperature << false << QStringList(5, "no-reply") << 2;

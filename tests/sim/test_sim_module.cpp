@@ -73,13 +73,38 @@ private slots:
     void answers() {
         QFETCH(QString, request);
         QFETCH(QString, reply);
-        Module m(ModuleConfig{}, 0);
+        heardAs(ModuleConfig{}, request, reply);
+    }
+    // --strict-map: a read that touches one address outside the map is refused, wherever it is.
+    void strictMap_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("probe across 0x0002") << "00 03 00 00 00 05" << "00 83 02";
+        QTest::newRow("id with the restart code's gap") << "01 03 00 21 00 05" << "01 83 02";
+        QTest::newRow("pwm value to the upper limit") << "01 03 01 A4 00 79" << "01 83 02";
+        QTest::newRow("temperature and station") << "01 03 00 00 00 02" << "01 03 04 00 EB 00 01";
+        QTest::newRow("0x0003 to 0x0009") << "01 03 00 03 00 07"
+                                          << "01 03 0E 00 05 00 00 00 FA 00 00 00 10 00 00 00 00";
+        QTest::newRow("id alone") << "01 03 00 21 00 01" << "01 03 02 3A 7C";
+    }
+    void strictMap() {
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        ModuleConfig strict;
+        strict.strictMap = true;
+        heardAs(strict, request, reply);
+    }
+
+private:
+    void heardAs(const ModuleConfig& config, const QString& request, const QString& reply) {
+        Module m(config, 0);
         const Heard heard = m.Hear(::request(request.toStdString()), 10);
         const std::optional<Bytes> expected =
             reply.isEmpty() ? std::nullopt : std::optional(*BuildRequestFrame(reply.toStdString()));
         QCOMPARE(hex(heard.reply), hex(expected));
     }
 
+private slots:
     void badCrcGetsNoReply() {
         Module m(ModuleConfig{}, 0);
         Bytes frame = request("01 03 00 00 00 01");

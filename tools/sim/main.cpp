@@ -53,6 +53,17 @@ private:
     void scheduleGarbage(Us now);
     Us nextWake(Us now) const;
     // One character's time on the line at these settings; 0 unless --line-time.
+    // What the master's characters take on the line: its own speed and stop bits, as it set the
+    // pseudo-terminal, whatever the module listens with (a frame at another speed is short noise
+    // to the module, not a long one).
+    LineSettings heardLine() const {
+        LineSettings heard = m_module.Line();
+        if (const auto master = m_port.Observed(); master && master->speed > 0) {
+            heard.baud = std::int32_t(master->speed);
+            heard.stopPosition = master->twoStopBits ? 2 : 0;
+        }
+        return heard;
+    }
     Us charUs(const LineSettings& line) const {
         return m_options.lineTime ? Us(BitsPerCharacter(line)) * 1000000 / Us(line.baud) : 0;
     }
@@ -247,7 +258,7 @@ bool Simulator::Run(int signalFd) {
                 // A pseudo-terminal hands a request over at once; a line takes its characters'
                 // time, and the silence that ends the frame starts after the last of them.
                 const Us at = nowUs();
-                m_lastRx = std::max(at, m_lastRx) + Us(m_rx.size() - before) * charUs(m_module.Line());
+                m_lastRx = std::max(at, m_lastRx) + Us(m_rx.size() - before) * charUs(heardLine());
             }
             // A line that never falls silent for longer than the longest frame is noise.
             if (m_rx.size() > kMaxRtuFrameBytes) {

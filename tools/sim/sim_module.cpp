@@ -64,7 +64,7 @@ bool Understands(const LineSettings& line, const ObservedLine& master) {
 Module::Module(const ModuleConfig& config, std::uint64_t nowMs)
     : m_station(config.station), m_line(config.line), m_sensorFault(config.sensorFault), m_steady(config.steady),
       m_ignoreRestart(config.ignoreRestart), m_temperature{config.temperature, config.temperature},
-      m_random(config.seed == 0 ? 1 : config.seed), m_refusedReads(config.refusedReads) {
+      m_random(config.seed == 0 ? 1 : config.seed), m_refusedReads(config.refusedReads), m_strictMap(config.strictMap) {
     slot(module::kRegStation) = config.station;
     slot(module::kRegBaud) = baudPosition(config.line.baud);
     slot(module::kRegSensorType) = 0x10; // K
@@ -206,6 +206,13 @@ Heard Module::read(const Bytes& frame) {
     // on registers the module has: the auto-find probe reads 0x0000 to 0x0004 in one go.
     if (last > 0xFFFF || !regs::FindRegister(std::uint16_t(start)) || !regs::FindRegister(std::uint16_t(last))) {
         return {exception(frame, Exception::IllegalAddress), "no register " + hex16(std::uint16_t(start))};
+    }
+    if (m_strictMap) {
+        for (std::uint32_t reg = start; reg <= last; ++reg) {
+            if (!regs::FindRegister(std::uint16_t(reg))) {
+                return {exception(frame, Exception::IllegalAddress), "no register " + hex16(std::uint16_t(reg))};
+            }
+        }
     }
     if (std::find(m_refusedReads.begin(), m_refusedReads.end(), std::pair{std::uint16_t(start), std::uint16_t(count)}) !=
         m_refusedReads.end()) {

@@ -77,6 +77,9 @@ struct ModuleConfig {
     // Reads of exactly these (first register, count) blocks are refused with an illegal address,
     // as a firmware does that serves only some runs of its map in one request.
     std::vector<std::pair<std::uint16_t, std::uint16_t>> refusedReads;
+    // A read that touches any address outside the map is refused with an illegal address, as
+    // many slaves do, instead of reading the gaps as 0.
+    bool strictMap = false;
     std::uint32_t seed = 1;     // for the drift of the temperatures
 };
 
@@ -154,6 +157,7 @@ private:
     std::optional<std::uint64_t> m_restartUntil;
     std::optional<std::uint64_t> m_nextAutoSend;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> m_refusedReads;
+    bool m_strictMap;
 };
 
 } // namespace tvk58::sim

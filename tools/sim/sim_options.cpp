@@ -87,6 +87,7 @@ enum Key : int {
     kIgnoreRestart,
     kRefuseRead,
     kLineTime,
+    kStrictMap,
     kVersion,
     kLang,
 };
@@ -123,6 +124,7 @@ std::string Usage(const std::string& program) {
                "  --silent           只听不发\n"
                "  --ignore-restart   回应重启码, 保持原来的线路和站地址\n"
                "  --refuse-read F:N  拒绝从 F 起读 N 个寄存器 (0x.. 或十进制); 可重复\n"
+               "  --strict-map       对任何涉及寄存器表以外地址的读取应答异常 02\n"
                "  -v, --verbose      在标准错误上以十六进制记录每个请求和应答\n"
                "  --lang zh|en       本文和消息的语言; 默认随区域设置\n"
                "  -h, --help         本文\n"
@@ -157,6 +159,7 @@ std::string Usage(const std::string& program) {
            "  --silent           hear everything, never send anything\n"
            "  --ignore-restart   echo the restart code, keep the old line and station\n"
            "  --refuse-read F:N  refuse the read of N registers from F (0x.. or decimal); repeatable\n"
+           "  --strict-map       refuse (exception 02) any read that touches an address outside the map\n"
            "  -v, --verbose      log every request and reply as hex on standard error\n"
            "  --lang zh|en       the language of this text and the messages; from the locale\n"
            "  -h, --help         this text\n"
@@ -188,6 +191,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
         {"refuse-read", required_argument, nullptr, kRefuseRead},
         {"line-time", no_argument, nullptr, kLineTime},
+        {"strict-map", no_argument, nullptr, kStrictMap},
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
@@ -245,6 +249,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kRefuseRead: ok = readBlock(arg, options.module.refusedReads); break;
         case kLineTime: options.lineTime = true; break;
         case kLang: ok = arg == "zh" || arg == "en"; break; // chosen already, before any text
+        case kStrictMap: options.module.strictMap = true; break;
         case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
         case kVersion: return Parsed::Version;
