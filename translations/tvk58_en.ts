@@ -731,6 +731,65 @@
         <source>实时曲线…</source>
         <translation>Trend…</translation>
     </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>选项…</source>
+        <translation>Options…</translation>
+    </message>
+    <message>
+        <source>连续 %1 次应答超时, 已停止, 未发送的 %2 个请求已取消</source>
+        <translation>%1 time-outs in a row: stopped, %2 requests not sent were dropped</translation>
+    </message>
+    <message>
+        <source>提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致(可先关闭串口, 用 &quot;自动查找&quot; 找出模块的串口和波特率); 站地址是否正确(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; 适配器的回波设置(监视框右键菜单 &quot;适配器回波&quot;)</source>
+        <translation>Hint: station %1 timed out %2 times in a row, check: speed and parity the same as the module&apos;s (close the port and &quot;Find&quot; finds the module&apos;s port and speed); the station address (0 works only with one module on the bus); RS-485 A/B swapped; termination; the adapter&apos;s echo setting (monitor context menu &quot;Adapter echo&quot;)</translation>
+    </message>
+    <message>
+        <source>已停止, 未发送的 %1 个请求已取消</source>
+        <translation>Stopped: %1 requests not sent were dropped</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmOptions</name>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>应答超时</source>
+        <translation>Reply time-out</translation>
+    </message>
+    <message>
+        <source>自动判断</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>有回波</source>
+        <translation>Echoes</translation>
+    </message>
+    <message>
+        <source>无回波</source>
+        <translation>No echo</translation>
+    </message>
+    <message>
+        <source>适配器回波</source>
+        <translation>Adapter echo</translation>
+    </message>
+    <message>
+        <source>监视框保留行数</source>
+        <translation>Monitor lines kept</translation>
+    </message>
+    <message>
+        <source>显示时间戳</source>
+        <translation>Show time stamps</translation>
+    </message>
+    <message>
+        <source>语言(重新启动后生效)</source>
+        <translation>Language (from the next start)</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmSplash</name>

@@ -33,7 +33,9 @@ class QTimer;
 namespace tvk58 {
 
 class frmDiagnostics;
+class frmOptions;
 class frmTrend;
+struct WindowOptions;
 class Lamp;
 class Monitor;
 
@@ -85,6 +87,12 @@ public:
     // 读取全部 (F5, or the monitor's menu): every value shown, hidden frames too in the advanced
     // view, read in the order of the frames, each as its read button reads it.
     void ReadAll();
+    // 停止 (Esc, or the monitor's menu): 读取全部, a profile being saved or loaded and a bus scan
+    // end after the request on the line; their requests not yet sent are dropped. They end so by
+    // themselves too after the time-outs in a row that bring the hint. The number dropped.
+    std::size_t Stop();
+    // Whether any of those runs still has requests waiting or on the line.
+    bool RunWaiting() const;
 
     // What the line did since the port opened or since 清零, fed by the pipeline.
     Diagnostics& CommDiagnostics() { return m_diagnostics; }
@@ -94,6 +102,18 @@ public:
     // The trend window 实时曲线 (F6, or the monitor's menu): made at its first opening.
     void ShowTrend();
     frmTrend* TrendWindow() const;
+    // 选项… (the monitor's menu): a dialog holding the reply time-out, the echo mode, the monitor's
+    // lines and times, and the language; applied and stored when it is accepted.
+    void ShowOptions();
+    frmOptions* OptionsWindow() const;
+    WindowOptions CurrentOptions() const;
+    void ApplyOptions(const WindowOptions& options);
+    void SetReplyWindowMs(int ms);
+    // The keys of the monitor's menu (F5, F6, F12) reach the window from another window too, and
+    // Esc closes that one.
+    void LendKeys(QWidget* window);
+    // Drops the requests of every run not yet sent; the number dropped.
+    std::size_t DropRuns();
     // The monitor's context menu as it would open at a point of the box, not yet shown.
     std::unique_ptr<QMenu> BuildMonitorMenu(const QPoint& at = {});
     // Whether each "发送: " and "接收: " line starts with its time; stored.
@@ -114,6 +134,8 @@ public:
     QStringList WatchedPortFolders() const;
 
 signals:
+    // 停止 was asked, or a run ended after time-outs in a row: whoever drives a run stops it.
+    void RunsStopped();
     // A measurement (TC, Module_T, RESDATA) shown as a number, from an answer or an automatic
     // frame; at: when its bytes came, on the tick clock.
     void ValueShown(std::uint16_t reg, double value, std::uint32_t at);
@@ -279,6 +301,7 @@ private:
     bool m_monitorTimestamps = false;
     QAction* m_actDiagnostics = nullptr;
     QAction* m_actReadAll = nullptr;
+    QAction* m_actStop = nullptr;
     // The rows of the register frames in the order of the frames: across, then down, the hidden
     // frames last.
     std::vector<const regs::RegisterRow*> m_frameRows;
@@ -286,6 +309,7 @@ private:
     QPointer<frmDiagnostics> m_frmDiagnostics;
     QAction* m_actTrend = nullptr;
     QPointer<frmTrend> m_frmTrend;
+    QPointer<frmOptions> m_frmOptions;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
     // and whether it opened then, with its identity while it did (gone with the device).

@@ -220,9 +220,22 @@ void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
             m_lastAnswered = m_current;
             m_lastAnsweredAt = m_currentSentAt;
         }
+        const bool endsRun = hint && k.request.source != RequestSource::Button && k.request.source != RequestSource::Poller;
         m_kept.push_back(std::move(k));
         if (m_kept.size() == 1) {
             m_keptSince = m_ticks();
+        }
+        if (endsRun) {
+            // A run that keeps timing out at one station would only time out again at each of
+            // its requests: it ends, under the hint.
+            const std::size_t dropped = DropRuns();
+            Kept note;
+            note.what = Kept::What::Note;
+            note.note = tr("连续 %1 次应答超时, 已停止, 未发送的 %2 个请求已取消")
+                            .arg(Diagnostics::kTimeOutsBeforeHint)
+                            .arg(dropped);
+            m_kept.push_back(std::move(note));
+            emit RunsStopped();
         }
         if (m_sayAutoSeen) {
             m_sayAutoSeen = false;
@@ -505,6 +518,16 @@ QString frmMain::SilenceLine(const Brought& brought) const {
 }
 
 QString frmMain::HintLine(std::uint8_t station) const {
+    // The likeliest cause first; the advanced view has the button that finds the speed, so it is
+    // named with it.
+    if (m_advanced) {
+        return tr("提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致"
+                  "(可先关闭串口, 用 \"自动查找\" 找出模块的串口和波特率); 站地址是否正确"
+                  "(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; "
+                  "适配器的回波设置(监视框右键菜单 \"适配器回波\")")
+            .arg(station)
+            .arg(Diagnostics::kTimeOutsBeforeHint);
+    }
     return tr("提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致; 站地址是否正确"
               "(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; "
               "适配器的回波设置(监视框右键菜单 \"适配器回波\")")

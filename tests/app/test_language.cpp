@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "frm_diagnostics.h"
 #include "frm_main.h"
+#include "frm_options.h"
 #include "frm_splash.h"
 #include "frm_trend.h"
 #include "message_box.h"
@@ -16,6 +17,9 @@
 #include "values.h"
 
 #include <QAbstractButton>
+#include <QMap>
+
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +94,14 @@ QStringList cutTexts(const QWidget* root) {
     return cut;
 }
 
+// The windows the main window opens for field work, each opened and returned.
+const QMap<QString, std::function<QWidget*(frmMain&)>>& ToolWindows() {
+    static const QMap<QString, std::function<QWidget*(frmMain&)>> windows = {
+        {"options", [](frmMain& w) -> QWidget* { w.ShowOptions(); return w.OptionsWindow(); }},
+    };
+    return windows;
+}
+
 } // namespace
 
 class TestLanguage : public QObject {
@@ -106,13 +118,16 @@ class TestLanguage : public QObject {
         std::unique_ptr<frmMain> main;
         std::unique_ptr<QWidget> own;
         QWidget* root = nullptr;
-        if (form == "main" || form == "advanced" || form == "trend") {
+        if (form == "main" || form == "advanced" || form == "trend" || ToolWindows().contains(form)) {
             main = window();
             main->SetAdvanced(form == "advanced");
             if (form == "trend") {
                 main->ShowTrend();
             }
             root = form == "trend" ? static_cast<QWidget*>(main->TrendWindow()) : main.get();
+            if (ToolWindows().contains(form)) {
+                root = ToolWindows()[form](*main);
+            }
         } else {
             own = form == "splash" ? std::unique_ptr<QWidget>(new frmSplash({}))
                                    : std::unique_ptr<QWidget>(new frmDiagnostics(model));
@@ -173,6 +188,9 @@ private slots:
             const char* language = english ? "en" : "zh";
             for (const char* form : {"main", "advanced", "splash", "diagnostics", "trend"}) {
                 QTest::addRow("%s %s", language, form) << form << english;
+            }
+            for (const QString& form : ToolWindows().keys()) {
+                QTest::addRow("%s %s", language, qPrintable(form)) << form << english;
             }
         }
     }
