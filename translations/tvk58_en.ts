@@ -253,6 +253,41 @@
     </message>
 </context>
 <context>
+    <name>tvk58::FrameMeaning</name>
+    <message>
+        <source>%1%2 = %3 (原始值 %4)</source>
+        <translation>%1%2 = %3 (raw %4)</translation>
+    </message>
+    <message>
+        <source>站 %1 读 %2 起 %3 个寄存器</source>
+        <translation>station %1 reads %3 registers from %2</translation>
+    </message>
+    <message>
+        <source>站 %1 写 %2</source>
+        <translation>station %1 writes %2</translation>
+    </message>
+    <message>
+        <source>异常 %1 %2 at %3</source>
+        <translation>exception %1 %2 at %3</translation>
+    </message>
+    <message>
+        <source>异常 %1 %2</source>
+        <translation>exception %1 %2</translation>
+    </message>
+    <message>
+        <source>模块的自动发送帧</source>
+        <translation>the module&apos;s automatic frame</translation>
+    </message>
+    <message>
+        <source>第 %1 个寄存器 = %2</source>
+        <translation>register %1 = %2</translation>
+    </message>
+    <message>
+        <source>站 %1 已写入 %2</source>
+        <translation>station %1 wrote %2</translation>
+    </message>
+</context>
+<context>
     <name>tvk58::Lamp</name>
     <message>
         <source>自动发送状态</source>
@@ -750,6 +785,30 @@
     <message>
         <source>已停止, 未发送的 %1 个请求已取消</source>
         <translation>Stopped: %1 requests not sent were dropped</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>Everything</translation>
+    </message>
+    <message>
+        <source>只显示发送</source>
+        <translation>Sent frames only</translation>
+    </message>
+    <message>
+        <source>只显示接收</source>
+        <translation>Received frames only</translation>
+    </message>
+    <message>
+        <source>只显示问题</source>
+        <translation>Problems only</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
     </message>
 </context>
 <context>

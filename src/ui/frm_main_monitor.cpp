@@ -53,17 +53,18 @@ void frmMain::WireMonitor() {
     connect(m_actTrend, &QAction::triggered, this, &frmMain::ShowTrend);
     m_actStop = keyedAction(this, tr("停止"), "actStop", Qt::Key_Escape);
     connect(m_actStop, &QAction::triggered, this, &frmMain::Stop);
+    WireToolbox();
 }
 
 QString frmMain::MonitorText() const { return m_monitor->Text(); }
 
-void frmMain::ShowMonitor(const QString& text) {
-    m_monitor->Append(text);
+void frmMain::ShowMonitor(const QString& text, Monitor::Kind kind) {
+    m_monitor->Append(text, kind);
     const QString error = m_monitor->TakeLogError();
     if (!error.isEmpty()) {
         // Said in the monitor, not in a box: this runs inside the poll, which a modal box must not
         // interrupt.
-        m_monitor->Append(tr("记录文件写入失败, 已停止记录: %1").arg(error));
+        m_monitor->Append(tr("记录文件写入失败, 已停止记录: %1").arg(error), Monitor::Kind::Problem);
     }
 }
 
@@ -85,7 +86,9 @@ std::unique_ptr<QMenu> frmMain::BuildMonitorMenu(const QPoint& at) {
     menu->addAction(m_actStop);
     menu->addAction(m_actDiagnostics);
     menu->addAction(m_actTrend);
+    menu->addAction(tr("寄存器读写…"), this, &frmMain::ShowRegisters);
     menu->addAction(tr("选项…"), this, &frmMain::ShowOptions);
+    AddToolboxEntries(menu.get());
 
     QMenu* echo = menu->addMenu(tr("适配器回波"));
     auto* group = new QActionGroup(echo);

@@ -2,11 +2,20 @@
 // and the keys that its other windows lend from it.
 #include "frm_main.h"
 
+#include "frame_meaning.h"
 #include "frm_options.h"
+#include "frm_registers.h"
 #include "monitor.h"
 #include "settings.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -25,6 +34,42 @@ void frmMain::LendKeys(QWidget* window) {
 }
 
 namespace {
+// A monitor line's tool tip: what the frame on it means.
+class MonitorTips : public QObject {
+public:
+    MonitorTips(frmMain& window, QPlainTextEdit* view) : QObject(view), m_window(window), m_view(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QTextCursor at = m_view->cursorForPosition(help->pos());
+        const QString meaning = m_window.MonitorLineMeaning(at.blockNumber(), at.positionInBlock());
+        if (meaning.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), meaning, m_view);
+        }
+        return true;
+    }
+
+private:
+    frmMain& m_window;
+    QPlainTextEdit* m_view;
+};
+
+Bytes bytesOfHex(const QString& line) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{2}( [0-9A-F]{2})*$"));
+    if (!hex.match(line).hasMatch()) {
+        return {};
+    }
+    Bytes bytes;
+    for (const QString& b : line.split(' ')) {
+        bytes.push_back(std::uint8_t(b.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
 // The runs 停止 ends: each a series of requests the engineer started with one action.
 constexpr RequestSource kRuns[] = {RequestSource::ReadAll, RequestSource::Profile, RequestSource::Scan};
 } // namespace
@@ -80,6 +125,104 @@ void frmMain::ApplyOptions(const WindowOptions& options) {
     SetMonitorTimestamps(options.timestamps);
     SaveSetting("Config", "Language", options.language == Language::English ? "en" : "zh");
 }
+
+void frmMain::WireToolbox() { m_txtMonitor->viewport()->installEventFilter(new MonitorTips(*this, m_txtMonitor)); }
+
+QString frmMain::MonitorLineMeaning(int block, int positionInBlock) const {
+    // The lines of the view up to the one at the place, newest last: a frame's bytes stand under
+    // its header, and an answer under the request that asked, as the pipeline shows them.
+    const QTextDocument* doc = m_txtMonitor->document();
+    QTextBlock b = doc->findBlockByNumber(block);
+    if (!b.isValid()) {
+        return {};
+    }
+    QStringList lines = b.text().left(positionInBlock).split(QChar::LineSeparator);
+    lines.last() += b.text().mid(positionInBlock).section(QChar::LineSeparator, 0, 0);
+    const Bytes frame = bytesOfHex(lines.last());
+    if (frame.empty()) {
+        return {};
+    }
+    const QString sent = tr("发送: ");
+    const QString received = tr("接收: ");
+    constexpr int kLinesBack = 64; // far enough for a request's answer with its notes between
+    for (QTextBlock p = b.previous(); p.isValid() && lines.size() < kLinesBack; p = p.previous()) {
+        lines = p.text().split(QChar::LineSeparator) + lines;
+    }
+    const qsizetype at = lines.size() - 1;
+    if (at < 1) {
+        return {};
+    }
+    if (lines[at - 1].endsWith(sent)) {
+        return FrameMeaning::OfRequest(frame);
+    }
+    if (!lines[at - 1].endsWith(received)) {
+        return {};
+    }
+    for (qsizetype i = at - 2; i >= 1; --i) {
+        if (lines[i - 1].endsWith(sent)) {
+            const Bytes request = bytesOfHex(lines[i]);
+            return FrameMeaning::Of(frame, request.empty() ? nullptr : &request);
+        }
+    }
+    return FrameMeaning::Of(frame);
+}
+
+void frmMain::AddToolboxEntries(QMenu* menu) {
+    QMenu* view = menu->addMenu(tr("显示"));
+    auto* group = new QActionGroup(view);
+    const struct {
+        Monitor::Filter filter;
+        QString text;
+    } filters[] = {{Monitor::Filter::All, tr("全部")},
+                   {Monitor::Filter::Requests, tr("只显示发送")},
+                   {Monitor::Filter::Answers, tr("只显示接收")},
+                   {Monitor::Filter::Problems, tr("只显示问题")}};
+    for (const auto& f : filters) {
+        QAction* action = view->addAction(f.text);
+        action->setCheckable(true);
+        action->setChecked(m_monitor->CurrentFilter() == f.filter);
+        group->addAction(action);
+        const Monitor::Filter filter = f.filter;
+        connect(action, &QAction::triggered, this, [this, filter] { m_monitor->SetFilter(filter); });
+    }
+    QAction* pause = menu->addAction(tr("暂停"));
+    pause->setCheckable(true);
+    pause->setChecked(m_monitor->Paused());
+    connect(pause, &QAction::toggled, this, [this](bool on) { m_monitor->SetPaused(on); });
+}
+
+frmRegisters* frmMain::RegistersWindow() const { return m_frmRegisters; }
+
+void frmMain::ShowRegisters() {
+    if (!m_frmRegisters) {
+        m_frmRegisters = new frmRegisters(*this, this);
+        LendKeys(m_frmRegisters);
+    }
+    m_frmRegisters->show();
+    m_frmRegisters->raise();
+    m_frmRegisters->activateWindow();
+}
+
+std::optional<std::uint8_t> frmMain::ToolStation() { return StationOrSay(); }
+
+Request frmMain::ToolRead(std::uint8_t station, std::uint16_t first, std::uint16_t count, RequestSource source) const {
+    if (const regs::RegisterRow* row = regs::FindRegister(first); row && count == 1) {
+        Request request = ReadRequest(station, *row, source);
+        request.kind = 0; // shown in the tool's table, not in the register's own box
+        return request;
+    }
+    // One or three registers have the shape of the module's automatic frames: once they have been
+    // seen, one more is read, and the tool shows the asked ones.
+    const bool widen = m_autoSeen && (count == 1 || count == 3) && first + count <= 0xFFFF;
+    const std::uint16_t asked = widen ? std::uint16_t(count + 1) : count;
+    Request request;
+    request.frame = AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(first >> 8), std::uint8_t(first),
+                                    std::uint8_t(asked >> 8), std::uint8_t(asked)});
+    request.source = source;
+    return request;
+}
+
+void frmMain::SendToolRequest(Request request) { SendRequest(std::move(request)); }
 
 frmOptions* frmMain::OptionsWindow() const { return m_frmOptions; }
 
