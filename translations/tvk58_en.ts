@@ -810,6 +810,10 @@
         <source>暂停</source>
         <translation>Pause</translation>
     </message>
+    <message>
+        <source>寄存器读写…</source>
+        <translation>Registers…</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmOptions</name>
@@ -848,6 +852,117 @@
     <message>
         <source>语言(重新启动后生效)</source>
         <translation>Language (from the next start)</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmRegisters</name>
+    <message>
+        <source>寄存器读写</source>
+        <translation>Registers</translation>
+    </message>
+    <message>
+        <source>读寄存器</source>
+        <translation>Read registers</translation>
+    </message>
+    <message>
+        <source>十进制, 或 0x 开头的十六进制</source>
+        <translation>Decimal, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>起始地址</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>无符号</source>
+        <translation>Unsigned</translation>
+    </message>
+    <message>
+        <source>有符号</source>
+        <translation>Signed</translation>
+    </message>
+    <message>
+        <source>十分之一</source>
+        <translation>Tenths</translation>
+    </message>
+    <message>
+        <source>写寄存器</source>
+        <translation>Write a register</translation>
+    </message>
+    <message>
+        <source>-32768~65535, 或 0x 开头的十六进制</source>
+        <translation>-32768 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>发送帧</source>
+        <translation>Send a frame</translation>
+    </message>
+    <message>
+        <source>按原样发送(不加校验码)</source>
+        <translation>As typed (no CRC added)</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>起始地址应为 0~65535 的整数, 或 0x 开头的十六进制</source>
+        <translation>The first address is a whole number from 0 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>地址应为 0~65535 的整数, 或 0x 开头的十六进制</source>
+        <translation>The address is a whole number from 0 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>值应为 -32768~65535 的整数, 或 0x 开头的十六进制</source>
+        <translation>The value is a whole number from -32768 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>请输入十六进制字节, 如 01 03 00 00 00 01 (最多 256 字节)</source>
+        <translation>Type hex bytes, such as 01 03 00 00 00 01 (256 bytes at most)</translation>
+    </message>
+    <message>
+        <source>已收到应答</source>
+        <translation>Answered</translation>
+    </message>
+    <message>
+        <source>写入值不符</source>
+        <translation>Written value not taken</translation>
+    </message>
+    <message>
+        <source>应答超时</source>
+        <translation>Time-out</translation>
+    </message>
+    <message>
+        <source>已读取 %1 个寄存器</source>
+        <translation>%1 registers read</translation>
     </message>
 </context>
 <context>

@@ -222,7 +222,16 @@ Request frmMain::ToolRead(std::uint8_t station, std::uint16_t first, std::uint16
     return request;
 }
 
-void frmMain::SendToolRequest(Request request) { SendRequest(std::move(request)); }
+void frmMain::SendToolRequest(Request request) {
+    // A write's echo and its answer are the same bytes: while nothing has told whether the
+    // adapter echoes, a read of the register goes first to find out, as a set button's does.
+    if (request.write && request.frame.size() >= 6 && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes() &&
+        m_oComm->PortOpen()) {
+        const std::uint16_t reg = std::uint16_t(request.frame[2] << 8 | request.frame[3]);
+        m_requests.Push(ToolRead(request.frame[0], reg, 1, request.source));
+    }
+    SendRequest(std::move(request));
+}
 
 frmOptions* frmMain::OptionsWindow() const { return m_frmOptions; }
 

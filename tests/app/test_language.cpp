@@ -7,6 +7,7 @@
 #include "frm_diagnostics.h"
 #include "frm_main.h"
 #include "frm_options.h"
+#include "frm_registers.h"
 #include "frm_splash.h"
 #include "frm_trend.h"
 #include "message_box.h"
@@ -98,6 +99,7 @@ QStringList cutTexts(const QWidget* root) {
 const QMap<QString, std::function<QWidget*(frmMain&)>>& ToolWindows() {
     static const QMap<QString, std::function<QWidget*(frmMain&)>> windows = {
         {"options", [](frmMain& w) -> QWidget* { w.ShowOptions(); return w.OptionsWindow(); }},
+        {"registers", [](frmMain& w) -> QWidget* { w.ShowRegisters(); return w.RegistersWindow(); }},
     };
     return windows;
 }
