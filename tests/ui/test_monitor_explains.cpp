@@ -7,8 +7,7 @@
 #include "pty_master.h"
 #include "sim_pace.h"
 #include "window_controls.h"
-#include "window_fixture.h"
-#include "window_poll.h"
+#include "toolbox_fixture.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -19,21 +18,8 @@
 using namespace tvk58;
 using namespace tvk58::test;
 
-class TestMonitorExplains : public QObject, WindowFixture {
+class TestMonitorExplains : public QObject, ToolboxFixture {
     Q_OBJECT
-
-    std::unique_ptr<LineSim> sim;
-
-    int count(const QString& head) const { return int(w->MonitorText().count(head)); }
-    bool pollUntil(const std::function<bool()>& done) { return PollWindowUntil(*w, *layer, 1, now, done, 400); }
-    bool onModule() {
-        sim = std::make_unique<LineSim>();
-        if (!sim->start({"--steady", "--station", "7", "--temperature", "23.5"})) {
-            return false;
-        }
-        openWindow(sim->path(), {"9600", 0, "7"});
-        return w->oComm().PortOpen();
-    }
     void click(const char* button) {
         const int answers = count("接收: ");
         QTest::mouseClick(ControlOf<QPushButton>(*w, button), Qt::LeftButton);
@@ -58,11 +44,7 @@ class TestMonitorExplains : public QObject, WindowFixture {
 
 private slots:
     void initTestCase() { HookWindow(); }
-    void cleanup() {
-        closeWindow();
-        sim.reset();
-        ClearHooked();
-    }
+    void cleanup() { closeAll(); }
 
     // The answers the window got, explained by the request above them.
     void answersAreExplained_data() {
@@ -121,13 +103,9 @@ private slots:
         QVERIFY(pollUntil([&] { return count("应答超时(") == 1 && !w->Timer1()->isActive(); }));
         const QString all = w->MonitorText();
         const std::unique_ptr<QMenu> menu = w->BuildMonitorMenu();
-        QMenu* view = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (a->menu() && a->text() == "显示") {
-                view = a->menu();
-            }
-        }
-        QVERIFY(view);
+        QAction* viewEntry = menuEntry(*menu, "显示");
+        QVERIFY(viewEntry && viewEntry->menu());
+        QMenu* view = viewEntry->menu();
         const auto choose = [&](const QString& text) {
             for (QAction* a : view->actions()) {
                 if (a->text() == text) {
@@ -161,12 +139,7 @@ private slots:
         QVERIFY(onModule());
         click("Command20");
         const std::unique_ptr<QMenu> menu = w->BuildMonitorMenu();
-        QAction* pause = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (a->text() == "暂停") {
-                pause = a;
-            }
-        }
+        QAction* pause = menuEntry(*menu, "暂停");
         QVERIFY(pause && pause->isCheckable());
         pause->setChecked(true);
         const QString before = w->MonitorView().ShownText();

@@ -7,7 +7,7 @@
 #include "frm_trend.h"
 #include "pty_master.h"
 #include "window_controls.h"
-#include "window_fixture.h"
+#include "toolbox_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 using namespace tvk58;
 using namespace tvk58::test;
 
-class TestOptions : public QObject, WindowFixture {
+class TestOptions : public QObject, ToolboxFixture {
     Q_OBJECT
 
     void activate(QWidget* window) {
@@ -76,12 +76,7 @@ private slots:
         openWindow(module.path(), {"9600", 0, "7"}, false);
         {
             const std::unique_ptr<QMenu> menu = w->BuildMonitorMenu();
-            QAction* entry = nullptr;
-            for (QAction* a : menu->actions()) {
-                if (a->text() == "选项…") {
-                    entry = a;
-                }
-            }
+            QAction* entry = menuEntry(*menu, "选项…");
             QVERIFY(entry);
             entry->trigger();
         }

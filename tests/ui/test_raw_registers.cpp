@@ -7,8 +7,7 @@
 #include "raw_text.h"
 #include "sim_pace.h"
 #include "window_controls.h"
-#include "window_fixture.h"
-#include "window_poll.h"
+#include "toolbox_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,23 +19,18 @@
 using namespace tvk58;
 using namespace tvk58::test;
 
-class TestRawRegisters : public QObject, WindowFixture {
+class TestRawRegisters : public QObject, ToolboxFixture {
     Q_OBJECT
 
-    std::unique_ptr<LineSim> sim;
     frmRegisters* tool = nullptr;
 
-    int count(const QString& head) const { return int(w->MonitorText().count(head)); }
-    bool pollUntil(const std::function<bool()>& done) { return PollWindowUntil(*w, *layer, 1, now, done, 400); }
-    bool onModule() {
-        sim = std::make_unique<LineSim>();
-        if (!sim->start({"--steady", "--station", "7", "--temperature", "23.5"})) {
+    bool onTool() {
+        if (!onModule()) {
             return false;
         }
-        openWindow(sim->path(), {"9600", 0, "7"});
         w->ShowRegisters();
         tool = w->RegistersWindow();
-        return w->oComm().PortOpen() && tool;
+        return tool;
     }
     template <class T> T* part(const char* name) const { return tool->findChild<T*>(name); }
     // Clicks the tool's button and waits for what the line brings to be shown.
@@ -56,15 +50,11 @@ class TestRawRegisters : public QObject, WindowFixture {
 
 private slots:
     void initTestCase() { HookWindow(); }
-    void cleanup() {
-        closeWindow();
-        sim.reset();
-        ClearHooked();
-    }
+    void cleanup() { closeAll(); }
 
     // Four registers from 0: each with its address, name and four readings.
     void readsARun() {
-        QVERIFY(onModule());
+        QVERIFY(onTool());
         part<QLineEdit>("txtAddress")->setText("0x0000");
         part<QSpinBox>("txtCount")->setValue(4);
         QVERIFY(press("cmdRead", "接收: "));
@@ -86,7 +76,7 @@ private slots:
 
     // Written, then read back: the module holds it.
     void writesOne() {
-        QVERIFY(onModule());
+        QVERIFY(onTool());
         part<QLineEdit>("txtWriteAddress")->setText("4");
         part<QLineEdit>("txtWriteValue")->setText("-15");
         // While the adapter's echo is not known, a read of the register goes first.
@@ -119,7 +109,7 @@ private slots:
         QFETCH(bool, asTyped);
         QFETCH(QString, sent);
         QFETCH(QString, shown);
-        QVERIFY(onModule());
+        QVERIFY(onTool());
         w->SetReplyWindowMs(200);
         part<QLineEdit>("txtFrame")->setText(typed);
         part<QCheckBox>("chkAsTyped")->setChecked(asTyped);
@@ -143,7 +133,7 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(QString, text);
         QFETCH(QByteArray, button);
-        QVERIFY(onModule());
+        QVERIFY(onTool());
         part<QLineEdit>("txtWriteAddress")->setText("4");
         part<QLineEdit>("txtWriteValue")->setText("1");
         part<QLineEdit>(field.constData())->setText(text);

@@ -6,8 +6,7 @@
 #include "pty_master.h"
 #include "sim_pace.h"
 #include "window_controls.h"
-#include "window_fixture.h"
-#include "window_poll.h"
+#include "toolbox_fixture.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -17,29 +16,12 @@
 using namespace tvk58;
 using namespace tvk58::test;
 
-class TestStop : public QObject, WindowFixture {
+class TestStop : public QObject, ToolboxFixture {
     Q_OBJECT
-
-    std::unique_ptr<LineSim> sim;
-
-    int count(const QString& head) const { return int(w->MonitorText().count(head)); }
-    bool pollUntil(const std::function<bool()>& done) { return PollWindowUntil(*w, *layer, 1, now, done, 400); }
-    QAction* menuEntry(QMenu& menu, const QString& text) {
-        for (QAction* a : menu.actions()) {
-            if (a->text() == text) {
-                return a;
-            }
-        }
-        return nullptr;
-    }
 
 private slots:
     void initTestCase() { HookWindow(); }
-    void cleanup() {
-        closeWindow();
-        sim.reset();
-        ClearHooked();
-    }
+    void cleanup() { closeAll(); }
 
     // Stopped while it reads: the request on the line has its answer, nothing more goes out.
     void stopEndsReadAll_data() {
@@ -49,10 +31,7 @@ private slots:
     }
     void stopEndsReadAll() {
         QFETCH(bool, byKey);
-        sim = std::make_unique<LineSim>();
-        QVERIFY(sim->start({"--steady", "--station", "7"}));
-        openWindow(sim->path(), {"9600", 0, "7"});
-        QVERIFY(w->oComm().PortOpen());
+        QVERIFY(onModule());
         w->ReadAll();
         QVERIFY(pollUntil([&] { return count("接收: ") >= 2; }));
         QVERIFY(w->RunWaiting());
