@@ -51,9 +51,7 @@ private slots:
         QCOMPARE(w->QueuedRequests(), std::size_t(0));
         QVERIFY(pollUntil([&] { return !w->Exchange().Waiting() && !w->Timer1()->isActive() && count("接收: ") == count("发送: "); }));
         // Nothing after the one that was on the line.
-        for (int i = 0; i < 10; ++i) {
-            pollUntil([] { return false; });
-        }
+        PollWindowUntil(*w, *layer, 1, now, [] { return false; }, 60); // 3 s more of the line
         QVERIFY(count("发送: ") <= sentBefore + 1);
         QCOMPARE(count("接收: "), count("发送: "));
         QVERIFY(w->MonitorText().contains(QRegularExpression("已停止, 未发送的 \\d+ 个请求已取消")));
@@ -79,9 +77,7 @@ private slots:
         w->ReadAll();
         QVERIFY2(pollUntil([&] { return count("应答超时(") == 3 && !w->Timer1()->isActive() && w->MonitorText().contains("已停止"); }), qPrintable(w->MonitorText()));
         QCOMPARE(w->QueuedRequests(), std::size_t(0));
-        for (int i = 0; i < 10; ++i) {
-            pollUntil([] { return false; });
-        }
+        PollWindowUntil(*w, *layer, 1, now, [] { return false; }, 60); // 3 s more of the line
         QCOMPARE(count("发送: "), 3);
         const QStringList lines = w->MonitorText().split("\r\n");
         const qsizetype hint = lines.indexOf(QRegularExpression("^提示: 站地址 7 连续 3 次应答超时.*"));
