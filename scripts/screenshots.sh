@@ -5,7 +5,8 @@
 # module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
 # Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png,
 # docs/unplugged.png, docs/busy.png, after a few minutes of the trend window docs/trend.png, and
-# last docs/main-en.png: the English window (--lang en) after the same reads.
+# docs/registers.png (寄存器读写) and docs/options.png (选项…), and last docs/main-en.png: the English
+# window (--lang en) after the same reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -112,6 +113,30 @@ xdotool key --window "$win" F6
 sleep "${TREND_SECONDS:-180}"
 trend=$(xdotool search --name "实时曲线" | head -1)
 import -window "$trend" "$out/trend.png"
+kill "$app"; wait "$app" 2>/dev/null || true
+
+# The raw register tool 寄存器读写 and the options dialog 选项…, from the monitor's context menu
+# (the entries counted from its end), after reading every value from the simulated module.
+grep -q '^Language=' "$home/tvk58/tvk58.conf" || printf 'Language=zh\n' >>"$home/tvk58/tvk58.conf"
+TVK58_PORTS= "$build/src/app/tvk58" --demo &
+app=$!
+sleep 3.5
+place "TVK58 调试软件"
+readAll
+menuEntry() {  # right-click the monitor, then the entry $1 places up from the menu's end
+    xdotool mousemove $((X + (240 + 5025) / 15)) $((Y + (6840 + 800) / 15)) click 3; sleep 0.5
+    for _ in $(seq "$1"); do xdotool key Up; done
+    xdotool key Return; sleep 1
+}
+menuEntry 5
+xdotool key ctrl+a type "0"; xdotool key Tab ctrl+a type "8"; xdotool key Tab space
+sleep 2
+registers=$(xdotool search --name "寄存器读写" | head -1)
+import -window "$registers" "$out/registers.png"
+xdotool key Escape; sleep 0.5
+menuEntry 4
+options=$(xdotool search --name "^选项$" | head -1)
+import -window "$options" "$out/options.png"
 kill "$app"; wait "$app" 2>/dev/null || true
 
 # The window in English, read from the simulated module like the Chinese one.

@@ -253,6 +253,41 @@
     </message>
 </context>
 <context>
+    <name>tvk58::FrameMeaning</name>
+    <message>
+        <source>%1%2 = %3 (原始值 %4)</source>
+        <translation>%1%2 = %3 (raw %4)</translation>
+    </message>
+    <message>
+        <source>站 %1 读 %2 起 %3 个寄存器</source>
+        <translation>station %1 reads %3 registers from %2</translation>
+    </message>
+    <message>
+        <source>站 %1 写 %2</source>
+        <translation>station %1 writes %2</translation>
+    </message>
+    <message>
+        <source>异常 %1 %2 at %3</source>
+        <translation>exception %1 %2 at %3</translation>
+    </message>
+    <message>
+        <source>异常 %1 %2</source>
+        <translation>exception %1 %2</translation>
+    </message>
+    <message>
+        <source>模块的自动发送帧</source>
+        <translation>the module&apos;s automatic frame</translation>
+    </message>
+    <message>
+        <source>第 %1 个寄存器 = %2</source>
+        <translation>register %1 = %2</translation>
+    </message>
+    <message>
+        <source>站 %1 已写入 %2</source>
+        <translation>station %1 wrote %2</translation>
+    </message>
+</context>
+<context>
     <name>tvk58::Lamp</name>
     <message>
         <source>自动发送状态</source>
@@ -730,6 +765,204 @@
     <message>
         <source>实时曲线…</source>
         <translation>Trend…</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>选项…</source>
+        <translation>Options…</translation>
+    </message>
+    <message>
+        <source>连续 %1 次应答超时, 已停止, 未发送的 %2 个请求已取消</source>
+        <translation>%1 time-outs in a row: stopped, %2 requests not sent were dropped</translation>
+    </message>
+    <message>
+        <source>提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致(可先关闭串口, 用 &quot;自动查找&quot; 找出模块的串口和波特率); 站地址是否正确(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; 适配器的回波设置(监视框右键菜单 &quot;适配器回波&quot;)</source>
+        <translation>Hint: station %1 timed out %2 times in a row, check: speed and parity the same as the module&apos;s (close the port and &quot;Find&quot; finds the module&apos;s port and speed); the station address (0 works only with one module on the bus); RS-485 A/B swapped; termination; the adapter&apos;s echo setting (monitor context menu &quot;Adapter echo&quot;)</translation>
+    </message>
+    <message>
+        <source>已停止, 未发送的 %1 个请求已取消</source>
+        <translation>Stopped: %1 requests not sent were dropped</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>Everything</translation>
+    </message>
+    <message>
+        <source>只显示发送</source>
+        <translation>Sent frames only</translation>
+    </message>
+    <message>
+        <source>只显示接收</source>
+        <translation>Received frames only</translation>
+    </message>
+    <message>
+        <source>只显示问题</source>
+        <translation>Problems only</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>寄存器读写…</source>
+        <translation>Registers…</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmOptions</name>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>应答超时</source>
+        <translation>Reply time-out</translation>
+    </message>
+    <message>
+        <source>自动判断</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>有回波</source>
+        <translation>Echoes</translation>
+    </message>
+    <message>
+        <source>无回波</source>
+        <translation>No echo</translation>
+    </message>
+    <message>
+        <source>适配器回波</source>
+        <translation>Adapter echo</translation>
+    </message>
+    <message>
+        <source>监视框保留行数</source>
+        <translation>Monitor lines kept</translation>
+    </message>
+    <message>
+        <source>显示时间戳</source>
+        <translation>Show time stamps</translation>
+    </message>
+    <message>
+        <source>语言(重新启动后生效)</source>
+        <translation>Language (from the next start)</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmRegisters</name>
+    <message>
+        <source>寄存器读写</source>
+        <translation>Registers</translation>
+    </message>
+    <message>
+        <source>读寄存器</source>
+        <translation>Read registers</translation>
+    </message>
+    <message>
+        <source>十进制, 或 0x 开头的十六进制</source>
+        <translation>Decimal, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>起始地址</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>无符号</source>
+        <translation>Unsigned</translation>
+    </message>
+    <message>
+        <source>有符号</source>
+        <translation>Signed</translation>
+    </message>
+    <message>
+        <source>十分之一</source>
+        <translation>Tenths</translation>
+    </message>
+    <message>
+        <source>写寄存器</source>
+        <translation>Write a register</translation>
+    </message>
+    <message>
+        <source>-32768~65535, 或 0x 开头的十六进制</source>
+        <translation>-32768 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>发送帧</source>
+        <translation>Send a frame</translation>
+    </message>
+    <message>
+        <source>按原样发送(不加校验码)</source>
+        <translation>As typed (no CRC added)</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>起始地址应为 0~65535 的整数, 或 0x 开头的十六进制</source>
+        <translation>The first address is a whole number from 0 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>地址应为 0~65535 的整数, 或 0x 开头的十六进制</source>
+        <translation>The address is a whole number from 0 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>值应为 -32768~65535 的整数, 或 0x 开头的十六进制</source>
+        <translation>The value is a whole number from -32768 to 65535, or hex after 0x</translation>
+    </message>
+    <message>
+        <source>请输入十六进制字节, 如 01 03 00 00 00 01 (最多 256 字节)</source>
+        <translation>Type hex bytes, such as 01 03 00 00 00 01 (256 bytes at most)</translation>
+    </message>
+    <message>
+        <source>已收到应答</source>
+        <translation>Answered</translation>
+    </message>
+    <message>
+        <source>写入值不符</source>
+        <translation>Written value not taken</translation>
+    </message>
+    <message>
+        <source>应答超时</source>
+        <translation>Time-out</translation>
+    </message>
+    <message>
+        <source>已读取 %1 个寄存器</source>
+        <translation>%1 registers read</translation>
     </message>
 </context>
 <context>

@@ -15,8 +15,9 @@
 
 namespace tvk58 {
 
-// Who asked: a button the engineer pressed, 读取全部, or a poller that reads on its own.
-enum class RequestSource : std::uint8_t { Button, ReadAll, Poller };
+// Who asked: a button the engineer pressed, 读取全部, or a poller that reads on its own; a profile
+// being saved or loaded, a bus scan, the raw register tool.
+enum class RequestSource : std::uint8_t { Button, ReadAll, Poller, Profile, Scan, Raw };
 
 struct Request {
     Bytes frame;           // CRC included

@@ -16,8 +16,8 @@ std::string number(const std::optional<double>& v) {
 } // namespace
 
 const QStringList& TrendCsv::Header() {
-    static const QStringList header = {"time", "temperature_c", "module_temperature_c",
-                                       "resistance"};
+    // The field names of the command line's watch, so that one tool reads both files.
+    static const QStringList header = {"time", "temperature", "module-temperature", "resistance"};
     return header;
 }
 

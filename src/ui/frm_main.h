@@ -8,6 +8,7 @@
 #include "codec.h"
 #include "diagnostics.h"
 #include "line_exchange.h"
+#include "monitor.h"
 #include "register_table.h"
 #include "request_queue.h"
 #include "sio.h"
@@ -33,9 +34,11 @@ class QTimer;
 namespace tvk58 {
 
 class frmDiagnostics;
+class frmOptions;
+class frmRegisters;
 class frmTrend;
+struct WindowOptions;
 class Lamp;
-class Monitor;
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -52,8 +55,12 @@ public:
     bool AllowMonitor() const { return m_AllowMonitor; }
     // The monitor's whole text, line breaks as CR LF.
     QString MonitorText() const;
-    // Appends a text and a line break to the monitor.
-    void ShowMonitor(const QString& text);
+    // Appends a text and a line break to the monitor; kind: what the monitor's filter sees in it.
+    void ShowMonitor(const QString& text, Monitor::Kind kind = Monitor::Kind::Note);
+    // The monitor's view: a filter of its lines, a pause; the text keeps every line.
+    Monitor& MonitorView() { return *m_monitor; }
+    // The tool tip of a line of the monitor's view: what the frame on it means; empty for none.
+    QString MonitorLineMeaning(int block, int positionInBlock) const;
 
     // The window's text for the caption: name, the maker's address in capitals, version.
     static QString Caption();
@@ -85,6 +92,12 @@ public:
     // 读取全部 (F5, or the monitor's menu): every value shown, hidden frames too in the advanced
     // view, read in the order of the frames, each as its read button reads it.
     void ReadAll();
+    // 停止 (Esc, or the monitor's menu): 读取全部, a profile being saved or loaded and a bus scan
+    // end after the request on the line; their requests not yet sent are dropped. They end so by
+    // themselves too after the time-outs in a row that bring the hint. The number dropped.
+    std::size_t Stop();
+    // Whether any of those runs still has requests waiting or on the line.
+    bool RunWaiting() const;
 
     // What the line did since the port opened or since 清零, fed by the pipeline.
     Diagnostics& CommDiagnostics() { return m_diagnostics; }
@@ -94,6 +107,31 @@ public:
     // The trend window 实时曲线 (F6, or the monitor's menu): made at its first opening.
     void ShowTrend();
     frmTrend* TrendWindow() const;
+    // 选项… (the monitor's menu): a dialog holding the reply time-out, the echo mode, the monitor's
+    // lines and times, and the language; applied and stored when it is accepted.
+    void ShowOptions();
+    frmOptions* OptionsWindow() const;
+    WindowOptions CurrentOptions() const;
+    void ApplyOptions(const WindowOptions& options);
+    void SetReplyWindowMs(int ms);
+    // 寄存器读写… (the monitor's menu): the raw register tool, made at its first opening.
+    void ShowRegisters();
+    frmRegisters* RegistersWindow() const;
+    // For the window's tools: the station of Slaveaddr (nullopt after the box that says why not);
+    // a read of count registers from first in a shape no automatic frame has once they have been
+    // seen (the asked ones then start at the request's index); a request sent through the queue
+    // like a button's, refused with the button's box while the port is closed.
+    std::optional<std::uint8_t> ToolStation();
+    Request ToolRead(std::uint8_t station, std::uint16_t first, std::uint16_t count, RequestSource source) const;
+    void SendToolRequest(Request request);
+    // The keys of the monitor's menu (F5, F6, F12) reach the window from another window too, and
+    // Esc closes that one.
+    void LendKeys(QWidget* window);
+    // Drops the requests of every run not yet sent; the number dropped.
+    std::size_t DropRuns();
+    // The monitor's menu entries of the toolbox: the view's filter, 暂停; and the line tool tips.
+    void AddToolboxEntries(QMenu* menu);
+    void WireToolbox();
     // The monitor's context menu as it would open at a point of the box, not yet shown.
     std::unique_ptr<QMenu> BuildMonitorMenu(const QPoint& at = {});
     // Whether each "发送: " and "接收: " line starts with its time; stored.
@@ -114,6 +152,11 @@ public:
     QStringList WatchedPortFolders() const;
 
 signals:
+    // 停止 was asked, or a run ended after time-outs in a row: whoever drives a run stops it.
+    void RunsStopped();
+    // What the line brought for a request, as the monitor shows it: its answer, an exception, a
+    // time-out, a wrong value.
+    void LineShown(const tvk58::Request& request, const tvk58::LineEvent& event);
     // A measurement (TC, Module_T, RESDATA) shown as a number, from an answer or an automatic
     // frame; at: when its bytes came, on the tick clock.
     void ValueShown(std::uint16_t reg, double value, std::uint32_t at);
@@ -240,6 +283,7 @@ private:
         std::uint32_t at = 0; // when its last bytes came, when the reply window ended, when sent
         bool hint = false;    // a time-out that makes the run at one station long enough for a hint
         bool ambiguous = false; // one of two frames of the awaited shape: shown, never decoded
+        bool problem = false;   // a note the monitor's filter counts among the problems
         QString note;
     };
     TickSource m_ticks;
@@ -292,6 +336,7 @@ private:
     bool m_monitorTimestamps = false;
     QAction* m_actDiagnostics = nullptr;
     QAction* m_actReadAll = nullptr;
+    QAction* m_actStop = nullptr;
     // The rows of the register frames in the order of the frames: across, then down, the hidden
     // frames last.
     std::vector<const regs::RegisterRow*> m_frameRows;
@@ -299,6 +344,8 @@ private:
     QPointer<frmDiagnostics> m_frmDiagnostics;
     QAction* m_actTrend = nullptr;
     QPointer<frmTrend> m_frmTrend;
+    QPointer<frmOptions> m_frmOptions;
+    QPointer<frmRegisters> m_frmRegisters;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
     // and whether it opened then, with its identity while it did (gone with the device).

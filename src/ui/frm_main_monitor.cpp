@@ -51,17 +51,20 @@ void frmMain::WireMonitor() {
     connect(m_actReadAll, &QAction::triggered, this, &frmMain::ReadAll);
     m_actTrend = keyedAction(this, tr("实时曲线…"), "actTrend", Qt::Key_F6);
     connect(m_actTrend, &QAction::triggered, this, &frmMain::ShowTrend);
+    m_actStop = keyedAction(this, tr("停止"), "actStop", Qt::Key_Escape);
+    connect(m_actStop, &QAction::triggered, this, &frmMain::Stop);
+    WireToolbox();
 }
 
 QString frmMain::MonitorText() const { return m_monitor->Text(); }
 
-void frmMain::ShowMonitor(const QString& text) {
-    m_monitor->Append(text);
+void frmMain::ShowMonitor(const QString& text, Monitor::Kind kind) {
+    m_monitor->Append(text, kind);
     const QString error = m_monitor->TakeLogError();
     if (!error.isEmpty()) {
         // Said in the monitor, not in a box: this runs inside the poll, which a modal box must not
         // interrupt.
-        m_monitor->Append(tr("记录文件写入失败, 已停止记录: %1").arg(error));
+        m_monitor->Append(tr("记录文件写入失败, 已停止记录: %1").arg(error), Monitor::Kind::Problem);
     }
 }
 
@@ -79,8 +82,13 @@ std::unique_ptr<QMenu> frmMain::BuildMonitorMenu(const QPoint& at) {
     connect(log, &QAction::toggled, this, &frmMain::SetMonitorLog);
     menu->addSeparator();
     menu->addAction(m_actReadAll);
+    m_actStop->setEnabled(RunWaiting());
+    menu->addAction(m_actStop);
     menu->addAction(m_actDiagnostics);
     menu->addAction(m_actTrend);
+    menu->addAction(tr("寄存器读写…"), this, &frmMain::ShowRegisters);
+    menu->addAction(tr("选项…"), this, &frmMain::ShowOptions);
+    AddToolboxEntries(menu.get());
 
     QMenu* echo = menu->addMenu(tr("适配器回波"));
     auto* group = new QActionGroup(echo);
@@ -146,6 +154,7 @@ frmDiagnostics* frmMain::DiagnosticsWindow() const { return m_frmDiagnostics; }
 void frmMain::ShowDiagnostics() {
     if (!m_frmDiagnostics) {
         m_frmDiagnostics = new frmDiagnostics(m_diagnostics, this);
+        LendKeys(m_frmDiagnostics);
     }
     m_frmDiagnostics->show();
     m_frmDiagnostics->raise();
@@ -157,6 +166,7 @@ frmTrend* frmMain::TrendWindow() const { return m_frmTrend; }
 void frmMain::ShowTrend() {
     if (!m_frmTrend) {
         m_frmTrend = new frmTrend(*this, m_ticks, this);
+        LendKeys(m_frmTrend);
     }
     m_frmTrend->show();
     m_frmTrend->raise();

@@ -228,9 +228,23 @@ void frmMain::Keep(std::vector<LineEvent> events, std::uint32_t at) {
             m_burst.push_back({m_current, at});
             m_burstLast = at;
         }
+        const bool endsRun = hint && k.request.source != RequestSource::Button && k.request.source != RequestSource::Poller;
         m_kept.push_back(std::move(k));
         if (m_kept.size() == 1) {
             m_keptSince = m_ticks();
+        }
+        if (endsRun) {
+            // A run that keeps timing out at one station would only time out again at each of
+            // its requests: it ends, under the hint.
+            const std::size_t dropped = DropRuns();
+            Kept note;
+            note.what = Kept::What::Note;
+            note.problem = true;
+            note.note = tr("连续 %1 次应答超时, 已停止, 未发送的 %2 个请求已取消")
+                            .arg(Diagnostics::kTimeOutsBeforeHint)
+                            .arg(dropped);
+            m_kept.push_back(std::move(note));
+            emit RunsStopped();
         }
         if (m_sayAutoSeen) {
             m_sayAutoSeen = false;
@@ -371,7 +385,8 @@ void frmMain::ProcessReply() {
     if (m_oComm->DroppedBytes() > m_droppedReported) {
         // A flooded line: the bytes beyond the buffer are gone, and the engineer sees why.
         if (m_AllowMonitor) {
-            ShowMonitor(tr("接收缓冲区溢出, 丢弃 %1 字节").arg(m_oComm->DroppedBytes() - m_droppedReported));
+            ShowMonitor(tr("接收缓冲区溢出, 丢弃 %1 字节").arg(m_oComm->DroppedBytes() - m_droppedReported),
+                        Monitor::Kind::Problem);
         }
         m_droppedReported = m_oComm->DroppedBytes();
     }
@@ -390,10 +405,10 @@ void frmMain::ShowKept() {
 void frmMain::ShowKeptLine(const Kept& kept) {
     switch (kept.what) {
     case Kept::What::Sent:
-        ShowMonitor(FrameHeader(tr("发送: "), kept.at) + "\r\n" + hexText(kept.request.frame));
+        ShowMonitor(FrameHeader(tr("发送: "), kept.at) + "\r\n" + hexText(kept.request.frame), Monitor::Kind::Request);
         return;
     case Kept::What::Note:
-        ShowMonitor(kept.note);
+        ShowMonitor(kept.note, kept.problem ? Monitor::Kind::Problem : Monitor::Kind::Note);
         return;
     case Kept::What::Event:
         ShowLineEvent(kept);
@@ -404,6 +419,9 @@ void frmMain::ShowKeptLine(const Kept& kept) {
 void frmMain::ShowLineEvent(const Kept& kept) {
     const LineEvent& event = kept.event;
     const Request& request = kept.request;
+    if (event.kind != LineEvent::Kind::Outside && event.kind != LineEvent::Kind::Junk) {
+        emit LineShown(request, event);
+    }
     switch (event.kind) {
     case LineEvent::Kind::Answer:
     case LineEvent::Kind::Exception:
@@ -430,19 +448,19 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         break;
     case LineEvent::Kind::Echo:
         if (m_AllowMonitor) {
-            ShowMonitor(tr("适配器回波, 已滤除: %1").arg(hexText(event.bytes)));
+            ShowMonitor(tr("适配器回波, 已滤除: %1").arg(hexText(event.bytes)), Monitor::Kind::Problem);
         }
         return;
     case LineEvent::Kind::Late:
         if (m_AllowMonitor) {
-            ShowMonitor(tr("超时后收到的迟到数据, 已丢弃: %1").arg(hexText(event.bytes)));
+            ShowMonitor(tr("超时后收到的迟到数据, 已丢弃: %1").arg(hexText(event.bytes)), Monitor::Kind::Problem);
         }
         return;
     case LineEvent::Kind::TimedOut:
         if (m_AllowMonitor) {
-            ShowMonitor(SilenceLine(event.brought));
+            ShowMonitor(SilenceLine(event.brought), Monitor::Kind::Problem);
             if (kept.hint && !event.bytes.empty()) {
-                ShowMonitor(HintLine(event.bytes[0]));
+                ShowMonitor(HintLine(event.bytes[0]), Monitor::Kind::Problem);
             }
         }
         return;
@@ -450,14 +468,18 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         return; // bytes that make no frame are not shown, as ever; a time-out line counts them
     }
     if (m_AllowMonitor) {
-        ShowMonitor(FrameHeader(tr("接收: "), kept.at) + "\r\n" + hexText(event.bytes));
+        const auto exception = ExceptionOf(event.bytes);
+        const bool problem = exception || event.kind == LineEvent::Kind::WrongValue;
+        ShowMonitor(FrameHeader(tr("接收: "), kept.at) + "\r\n" + hexText(event.bytes),
+                    problem ? Monitor::Kind::Problem : Monitor::Kind::Answer);
         // An exception reply carries no value; the line under it says what the module refused.
-        if (const auto exception = ExceptionOf(event.bytes)) {
-            ShowMonitor(Translated(ExceptionText(*exception)));
+        if (exception) {
+            ShowMonitor(Translated(ExceptionText(*exception)), Monitor::Kind::Problem);
         }
         if (event.kind == LineEvent::Kind::WrongValue && request.frame.size() >= 6 && event.bytes.size() >= 6) {
             const auto word = [](const Bytes& f) { return hexText(Bytes(f.begin() + 4, f.begin() + 6)); };
-            ShowMonitor(tr("写入值不符: 写入 %1, 模块应答 %2").arg(word(request.frame), word(event.bytes)));
+            ShowMonitor(tr("写入值不符: 写入 %1, 模块应答 %2").arg(word(request.frame), word(event.bytes)),
+                        Monitor::Kind::Problem);
         }
     }
 }
@@ -528,6 +550,16 @@ QString frmMain::SilenceLine(const Brought& brought) const {
 }
 
 QString frmMain::HintLine(std::uint8_t station) const {
+    // The likeliest cause first; the advanced view has the button that finds the speed, so it is
+    // named with it.
+    if (m_advanced) {
+        return tr("提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致"
+                  "(可先关闭串口, 用 \"自动查找\" 找出模块的串口和波特率); 站地址是否正确"
+                  "(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; "
+                  "适配器的回波设置(监视框右键菜单 \"适配器回波\")")
+            .arg(station)
+            .arg(Diagnostics::kTimeOutsBeforeHint);
+    }
     return tr("提示: 站地址 %1 连续 %2 次应答超时, 请检查: 波特率和校验位是否与模块一致; 站地址是否正确"
               "(地址 0 仅在总线上只接一个模块时可用); RS-485 的 A/B 线是否接反; 终端电阻; "
               "适配器的回波设置(监视框右键菜单 \"适配器回波\")")

@@ -1,6 +1,7 @@
 #include "monitor.h"
 
 #include <QCoreApplication>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -25,13 +26,91 @@ int linesIn(const QTextBlock& block) { return int(block.text().count(kLineInBloc
 
 } // namespace
 
-Monitor::Monitor(QPlainTextEdit* view, int maxLines) : m_view(view), m_maxLines(std::max(1, maxLines)) {
+namespace {
+// A document the view can show, owned by the view's viewport so that it outlives the view's own
+// use of it and is never deleted by a switch of documents.
+QTextDocument* viewDocument(QPlainTextEdit* view) {
+    auto* doc = new QTextDocument(view->viewport());
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(view->font());
     // Hours of frames: an undo history of every append would grow without bound.
-    m_view->document()->setUndoRedoEnabled(false);
+    doc->setUndoRedoEnabled(false);
+    return doc;
+}
+} // namespace
+
+Monitor::Monitor(QPlainTextEdit* view, int maxLines)
+    : m_view(view), m_doc(viewDocument(view)), m_shown(viewDocument(view)), m_maxLines(std::max(1, maxLines)) {
+    m_doc->setPlainText(m_view->toPlainText());
+    m_view->setDocument(m_doc);
+}
+
+Monitor::~Monitor() = default;
+
+bool Monitor::shows(Kind kind) const {
+    switch (m_filter) {
+    case Filter::All:
+        return true;
+    case Filter::Requests:
+        return kind == Kind::Request;
+    case Filter::Answers:
+        return kind == Kind::Answer;
+    case Filter::Problems:
+        return kind == Kind::Problem;
+    }
+    return true;
+}
+
+void Monitor::showView() {
+    if (m_filter == Filter::All && !m_paused) {
+        m_view->setDocument(m_doc);
+    } else {
+        QStringList lines = m_doc->toPlainText().split(QChar('\n'));
+        if (m_removed > 0 && !lines.isEmpty()) {
+            lines.removeFirst(); // the note of removed lines
+        }
+        QStringList kept;
+        for (qsizetype i = 0; i < lines.size() && std::size_t(i) < m_kinds.size(); ++i) {
+            if (shows(m_kinds[std::size_t(i)])) {
+                kept << lines[i];
+            }
+        }
+        m_shown->setPlainText(kept.join(QChar('\n')));
+        m_view->setDocument(m_shown);
+    }
+    QScrollBar* bar = m_view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void Monitor::SetFilter(Filter filter) {
+    m_filter = filter;
+    showView();
+}
+
+void Monitor::SetPaused(bool paused) {
+    if (paused == m_paused) {
+        return;
+    }
+    m_paused = paused;
+    if (paused && m_filter == Filter::All) {
+        // The view stays on what it shows now, the text going on without it.
+        m_shown->setPlainText(m_doc->toPlainText());
+        m_view->setDocument(m_shown);
+        QScrollBar* bar = m_view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    } else if (!paused) {
+        showView();
+    }
+}
+
+QString Monitor::ShownText() const {
+    QString text = m_view->document()->toPlainText();
+    text.replace(QStringLiteral("\n"), kLineBreak);
+    return text;
 }
 
 void Monitor::insert(const QString& text) {
-    QTextDocument* doc = m_view->document();
+    QTextDocument* doc = m_doc;
     const int breaks = int(text.count(kLineBreak));
     m_separators += breaks;
     QString lines = text;
@@ -64,7 +143,7 @@ void Monitor::insert(const QString& text) {
 
 int Monitor::keptLines() const {
     // A text ending in a line break leaves an empty block after it, which is no line.
-    return m_separators + (m_view->document()->lastBlock().length() > 1 ? 1 : 0);
+    return m_separators + (m_doc->lastBlock().length() > 1 ? 1 : 0);
 }
 
 QString Monitor::note() const {
@@ -76,7 +155,7 @@ void Monitor::trim() {
     if (excess <= 0) {
         return;
     }
-    QTextDocument* doc = m_view->document();
+    QTextDocument* doc = m_doc;
     const bool hadNote = m_removed > 0;
     QTextBlock block = hadNote ? doc->firstBlock().next() : doc->firstBlock();
     const int from = block.position();
@@ -100,6 +179,7 @@ void Monitor::trim() {
     }
     m_separators -= excess;
     m_removed += std::uint64_t(excess);
+    m_kinds.erase(m_kinds.begin(), m_kinds.begin() + std::min<std::ptrdiff_t>(excess, std::ptrdiff_t(m_kinds.size())));
     QTextCursor hold(doc);
     hold.beginEditBlock();
     {
@@ -119,9 +199,32 @@ void Monitor::trim() {
     hold.endEditBlock();
 }
 
-void Monitor::Append(const QString& text) {
+void Monitor::Append(const QString& text, Kind kind) {
+    // Every line of a text is of its kind, but for a frame's header and bytes: both count.
+    const int lines = int(text.count(kLineBreak)) + 1;
+    m_kinds.insert(m_kinds.end(), std::size_t(lines), kind);
     insert(text + kLineBreak);
     trim();
+    if (!m_paused && m_view->document() == m_shown && shows(kind)) {
+        QTextCursor end(m_shown);
+        end.movePosition(QTextCursor::End);
+        QString shown = text;
+        shown.replace(kLineBreak, QStringLiteral("\n"));
+        end.insertText((m_shown->isEmpty() ? QString() : QStringLiteral("\n")) + shown);
+        if (m_shown->blockCount() > m_maxLines + kLinesPerBlock * 128) {
+            showView(); // the shown lines kept within the limit as the text is
+        }
+    }
+    if (m_paused) {
+        if (m_log.isOpen()) {
+            const QByteArray bytes = (text + kLineBreak).toUtf8();
+            if (m_log.write(bytes) != bytes.size()) {
+                m_logError = m_log.errorString();
+                m_log.close();
+            }
+        }
+        return;
+    }
     if (m_log.isOpen()) {
         const QByteArray bytes = (text + kLineBreak).toUtf8();
         if (m_log.write(bytes) != bytes.size()) {
@@ -136,16 +239,20 @@ void Monitor::Append(const QString& text) {
 }
 
 void Monitor::SetText(const QString& text) {
-    m_view->clear();
+    m_doc->clear();
     m_removed = 0;
     m_separators = 0;
+    m_kinds.assign(text.isEmpty() ? 0 : std::size_t(text.count(kLineBreak)) + (text.endsWith(kLineBreak) ? 0 : 1), Kind::Note);
     insert(text);
     trim();
+    if (m_view->document() != m_doc) {
+        showView();
+    }
 }
 
 QString Monitor::Text() const {
     // Both the break between blocks and the one inside a block read as "\n".
-    QString text = m_view->toPlainText();
+    QString text = m_doc->toPlainText();
     text.replace(QStringLiteral("\n"), kLineBreak);
     return text;
 }

@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace tvk58 {
 
@@ -18,10 +20,29 @@ class Monitor {
 public:
     static constexpr int kDefaultMaxLines = 100000;
 
+    // What a line is, for the view's filter: a frame sent, a frame received, something that went
+    // wrong (a time-out, an echo, a late answer, an exception, a hint), anything else.
+    enum class Kind : std::uint8_t { Note, Request, Answer, Problem };
+    // Which lines the view shows; the text and the log keep every line whatever it shows.
+    enum class Filter : std::uint8_t { All, Requests, Answers, Problems };
+
     explicit Monitor(QPlainTextEdit* view, int maxLines = kDefaultMaxLines);
+    ~Monitor();
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
 
     // Appends text and a line break, and brings the newest line into view.
-    void Append(const QString& text);
+    void Append(const QString& text, Kind kind = Kind::Note);
+
+    // The view shows only the lines of the filter, old and new.
+    void SetFilter(Filter filter);
+    Filter CurrentFilter() const { return m_filter; }
+    // Paused, the view stays as it is while lines keep coming into the text and the log; resumed,
+    // it shows them.
+    void SetPaused(bool paused);
+    bool Paused() const { return m_paused; }
+    // What the view shows, line breaks as CR LF: the text itself unless filtered or paused.
+    QString ShownText() const;
     // Replaces the whole text (the box's start text, or the single blank "CLR" leaves).
     void SetText(const QString& text);
     QString Text() const;
@@ -45,8 +66,16 @@ private:
     int keptLines() const;
     void trim();
     QString note() const;
+    bool shows(Kind kind) const;
+    // The view on the text itself, or on the shown document rebuilt from it.
+    void showView();
 
     QPlainTextEdit* m_view;
+    QTextDocument* m_doc;   // every line kept; owned by the view's viewport
+    QTextDocument* m_shown; // what a filtered or paused view shows
+    std::deque<Kind> m_kinds; // of each kept line, the note of removed lines not counted
+    Filter m_filter = Filter::All;
+    bool m_paused = false;
     int m_maxLines;
     std::uint64_t m_removed = 0;
     int m_separators = 0; // line breaks in the kept text, the note's not counted

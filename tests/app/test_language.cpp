@@ -7,6 +7,8 @@
 #include "fonts.h"
 #include "frm_diagnostics.h"
 #include "frm_main.h"
+#include "frm_options.h"
+#include "frm_registers.h"
 #include "frm_splash.h"
 #include "frm_trend.h"
 #include "message_box.h"
@@ -17,6 +19,9 @@
 #include "values.h"
 
 #include <QAbstractButton>
+#include <QMap>
+
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -116,6 +121,15 @@ ProgramRun runWithout(const QString& program, const QByteArray& locale, const QS
     return run;
 }
 
+// The windows the main window opens for field work, each opened and returned.
+const QMap<QString, std::function<QWidget*(frmMain&)>>& ToolWindows() {
+    static const QMap<QString, std::function<QWidget*(frmMain&)>> windows = {
+        {"options", [](frmMain& w) -> QWidget* { w.ShowOptions(); return w.OptionsWindow(); }},
+        {"registers", [](frmMain& w) -> QWidget* { w.ShowRegisters(); return w.RegistersWindow(); }},
+    };
+    return windows;
+}
+
 } // namespace
 
 class TestLanguage : public QObject {
@@ -132,13 +146,16 @@ class TestLanguage : public QObject {
         std::unique_ptr<frmMain> main;
         std::unique_ptr<QWidget> own;
         QWidget* root = nullptr;
-        if (form == "main" || form == "advanced" || form == "trend") {
+        if (form == "main" || form == "advanced" || form == "trend" || ToolWindows().contains(form)) {
             main = window();
             main->SetAdvanced(form == "advanced");
             if (form == "trend") {
                 main->ShowTrend();
             }
             root = form == "trend" ? static_cast<QWidget*>(main->TrendWindow()) : main.get();
+            if (ToolWindows().contains(form)) {
+                root = ToolWindows()[form](*main);
+            }
         } else {
             own = form == "splash" ? std::unique_ptr<QWidget>(new frmSplash({}))
                                    : std::unique_ptr<QWidget>(new frmDiagnostics(model));
@@ -199,6 +216,9 @@ private slots:
             const char* language = english ? "en" : "zh";
             for (const char* form : {"main", "advanced", "splash", "diagnostics", "trend"}) {
                 QTest::addRow("%s %s", language, form) << form << english;
+            }
+            for (const QString& form : ToolWindows().keys()) {
+                QTest::addRow("%s %s", language, qPrintable(form)) << form << english;
             }
         }
     }

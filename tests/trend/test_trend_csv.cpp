@@ -95,7 +95,7 @@ class TestTrendCsv : public QObject {
         const QList<QStringList> records = readCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(records.size(), qsizetype(samples.size() + 1));
         QCOMPARE(records[0],
-                 (QStringList{"time", "temperature_c", "module_temperature_c", "resistance"}));
+                 (QStringList{"time", "temperature", "module-temperature", "resistance"}));
         QCOMPARE(records[1][0], QString("2026-12-31T09:30:00.000+08:00"));
         QCOMPARE(records[2][0], QString("2026-12-31T09:30:01.001+08:00"));
         for (std::size_t i = 0; i < samples.size(); ++i) {
