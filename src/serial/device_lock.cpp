@@ -76,14 +76,29 @@ bool running(long pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno 
 // The process id the holder wrote, when that process still runs: a file left by a program that
 // died may still name it, or another that took the lock without the right to rewrite the file.
 std::optional<long> holderIn(int fd) {
-    char text[32] = {};
+    char text[160] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     if (n <= 0) {
         return std::nullopt;
     }
     char* end = nullptr;
     const long pid = std::strtol(text, &end, 10);
-    return end != text && running(pid) ? std::optional<long>(pid) : std::nullopt;
+    if (end == text || !running(pid)) {
+        return std::nullopt;
+    }
+    // A process id is used again once its process has ended: the file's next line names the
+    // program that wrote it (ours and Qt's alike), and a running process of another name is not
+    // that holder. The kernel keeps a command name to 15 characters.
+    if (*end == '\n') {
+        std::string program(end + 1);
+        program = program.substr(0, program.find('\n'));
+        const std::string now = DeviceLock::ProgramOf(pid);
+        const std::size_t same = std::min(program.size(), now.size());
+        if (same > 0 && program.compare(0, same, now, 0, same) != 0) {
+            return std::nullopt;
+        }
+    }
+    return pid;
 }
 
 // Opens the lock file, creating it when missing. An existing file is opened without O_CREAT: the

@@ -143,6 +143,33 @@ private slots:
         QCOMPARE(first->sio_open(kPort), int(kSioInUse));
     }
 
+    // A lock file left by a program that ended may name a process id that a running program of
+    // another name has since been given (ids are used again): that program is no holder, and the
+    // device opens. A file naming a running process of its own name still refuses.
+    void aReusedProcessIdIsNoHolder_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<int>("result");
+        QTest::newRow("another program now") << QByteArray("tvk58-cli") << int(kSioOk);
+        QTest::newRow("the same program") << QCoreApplication::applicationName().toUtf8() << int(kSioInUse);
+    }
+    void aReusedProcessIdIsNoHolder() {
+        QFETCH(QByteArray, program);
+        QFETCH(int, result);
+        PtyMaster pty;
+        QVERIFY(pty.ok());
+        const QString qtLock = lockFilesOf(pty.path())[0];
+        QFile left(qtLock);
+        QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        left.write(QByteArray::number(qlonglong(ownPid())) + "\n" + program + "\nlocalhost\n");
+        left.close();
+        auto layer = layerOn(pty.path());
+        QCOMPARE(layer->sio_open(kPort), result);
+        if (result != int(kSioOk)) {
+            QCOMPARE(layer->HolderOf(kPort), std::optional<long>(ownPid()));
+            QFile::remove(qtLock);
+        }
+    }
+
     void twoNumbersOfOneLayer() {
         LinkedPty pty;
         QVERIFY(pty.ok());
