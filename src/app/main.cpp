@@ -20,16 +20,21 @@ namespace {
 
 // The options, their descriptions in the language installed when they are made.
 struct Options {
-    QCommandLineOption demo{"demo", QCoreApplication::translate("tvk58::main", "启动模拟模块, 并把它列为一个串口。")};
-    QCommandLineOption advanced{"advanced",
-                                QCoreApplication::translate("tvk58::main", "显示隐藏的功能: DE 和 PWM 设置, 以及自动查找按钮。")};
-    QCommandLineOption lang{"lang",
-                            QCoreApplication::translate("tvk58::main", "窗口的语言: zh (中文) 或 en (英文); 默认随区域设置。"),
-                            "zh|en"};
+    QCommandLineOption demo{
+        "demo", QCoreApplication::translate("tvk58::main", "启动模拟模块, 并把它列为一个串口。")};
+    QCommandLineOption advanced{
+        "advanced", QCoreApplication::translate(
+                        "tvk58::main", "显示隐藏的功能: DE 和 PWM 设置, 以及自动查找按钮。")};
+    QCommandLineOption lang{
+        "lang",
+        QCoreApplication::translate("tvk58::main",
+                                    "窗口的语言: zh (中文) 或 en (英文); 默认随区域设置。"),
+        "zh|en"};
 };
 
 void describe(QCommandLineParser& parser, const Options& options) {
-    parser.setApplicationDescription(QCoreApplication::translate("tvk58::main", "TVK58 温度变送器模块的配置和测试工具"));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("tvk58::main", "TVK58 温度变送器模块的配置和测试工具"));
     // -platform, -display and the other options of Qt's display are words after one dash.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
@@ -42,15 +47,32 @@ void describe(QCommandLineParser& parser, const Options& options) {
 // The options QGuiApplication and QApplication take for themselves (and remove before the
 // program sees them): no usage error, they are the display's.
 bool DisplayOption(const QString& name) {
-    static const QStringList kNames{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                    "qwindowicon", "qwindowtitle", "reverse", "session", "display", "name",
-                                    "geometry", "style", "stylesheet", "widgetcount", "title", "visual",
-                                    "dograb", "nograb", "sync"};
+    static const QStringList kNames{"platform",
+                                    "platformpluginpath",
+                                    "platformtheme",
+                                    "plugin",
+                                    "qwindowgeometry",
+                                    "qwindowicon",
+                                    "qwindowtitle",
+                                    "reverse",
+                                    "session",
+                                    "display",
+                                    "name",
+                                    "geometry",
+                                    "style",
+                                    "stylesheet",
+                                    "widgetcount",
+                                    "title",
+                                    "visual",
+                                    "dograb",
+                                    "nograb",
+                                    "sync"};
     return kNames.contains(name);
 }
 
 void fail(const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(text));
 }
 
 } // namespace
@@ -75,7 +97,8 @@ int main(int argc, char* argv[]) {
         tvk58::InstallWindowTexts(said);
         tvk58::InstallQtTexts(said);
         if (!language) {
-            fail(QCoreApplication::translate("tvk58::main", "--lang 只能是 zh 或 en, 不是 \"%1\"").arg(probe.value(plain.lang)));
+            fail(QCoreApplication::translate("tvk58::main", "--lang 只能是 zh 或 en, 不是 \"%1\"")
+                     .arg(probe.value(plain.lang)));
             return 1;
         }
         QCommandLineParser parser;

@@ -29,7 +29,7 @@ enum ExitCode : int {
     kExitNoReply = 2, // no reply, a time-out, or never a valid frame
     kExitRefused = 3, // the module refused, a value was refused, or a verification failed
     kExitPort = 4,    // the port could not be opened (or went away)
-    kExitInterrupted = 130, // Ctrl+C (SIGTERM, SIGHUP) cut the run short: 128 + SIGINT
+    kExitInterrupted = 130, // a signal cut the run short; the program exits ExitCodeOf(): 128 + it
 };
 
 struct Result {

@@ -50,7 +50,9 @@ void writeAll(int fd, const char* p, std::size_t left) {
     }
 }
 
-void writeAll(int fd, const std::string& text) { writeAll(fd, text.data(), text.size()); }
+void writeAll(int fd, const std::string& text) {
+    writeAll(fd, text.data(), text.size());
+}
 
 // Only write(2), _exit(2) and plain loads and stores of memory nobody changes meanwhile: every
 // text was made by the main flow beforehand.
@@ -68,10 +70,12 @@ void onSignal(int signal) {
     if (words.exitDigits == std::string::npos) {
         writeAll(STDOUT_FILENO, words.out);
     } else {
-        const char digits[3] = {char('0' + code / 100), char('0' + code / 10 % 10), char('0' + code % 10)};
+        const char digits[3] = {char('0' + code / 100), char('0' + code / 10 % 10),
+                                char('0' + code % 10)};
         writeAll(STDOUT_FILENO, words.out.data(), words.exitDigits);
         writeAll(STDOUT_FILENO, digits, 3);
-        writeAll(STDOUT_FILENO, words.out.data() + words.exitDigits + 3, words.out.size() - words.exitDigits - 3);
+        writeAll(STDOUT_FILENO, words.out.data() + words.exitDigits + 3,
+                 words.out.size() - words.exitDigits - 3);
     }
     writeAll(STDERR_FILENO, words.err);
     RemoveHeldLockFiles(); // _exit skips the port's closing
@@ -117,7 +121,9 @@ int InterruptedExit() {
     return 128 + (signal != 0 ? signal : SIGINT);
 }
 
-int ExitCodeOf(int exit) { return exit == kExitInterrupted ? InterruptedExit() : exit; }
+int ExitCodeOf(int exit) {
+    return exit == kExitInterrupted ? InterruptedExit() : exit;
+}
 
 bool StopRequested() {
     return g_signals.load() != 0;
@@ -139,10 +145,12 @@ void SleepUnlessStopped(long long ns) {
 void PublishLastWords(LastWords words) {
     const int idle = 1 - g_current.load(std::memory_order_relaxed);
     Words made{words.ack.toStdString(), words.out.toStdString(), words.err.toStdString()};
-    // A document made before any signal says 130; the handler puts the code of the signal that came.
+    // A document made before any signal says 130; the handler puts the code of the signal that
+    // came.
     static const std::string kExitKey = "\n    \"exit\": ";
-    if (const std::size_t at = made.out.find(kExitKey); at != std::string::npos && g_firstSignal.load() == 0 &&
-                                                        made.out.compare(at + kExitKey.size(), 3, "130") == 0) {
+    if (const std::size_t at = made.out.find(kExitKey);
+        at != std::string::npos && g_firstSignal.load() == 0 &&
+        made.out.compare(at + kExitKey.size(), 3, "130") == 0) {
         made.exitDigits = at + kExitKey.size();
     }
     g_words[idle] = std::move(made);

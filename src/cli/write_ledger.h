@@ -34,7 +34,7 @@ public:
     // Where the module is now, as lines for the user and as an object for the document.
     void SetWhere(QStringList lines, QJsonObject at = {});
 
-    // Says the summary of the run cut short and puts it in the document; exit 130.
+    // Says the summary of the run cut short and puts it in the document; exit 128 + the signal.
     Result Stopped();
 
 private:

@@ -24,8 +24,8 @@
 #include <functional>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -106,7 +106,8 @@ struct ProgramRun {
 ProgramRun runWithout(const QString& program, const QByteArray& locale, const QStringList& args) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"}) {
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"}) {
         env.remove(name);
     }
     env.insert("LANG", QString::fromLatin1(locale));
@@ -363,8 +364,8 @@ private slots:
             for (const QByteArray locale : {"en_US.UTF-8", "zh_CN.UTF-8", "C.UTF-8"}) {
                 for (const QString lang : {"", "zh", "en"}) {
                     const bool chinese = lang.isEmpty() ? locale.startsWith("zh") : lang == "zh";
-                    QTest::addRow("%s %s --lang %s", qPrintable(QFileInfo(program).fileName()), locale.constData(),
-                                  lang.isEmpty() ? "-" : qPrintable(lang))
+                    QTest::addRow("%s %s --lang %s", qPrintable(QFileInfo(program).fileName()),
+                                  locale.constData(), lang.isEmpty() ? "-" : qPrintable(lang))
                         << QString(program) << locale << lang << chinese;
                 }
             }
@@ -379,7 +380,8 @@ private slots:
 
         const ProgramRun help = runWithout(program, locale, QStringList{"--help"} + langArgs);
         QCOMPARE(help.code, 0);
-        QVERIFY2(chinese ? help.out.startsWith("用法") : help.out.startsWith("usage:", Qt::CaseInsensitive),
+        QVERIFY2(chinese ? help.out.startsWith("用法")
+                         : help.out.startsWith("usage:", Qt::CaseInsensitive),
                  qPrintable(help.out.left(80)));
 
         const ProgramRun bogus = runWithout(program, locale, langArgs + QStringList{"--bogus"});

@@ -387,14 +387,16 @@ private slots:
         // COM1, selected on a first run, opens.
         QProcess xdotool;
         xdotool.setProcessEnvironment(env);
-        xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^TVK58 .*V1\\.1$"});
+        xdotool.start("xdotool",
+                      {"search", "--sync", "--onlyvisible", "--name", "^TVK58 .*V1\\.1$"});
         if (!xdotool.waitForFinished(30000)) {
             window.waitForFinished(0); // what it said, if it ended
             QFAIL(window.readAllStandardError().constData());
         }
         const QString id = QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n').first();
         QVERIFY(!id.isEmpty());
-        // The centre of cmdOpenPort (1440, 585 inside Frame1 at 240, 840; 585 x 345 twips) in pixels.
+        // The centre of cmdOpenPort (1440, 585 inside Frame1 at 240, 840; 585 x 345 twips) in
+        // pixels.
         xdotool.start("xdotool", {"mousemove", "--window", id, "131", "106", "click", "1"});
         QVERIFY(xdotool.waitForFinished(30000) && xdotool.exitCode() == 0);
         const QStringList locks = lockFilesOf(sim.path());

@@ -74,13 +74,27 @@ private slots:
         QTest::addColumn<QString>("baudrateValue"); // empty: not stored
         QTest::addColumn<int>("portSelected");
         QTest::addColumn<QString>("speed");
-        QTest::newRow("stored second port and 9600") << "1" << "5" << "" << 1 << "9600";
-        QTest::newRow("port beyond the list") << "2" << "11" << "" << -1 << "115200";
-        QTest::newRow("negative") << "-1" << "-1" << "" << -1 << "300";
-        QTest::newRow("not whole numbers") << "abc" << "1.5" << "" << 0 << "300";
-        QTest::newRow("speed beyond the list") << "0" << "12" << "" << 0 << "300";
-        QTest::newRow("speed by its value over its place") << "0" << "0" << "19200" << 0 << "19200";
-        QTest::newRow("a value not in the list: its place") << "0" << "5" << "43001" << 0 << "9600";
+        QTest::newRow("stored second port and 9600") << "1"
+                                                     << "5"
+                                                     << "" << 1 << "9600";
+        QTest::newRow("port beyond the list") << "2"
+                                              << "11"
+                                              << "" << -1 << "115200";
+        QTest::newRow("negative") << "-1"
+                                  << "-1"
+                                  << "" << -1 << "300";
+        QTest::newRow("not whole numbers") << "abc"
+                                           << "1.5"
+                                           << "" << 0 << "300";
+        QTest::newRow("speed beyond the list") << "0"
+                                               << "12"
+                                               << "" << 0 << "300";
+        QTest::newRow("speed by its value over its place") << "0"
+                                                           << "0"
+                                                           << "19200" << 0 << "19200";
+        QTest::newRow("a value not in the list: its place") << "0"
+                                                            << "5"
+                                                            << "43001" << 0 << "9600";
     }
     void storedSettings() {
         QFETCH(QString, comPort);
@@ -104,8 +118,10 @@ private slots:
     // stable name, the next start selects it again; a start without it selects by the place, as a
     // first run does. Its speed comes back by value; the places stay stored as they were.
     void remembersTheDeviceNotItsPlace_data() {
-        QTest::addColumn<QString>("later");    // the second start's map: number=pty, the pty by its index
-        QTest::addColumn<int>("stableTo");     // the pty the stable name leads to then; -1: no stable name
+        QTest::addColumn<QString>(
+            "later"); // the second start's map: number=pty, the pty by its index
+        QTest::addColumn<int>(
+            "stableTo"); // the pty the stable name leads to then; -1: no stable name
         QTest::addColumn<QString>("selected");
         QTest::newRow("another adapter ahead of it") << "1=1,2=0" << -1 << "COM2";
         QTest::newRow("back under another number, same stable name") << "1=1,3=2" << 2 << "COM3";

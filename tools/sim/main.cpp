@@ -181,7 +181,8 @@ void Simulator::flushDue(Us now) {
     if (m_out.empty() && !(m_portLine == m_module.Line())) {
         m_portLine = m_module.Line();
         if (!m_port.Configure(m_portLine)) {
-            std::fprintf(stderr, "tvk58-sim: %s: %s\n", Say(txt::kCannotSet, {m_port.path(), Describe(m_portLine)}).c_str(),
+            std::fprintf(stderr, "tvk58-sim: %s: %s\n",
+                         Say(txt::kCannotSet, {m_port.path(), Describe(m_portLine)}).c_str(),
                          std::strerror(errno));
         }
     }
@@ -280,7 +281,8 @@ bool makeLink(const std::string& link, const std::string& target) {
         ::unlink(link.c_str());
     }
     if (::symlink(target.c_str(), link.c_str()) != 0) {
-        std::fprintf(stderr, "tvk58-sim: %s: %s\n", Say(txt::kCannotLink, {link}).c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tvk58-sim: %s: %s\n", Say(txt::kCannotLink, {link}).c_str(),
+                     std::strerror(errno));
         return false;
     }
     return true;

@@ -39,7 +39,9 @@ bool ChooseLanguage(int argc, char** argv, std::string& asked) {
     return true;
 }
 
-bool Chinese() { return g_chinese; }
+bool Chinese() {
+    return g_chinese;
+}
 
 std::string Say(const SimText& text, std::initializer_list<std::string> args) {
     const std::vector<std::string> filled(args);

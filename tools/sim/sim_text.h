@@ -32,13 +32,15 @@ inline constexpr SimText kMissingValue{"%1 缺少值", "missing value for %1"};
 inline constexpr SimText kUnknownOption{"未知选项 %1", "unknown option %1"};
 inline constexpr SimText kBadValue{"--%2 的值 \"%1\" 无效", "bad value \"%1\" for --%2"};
 inline constexpr SimText kUnexpected{"多余的参数 %1", "unexpected argument %1"};
-inline constexpr SimText kBadLang{"--lang 只能是 zh 或 en, 不是 \"%1\"", "--lang takes zh or en, not \"%1\""};
+inline constexpr SimText kBadLang{"--lang 只能是 zh 或 en, 不是 \"%1\"",
+                                  "--lang takes zh or en, not \"%1\""};
 inline constexpr SimText kSeeHelp{"%1 (见 --help)", "%1 (see --help)"};
 inline constexpr SimText kNoPty{"无法创建伪终端", "cannot create a pseudo-terminal"};
 inline constexpr SimText kCannotOpen{"无法打开 %1", "cannot open %1"};
 inline constexpr SimText kCannotSet{"无法将 %1 设为 %2", "cannot set %1 to %2"};
 inline constexpr SimText kGone{"%1 已断开", "%1 has gone away"};
-inline constexpr SimText kNotALink{"%1 已存在且不是符号链接", "%1 exists and is not a symbolic link"};
+inline constexpr SimText kNotALink{"%1 已存在且不是符号链接",
+                                   "%1 exists and is not a symbolic link"};
 inline constexpr SimText kCannotLink{"无法创建符号链接 %1", "cannot make the link %1"};
 } // namespace txt
 
