@@ -291,7 +291,6 @@ private:
     int m_replyWindowMs = 1000;
     RequestQueue m_requests{m_exchange, m_ticks};
     Request m_current;               // the request on the line, or the last one
-    std::uint32_t m_currentSentAt = 0;
     // The reads answered in one-register or three-register frames since the line was last quiet
     // for a reply window: while a frame of their shape may still come, their answers may be
     // the module's automatic frames.

@@ -124,7 +124,6 @@ void frmMain::TrySendNext() {
             KeepLine(std::move(sent));
         }
         m_current = request;
-        m_currentSentAt = sentAt;
         return true;
     };
     if (m_oComm->PortOpen()) {
@@ -136,15 +135,15 @@ void frmMain::TrySendNext() {
         if (!m_requests.Ready()) {
             break;
         }
-        // A write's echo and its answer are the same bytes: while nothing has told whether the
-        // adapter echoes, a read of the register goes first to find out, as the command line
-        // does. Its answer is only logged.
         Request* next = m_requests.Next();
         // A read queued before the module's automatic frames were seen goes in a shape they
         // cannot have.
         if (m_autoSeen && next->row && !next->write && !next->block) {
             *next = BlockRead(next->frame[0], *next->row, next->kind, next->source);
         }
+        // A write's echo and its answer are the same bytes: while nothing has told whether the
+        // adapter echoes, a read of the register goes first to find out, as the command line
+        // does. Its answer is only logged.
         if (next->write && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes() && next->row) {
             m_requests.PushFront(BlockRead(next->frame[0], *next->row, 0, next->source));
         }
