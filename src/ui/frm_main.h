@@ -37,6 +37,7 @@ class frmDiagnostics;
 class frmOptions;
 class frmRegisters;
 class frmTrend;
+class ProfileTool;
 struct WindowOptions;
 class Lamp;
 
@@ -124,6 +125,16 @@ public:
     std::optional<std::uint8_t> ToolStation();
     Request ToolRead(std::uint8_t station, std::uint16_t first, std::uint16_t count, RequestSource source) const;
     void SendToolRequest(Request request);
+    // The read of a row as the window's own buttons ask it, for a tool's run; and whether the
+    // port is open, the box shown when not.
+    Request FieldRead(std::uint8_t station, const regs::RegisterRow& row, RequestSource source) const {
+        return ReadRequest(station, row, source);
+    }
+    bool ToolPortOpen() { return PortOpenOrSay(); }
+    // 保存配置… and 载入配置… (the monitor's menu): ask for a file, then save or load a profile.
+    void SaveProfile();
+    void LoadProfile();
+    ProfileTool& Profiles();
     // The keys of the monitor's menu (F5, F6, F12) reach the window from another window too, and
     // Esc closes that one.
     void LendKeys(QWidget* window);
@@ -346,6 +357,7 @@ private:
     QPointer<frmTrend> m_frmTrend;
     QPointer<frmOptions> m_frmOptions;
     QPointer<frmRegisters> m_frmRegisters;
+    ProfileTool* m_profiles = nullptr;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
     // and whether it opened then, with its identity while it did (gone with the device).

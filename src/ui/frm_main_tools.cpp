@@ -5,7 +5,9 @@
 #include "frame_meaning.h"
 #include "frm_options.h"
 #include "frm_registers.h"
+#include "file_dialog.h"
 #include "monitor.h"
+#include "profile_tool.h"
 #include "settings.h"
 
 #include <QAction>
@@ -245,6 +247,28 @@ void frmMain::ShowOptions() {
     m_frmOptions->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_frmOptions, &QDialog::accepted, this, [this] { ApplyOptions(m_frmOptions->Options()); });
     m_frmOptions->open();
+}
+
+ProfileTool& frmMain::Profiles() {
+    if (!m_profiles) {
+        m_profiles = new ProfileTool(*this);
+    }
+    return *m_profiles;
+}
+
+void frmMain::SaveProfile() {
+    const QString path =
+        AskFileToSave(this, {tr("保存配置"), QStringLiteral("tvk58-profile.json"), tr("配置文件 (*.json)")});
+    if (!path.isEmpty()) {
+        Profiles().Save(path);
+    }
+}
+
+void frmMain::LoadProfile() {
+    const QString path = AskFileToOpen(this, {tr("载入配置"), {}, tr("配置文件 (*.json)")});
+    if (!path.isEmpty()) {
+        Profiles().Load(path);
+    }
 }
 
 } // namespace tvk58

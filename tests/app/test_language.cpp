@@ -7,6 +7,7 @@
 #include "fonts.h"
 #include "frm_diagnostics.h"
 #include "frm_main.h"
+#include "profile_tool.h"
 #include "frm_options.h"
 #include "frm_registers.h"
 #include "frm_splash.h"
@@ -126,6 +127,11 @@ const QMap<QString, std::function<QWidget*(frmMain&)>>& ToolWindows() {
     static const QMap<QString, std::function<QWidget*(frmMain&)>> windows = {
         {"options", [](frmMain& w) -> QWidget* { w.ShowOptions(); return w.OptionsWindow(); }},
         {"registers", [](frmMain& w) -> QWidget* { w.ShowRegisters(); return w.RegistersWindow(); }},
+        {"profile", [](frmMain& w) -> QWidget* {
+             auto* dialog = new frmProfile({{cli::SettingFields().front(), "K", "J", true}}, &w);
+             dialog->show();
+             return dialog;
+         }},
     };
     return windows;
 }
