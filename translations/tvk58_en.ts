@@ -881,6 +881,10 @@
         <source>载入配置</source>
         <translation>Load profile</translation>
     </message>
+    <message>
+        <source>站号扫描…</source>
+        <translation>Station scan…</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmOptions</name>
@@ -1057,6 +1061,69 @@
     <message>
         <source>已读取 %1 个寄存器</source>
         <translation>%1 registers read</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmScan</name>
+    <message>
+        <source>站号扫描</source>
+        <translation>Station scan</translation>
+    </message>
+    <message>
+        <source>站号范围:</source>
+        <translation>Stations:</translation>
+    </message>
+    <message>
+        <source>开始扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>站号</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>已停止: 扫描了 %1 个站号, 找到 %2 个</source>
+        <translation>Stopped: %1 stations asked, %2 found</translation>
+    </message>
+    <message>
+        <source>站号范围应为 1~247, 如 1-247 或 7</source>
+        <translation>Stations must be 1 to 247, as 1-247 or 7</translation>
+    </message>
+    <message>
+        <source>正在扫描…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>扫描完成: %1 个站号, 找到 %2 个</source>
+        <translation>Scan done: %1 stations asked, %2 found</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception answer</translation>
+    </message>
+    <message>
+        <source>冲突: 多个应答或乱码</source>
+        <translation>Collision: several answers or garbled bytes</translation>
     </message>
 </context>
 <context>

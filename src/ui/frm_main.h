@@ -38,6 +38,7 @@ class frmOptions;
 class frmRegisters;
 class frmTrend;
 class ProfileTool;
+class frmScan;
 struct WindowOptions;
 class Lamp;
 
@@ -135,6 +136,9 @@ public:
     void SaveProfile();
     void LoadProfile();
     ProfileTool& Profiles();
+    // 站号扫描… (the monitor's menu): the bus scan, made at its first opening.
+    void ShowScan();
+    frmScan* ScanWindow() const;
     // The keys of the monitor's menu (F5, F6, F12) reach the window from another window too, and
     // Esc closes that one.
     void LendKeys(QWidget* window);
@@ -168,6 +172,9 @@ signals:
     // What the line brought for a request, as the monitor shows it: its answer, an exception, a
     // time-out, a wrong value.
     void LineShown(const tvk58::Request& request, const tvk58::LineEvent& event);
+    // What the line brought beside a request's answer while it was on the line: a frame that
+    // answers no request, or bytes that make no frame; not shown as the request's.
+    void LineStray(const tvk58::Request& request, const tvk58::LineEvent& event);
     // A measurement (TC, Module_T, RESDATA) shown as a number, from an answer or an automatic
     // frame; at: when its bytes came, on the tick clock.
     void ValueShown(std::uint16_t reg, double value, std::uint32_t at);
@@ -358,6 +365,7 @@ private:
     QPointer<frmOptions> m_frmOptions;
     QPointer<frmRegisters> m_frmRegisters;
     ProfileTool* m_profiles = nullptr;
+    QPointer<frmScan> m_frmScan;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
     // and whether it opened then, with its identity while it did (gone with the device).

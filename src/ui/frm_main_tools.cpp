@@ -5,6 +5,7 @@
 #include "frame_meaning.h"
 #include "frm_options.h"
 #include "frm_registers.h"
+#include "frm_scan.h"
 #include "file_dialog.h"
 #include "monitor.h"
 #include "profile_tool.h"
@@ -195,15 +196,20 @@ void frmMain::AddToolboxEntries(QMenu* menu) {
 
 frmRegisters* frmMain::RegistersWindow() const { return m_frmRegisters; }
 
-void frmMain::ShowRegisters() {
-    if (!m_frmRegisters) {
-        m_frmRegisters = new frmRegisters(*this, this);
-        LendKeys(m_frmRegisters);
+namespace {
+// A tool window of the main window: made at its first opening, lent the main window's keys.
+template <class Window> void showTool(frmMain& main, QPointer<Window>& window) {
+    if (!window) {
+        window = new Window(main, &main);
+        main.LendKeys(window);
     }
-    m_frmRegisters->show();
-    m_frmRegisters->raise();
-    m_frmRegisters->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
+} // namespace
+
+void frmMain::ShowRegisters() { showTool(*this, m_frmRegisters); }
 
 std::optional<std::uint8_t> frmMain::ToolStation() { return StationOrSay(); }
 
@@ -248,6 +254,10 @@ void frmMain::ShowOptions() {
     connect(m_frmOptions, &QDialog::accepted, this, [this] { ApplyOptions(m_frmOptions->Options()); });
     m_frmOptions->open();
 }
+
+frmScan* frmMain::ScanWindow() const { return m_frmScan; }
+
+void frmMain::ShowScan() { showTool(*this, m_frmScan); }
 
 ProfileTool& frmMain::Profiles() {
     if (!m_profiles) {
