@@ -5,7 +5,8 @@
 # module, and the adapter pulled while open: the far end of a pseudo-terminal pair killed.
 # Writes docs/splash.png, docs/main.png, docs/main-read.png, docs/diagnostics.png,
 # docs/unplugged.png, docs/busy.png, after a few minutes of the trend window docs/trend.png, and
-# docs/registers.png (寄存器读写) and docs/options.png (选项…), and last docs/main-en.png: the English
+# docs/registers.png (寄存器读写), docs/options.png (选项…), docs/scan.png (站号扫描) and
+# docs/profile.png (载入配置…), and last docs/main-en.png: the English
 # window (--lang en) after the same reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,9 +32,9 @@ trap cleanup EXIT
 export DISPLAY="$display" XDG_CONFIG_HOME="$home" XDG_RUNTIME_DIR="$home"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-# The remembered choice: the first port, 9600 (the sixth speed).
+# The remembered choice: the first port, 9600 (the sixth speed); Chinese whatever the locale.
 mkdir -p "$home/tvk58"
-printf '[Config]\nComPort=0\nBaudrate=5\n' >"$home/tvk58/tvk58.conf"
+printf '[Config]\nComPort=0\nBaudrate=5\nLanguage=zh\n' >"$home/tvk58/tvk58.conf"
 
 TVK58_PORTS= "$build/src/app/tvk58" --demo &
 app=$!
@@ -128,7 +129,7 @@ menuEntry() {  # right-click the monitor, then the entry $1 places up from the m
     for _ in $(seq "$1"); do xdotool key Up; done
     xdotool key Return; sleep 1
 }
-menuEntry 5
+menuEntry 8
 xdotool key ctrl+a type "0"; xdotool key Tab ctrl+a type "8"; xdotool key Tab space
 sleep 2
 registers=$(xdotool search --name "寄存器读写" | head -1)
@@ -137,6 +138,23 @@ xdotool key Escape; sleep 0.5
 menuEntry 4
 options=$(xdotool search --name "^选项$" | head -1)
 import -window "$options" "$out/options.png"
+xdotool key Escape; sleep 0.5
+# 站号扫描 of stations 1 to 3 (the module's is among them), each silent one a reply window per read.
+menuEntry 7
+xdotool key ctrl+a type "1-3"; xdotool key Tab space
+sleep 12
+scan=$(xdotool search --name "^站号扫描$" | head -1)
+import -window "$scan" "$out/scan.png"
+xdotool key Escape; sleep 0.5
+# 保存配置… to a file, one setting changed in it, then 载入配置…: the comparison before 确定.
+menuEntry 6
+xdotool key ctrl+a type "$home/profile.json"; xdotool key Return; sleep 6
+sed -i 's/"pwm-value": "[^"]*"/"pwm-value": "123"/' "$home/profile.json"
+menuEntry 5
+xdotool key ctrl+a type "$home/profile.json"; xdotool key Return; sleep 6
+profile=$(xdotool search --name "^载入配置$" | tail -1)
+import -window "$profile" "$out/profile.png"
+xdotool key Escape; sleep 0.5
 kill "$app"; wait "$app" 2>/dev/null || true
 
 # The window in English, read from the simulated module like the Chinese one.

@@ -302,6 +302,53 @@
     </message>
 </context>
 <context>
+    <name>tvk58::ProfileTool</name>
+    <message>
+        <source>已停止; 已写入: %1; 未写入: %2</source>
+        <translation>Stopped; written: %1; not written: %2</translation>
+    </message>
+    <message>
+        <source>配置文件无效: %1</source>
+        <translation>Not a valid profile: %1</translation>
+    </message>
+    <message>
+        <source>读取 %1 失败, 已停止; 已写入: %2; 未写入: %3</source>
+        <translation>Reading %1 failed, stopped; written: %2; not written: %3</translation>
+    </message>
+    <message>
+        <source>无法写入配置文件 %1</source>
+        <translation>Cannot write the profile %1</translation>
+    </message>
+    <message>
+        <source>配置已保存到 %1 (%2 项)</source>
+        <translation>Profile saved to %1 (%2 fields)</translation>
+    </message>
+    <message>
+        <source>已写入: %1; 未写入: %2</source>
+        <translation>Written: %1; not written: %2</translation>
+    </message>
+    <message>
+        <source>; 通信参数在模块重启后生效</source>
+        <translation>; line settings take effect when the module restarts</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致</source>
+        <translation>The module matches the profile</translation>
+    </message>
+    <message>
+        <source>%1 项不同, 按确定写入</source>
+        <translation>%1 fields differ; OK writes them</translation>
+    </message>
+    <message>
+        <source>未写入任何配置</source>
+        <translation>Nothing written</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致, 未写入</source>
+        <translation>The module matches the profile; nothing written</translation>
+    </message>
+</context>
+<context>
     <name>tvk58::frmDiagnostics</name>
     <message>
         <source>通讯诊断</source>
@@ -416,7 +463,7 @@
     </message>
     <message>
         <source>检测到模块的自动发送帧: 此后读取改用自动帧没有的寄存器数, 以免把自动帧当作应答</source>
-        <translation>The module's automatic frames are on the line: reads now ask for a number of registers no automatic frame has, so that an automatic frame is never taken for an answer</translation>
+        <translation>The module&apos;s automatic frames are on the line: reads now ask for a number of registers no automatic frame has, so that an automatic frame is never taken for an answer</translation>
     </message>
     <message>
         <source>本软件不支持43000波特率</source>
@@ -814,6 +861,30 @@
         <source>寄存器读写…</source>
         <translation>Registers…</translation>
     </message>
+    <message>
+        <source>保存配置…</source>
+        <translation>Save profile…</translation>
+    </message>
+    <message>
+        <source>载入配置…</source>
+        <translation>Load profile…</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json)</source>
+        <translation>Profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>站号扫描…</source>
+        <translation>Station scan…</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmOptions</name>
@@ -852,6 +923,33 @@
     <message>
         <source>语言(重新启动后生效)</source>
         <translation>Language (from the next start)</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmProfile</name>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>字段</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>模块值</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>配置文件值</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -963,6 +1061,69 @@
     <message>
         <source>已读取 %1 个寄存器</source>
         <translation>%1 registers read</translation>
+    </message>
+</context>
+<context>
+    <name>tvk58::frmScan</name>
+    <message>
+        <source>站号扫描</source>
+        <translation>Station scan</translation>
+    </message>
+    <message>
+        <source>站号范围:</source>
+        <translation>Stations:</translation>
+    </message>
+    <message>
+        <source>开始扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>站号</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>已停止: 扫描了 %1 个站号, 找到 %2 个</source>
+        <translation>Stopped: %1 stations asked, %2 found</translation>
+    </message>
+    <message>
+        <source>站号范围应为 1~247, 如 1-247 或 7</source>
+        <translation>Stations must be 1 to 247, as 1-247 or 7</translation>
+    </message>
+    <message>
+        <source>正在扫描…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>扫描完成: %1 个站号, 找到 %2 个</source>
+        <translation>Scan done: %1 stations asked, %2 found</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception answer</translation>
+    </message>
+    <message>
+        <source>冲突: 多个应答或乱码</source>
+        <translation>Collision: several answers or garbled bytes</translation>
     </message>
 </context>
 <context>

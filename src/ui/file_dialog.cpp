@@ -20,6 +20,13 @@ QString AskFileToSave(QWidget* parent, const FileRequest& request) {
     return QFileDialog::getSaveFileName(parent, request.caption, start, request.filter, nullptr, options);
 }
 
+QString AskFileToOpen(QWidget* parent, const FileRequest& request) {
+    if (g_hook) {
+        return g_hook(request);
+    }
+    return QFileDialog::getOpenFileName(parent, request.caption, QDir::homePath(), request.filter);
+}
+
 void SetFileDialogHook(FileDialogHook hook) { g_hook = std::move(hook); }
 
 } // namespace tvk58

@@ -20,6 +20,9 @@ struct FileRequest {
 // The file the user chose to write, or empty when the dialog was cancelled.
 QString AskFileToSave(QWidget* parent, const FileRequest& request);
 
+// The existing file the user chose to read, or empty when the dialog was cancelled.
+QString AskFileToOpen(QWidget* parent, const FileRequest& request);
+
 // While set, the hook answers instead of the dialog.
 using FileDialogHook = std::function<QString(const FileRequest&)>;
 void SetFileDialogHook(FileDialogHook hook);

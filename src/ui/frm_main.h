@@ -37,6 +37,8 @@ class frmDiagnostics;
 class frmOptions;
 class frmRegisters;
 class frmTrend;
+class ProfileTool;
+class frmScan;
 struct WindowOptions;
 class Lamp;
 
@@ -124,6 +126,19 @@ public:
     std::optional<std::uint8_t> ToolStation();
     Request ToolRead(std::uint8_t station, std::uint16_t first, std::uint16_t count, RequestSource source) const;
     void SendToolRequest(Request request);
+    // The read of a row as the window's own buttons ask it, for a tool's run; and whether the
+    // port is open, the box shown when not.
+    Request FieldRead(std::uint8_t station, const regs::RegisterRow& row, RequestSource source) const {
+        return ReadRequest(station, row, source);
+    }
+    bool ToolPortOpen() { return PortOpenOrSay(); }
+    // 保存配置… and 载入配置… (the monitor's menu): ask for a file, then save or load a profile.
+    void SaveProfile();
+    void LoadProfile();
+    ProfileTool& Profiles();
+    // 站号扫描… (the monitor's menu): the bus scan, made at its first opening.
+    void ShowScan();
+    frmScan* ScanWindow() const;
     // The keys of the monitor's menu (F5, F6, F12) reach the window from another window too, and
     // Esc closes that one.
     void LendKeys(QWidget* window);
@@ -157,6 +172,9 @@ signals:
     // What the line brought for a request, as the monitor shows it: its answer, an exception, a
     // time-out, a wrong value.
     void LineShown(const tvk58::Request& request, const tvk58::LineEvent& event);
+    // What the line brought beside a request's answer while it was on the line: a frame that
+    // answers no request, or bytes that make no frame; not shown as the request's.
+    void LineStray(const tvk58::Request& request, const tvk58::LineEvent& event);
     // A measurement (TC, Module_T, RESDATA) shown as a number, from an answer or an automatic
     // frame; at: when its bytes came, on the tick clock.
     void ValueShown(std::uint16_t reg, double value, std::uint32_t at);
@@ -345,6 +363,8 @@ private:
     QPointer<frmTrend> m_frmTrend;
     QPointer<frmOptions> m_frmOptions;
     QPointer<frmRegisters> m_frmRegisters;
+    ProfileTool* m_profiles = nullptr;
+    QPointer<frmScan> m_frmScan;
 
     // A device node as last seen (link and target: device, inode, change time; zeros when absent)
     // and whether it opened then, with its identity while it did (gone with the device).

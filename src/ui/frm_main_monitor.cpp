@@ -87,6 +87,9 @@ std::unique_ptr<QMenu> frmMain::BuildMonitorMenu(const QPoint& at) {
     menu->addAction(m_actDiagnostics);
     menu->addAction(m_actTrend);
     menu->addAction(tr("寄存器读写…"), this, &frmMain::ShowRegisters);
+    menu->addAction(tr("站号扫描…"), this, &frmMain::ShowScan);
+    menu->addAction(tr("保存配置…"), this, &frmMain::SaveProfile);
+    menu->addAction(tr("载入配置…"), this, &frmMain::LoadProfile);
     menu->addAction(tr("选项…"), this, &frmMain::ShowOptions);
     AddToolboxEntries(menu.get());
 

@@ -420,6 +420,8 @@ void frmMain::ShowLineEvent(const Kept& kept) {
     const Request& request = kept.request;
     if (event.kind != LineEvent::Kind::Outside && event.kind != LineEvent::Kind::Junk) {
         emit LineShown(request, event);
+    } else {
+        emit LineStray(request, event);
     }
     switch (event.kind) {
     case LineEvent::Kind::Answer:

@@ -5,7 +5,10 @@
 #include "frame_meaning.h"
 #include "frm_options.h"
 #include "frm_registers.h"
+#include "frm_scan.h"
+#include "file_dialog.h"
 #include "monitor.h"
+#include "profile_tool.h"
 #include "settings.h"
 
 #include <QAction>
@@ -193,15 +196,20 @@ void frmMain::AddToolboxEntries(QMenu* menu) {
 
 frmRegisters* frmMain::RegistersWindow() const { return m_frmRegisters; }
 
-void frmMain::ShowRegisters() {
-    if (!m_frmRegisters) {
-        m_frmRegisters = new frmRegisters(*this, this);
-        LendKeys(m_frmRegisters);
+namespace {
+// A tool window of the main window: made at its first opening, lent the main window's keys.
+template <class Window> void showTool(frmMain& main, QPointer<Window>& window) {
+    if (!window) {
+        window = new Window(main, &main);
+        main.LendKeys(window);
     }
-    m_frmRegisters->show();
-    m_frmRegisters->raise();
-    m_frmRegisters->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
+} // namespace
+
+void frmMain::ShowRegisters() { showTool(*this, m_frmRegisters); }
 
 std::optional<std::uint8_t> frmMain::ToolStation() { return StationOrSay(); }
 
@@ -245,6 +253,32 @@ void frmMain::ShowOptions() {
     m_frmOptions->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_frmOptions, &QDialog::accepted, this, [this] { ApplyOptions(m_frmOptions->Options()); });
     m_frmOptions->open();
+}
+
+frmScan* frmMain::ScanWindow() const { return m_frmScan; }
+
+void frmMain::ShowScan() { showTool(*this, m_frmScan); }
+
+ProfileTool& frmMain::Profiles() {
+    if (!m_profiles) {
+        m_profiles = new ProfileTool(*this);
+    }
+    return *m_profiles;
+}
+
+void frmMain::SaveProfile() {
+    const QString path =
+        AskFileToSave(this, {tr("保存配置"), QStringLiteral("tvk58-profile.json"), tr("配置文件 (*.json)")});
+    if (!path.isEmpty()) {
+        Profiles().Save(path);
+    }
+}
+
+void frmMain::LoadProfile() {
+    const QString path = AskFileToOpen(this, {tr("载入配置"), {}, tr("配置文件 (*.json)")});
+    if (!path.isEmpty()) {
+        Profiles().Load(path);
+    }
 }
 
 } // namespace tvk58

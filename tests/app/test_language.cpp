@@ -7,6 +7,8 @@
 #include "fonts.h"
 #include "frm_diagnostics.h"
 #include "frm_main.h"
+#include "frm_scan.h"
+#include "profile_tool.h"
 #include "frm_options.h"
 #include "frm_registers.h"
 #include "frm_splash.h"
@@ -127,6 +129,12 @@ const QMap<QString, std::function<QWidget*(frmMain&)>>& ToolWindows() {
     static const QMap<QString, std::function<QWidget*(frmMain&)>> windows = {
         {"options", [](frmMain& w) -> QWidget* { w.ShowOptions(); return w.OptionsWindow(); }},
         {"registers", [](frmMain& w) -> QWidget* { w.ShowRegisters(); return w.RegistersWindow(); }},
+        {"scan", [](frmMain& w) -> QWidget* { w.ShowScan(); return w.ScanWindow(); }},
+        {"profile", [](frmMain& w) -> QWidget* {
+             auto* dialog = new frmProfile({{cli::SettingFields().front(), "K", "J", true}}, &w);
+             dialog->show();
+             return dialog;
+         }},
     };
     return windows;
 }

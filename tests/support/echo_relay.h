@@ -17,6 +17,14 @@ public:
         }
         return PathPeer::start(args);
     }
+    // A plain line shared by the modules: each hears the master, the master hears them all.
+    bool startBus(const QStringList& modules) {
+        QStringList args{"--no-echo"};
+        for (const QString& module : modules) {
+            args << "--module" << module;
+        }
+        return PathPeer::start(args);
+    }
 };
 
 } // namespace tvk58::test

@@ -1,7 +1,9 @@
 // tvk58-echo-relay: an RS-485 adapter that hears itself, between the tool and a module. Every byte
 // the tool writes comes straight back to the tool before it goes on to the module, as a two-wire
 // adapter without echo suppression delivers it; the module's bytes go to the tool. The tool's
-// line settings are carried to the module side, so a simulated module still checks them.
+// line settings are carried to the module side, so a simulated module still checks them. Given
+// more than one module, it is the line they share: the tool's bytes reach every module, and each
+// module's bytes reach the tool as they come, so two answering at once overlap as on a bus.
 #include "pty_settings.h"
 #include "sim_port.h"
 
@@ -10,8 +12,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <poll.h>
 #include <string>
+#include <vector>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -25,8 +29,8 @@ std::uint64_t nowUs() {
                              .count());
 }
 
-const char kUsage[] = "usage: tvk58-echo-relay --module PATH [--no-echo]\n"
-                      "  --module PATH  the module's device (the path tvk58-sim printed)\n"
+const char kUsage[] = "usage: tvk58-echo-relay --module PATH [--module PATH...] [--no-echo]\n"
+                      "  --module PATH  a module's device (the path tvk58-sim printed); more than one share the line\n"
                       "  --no-echo      a plain relay: the tool does not hear its own bytes\n"
                       "Prints the tool's device path as its first line; stops on SIGTERM/SIGINT.\n";
 
@@ -42,12 +46,12 @@ void carryLineSettings(int toolMaster, int module) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string modulePath;
+    std::vector<std::string> modulePaths;
     bool echo = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--module" && i + 1 < argc) {
-            modulePath = argv[++i];
+            modulePaths.emplace_back(argv[++i]);
         } else if (arg == "--no-echo") {
             echo = false;
         } else if (arg == "-h" || arg == "--help") {
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (modulePath.empty()) {
+    if (modulePaths.empty()) {
         std::fprintf(stderr, "tvk58-echo-relay: --module PATH is needed\n%s", kUsage);
         return 2;
     }
@@ -71,11 +75,13 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     const int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
-    tvk58::sim::Port module;
+    std::deque<tvk58::sim::Port> modules;
     std::string error;
-    if (!module.OpenDevice(modulePath, tvk58::sim::LineSettings{}, error)) {
-        std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
-        return 1;
+    for (const auto& path : modulePaths) {
+        if (!modules.emplace_back().OpenDevice(path, tvk58::sim::LineSettings{}, error)) {
+            std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
+            return 1;
+        }
     }
     // The tool's side keeps its slave open between clients, and drops what nobody reads, as the
     // simulator's own pseudo-terminal does.
@@ -94,12 +100,15 @@ int main(int argc, char** argv) {
         if (const auto stale = tool.NextStale()) {
             waitMs = int((std::max(*stale, now) - now) / 1000 + 1);
         }
-        pollfd fds[3] = {{tool.fd(), POLLIN, 0}, {module.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (::poll(fds, 3, waitMs) < 0 && errno != EINTR) {
+        std::vector<pollfd> fds{{tool.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+        for (const auto& module : modules) {
+            fds.push_back({module.fd(), POLLIN, 0});
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), waitMs) < 0 && errno != EINTR) {
             std::fprintf(stderr, "tvk58-echo-relay: poll: %s\n", std::strerror(errno));
             return 1;
         }
-        if (fds[2].revents & POLLIN) {
+        if (fds[1].revents & POLLIN) {
             return 0;
         }
         now = nowUs();
@@ -113,16 +122,22 @@ int main(int argc, char** argv) {
                 if (echo) {
                     tool.Write(fromTool, now);
                 }
-                carryLineSettings(tool.fd(), module.fd());
-                module.Write(fromTool, now);
+                for (auto& module : modules) {
+                    carryLineSettings(tool.fd(), module.fd());
+                    module.Write(fromTool, now);
+                }
             }
         }
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+        for (std::size_t m = 0; m < modules.size(); ++m) {
+            const short revents = fds[2 + m].revents;
+            if (!(revents & (POLLIN | POLLHUP | POLLERR))) {
+                continue;
+            }
             // A hung-up terminal reads 0 for ever: the module's master side has closed.
             Bytes fromModule;
-            const bool hungUp = (fds[1].revents & (POLLHUP | POLLERR)) != 0;
-            if (!module.Read(fromModule) || (hungUp && fromModule.empty())) {
-                std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePath.c_str());
+            const bool hungUp = (revents & (POLLHUP | POLLERR)) != 0;
+            if (!modules[m].Read(fromModule) || (hungUp && fromModule.empty())) {
+                std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePaths[m].c_str());
                 return 1;
             }
             tool.Write(fromModule, now);

@@ -30,28 +30,42 @@ QString ChangeText(const Change& change) {
         .arg(nameOf(*change.row), ShownEntry(*change.row, change.current), ShownEntry(*change.row, change.wanted));
 }
 
-Result ReadProfile(Session& session, Profile& out) {
-    out = Profile{};
+std::vector<const regs::RegisterRow*> ProfileRows() {
     std::vector<const regs::RegisterRow*> rows{regs::FindRegister(module::kRegId)};
     const auto settings = SettingFields();
     rows.insert(rows.end(), settings.begin(), settings.end());
-    std::vector<FieldValue> values;
-    if (Result r = session.ReadEvery(rows, values); !r.ok()) {
-        return r;
+    return rows;
+}
+
+Profile ProfileOf(const std::vector<FieldValue>& values, QString readAt) {
+    Profile out;
+    if (values.empty()) {
+        return out;
     }
     out.id = values[0].raw;
-    out.readAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    for (std::size_t i = 1; i < rows.size(); ++i) {
+    out.readAt = std::move(readAt);
+    for (std::size_t i = 1; i < values.size(); ++i) {
         // An entry the module gives in Chinese is kept by its English name, the same in either
         // language and in the JSON documents; a profile with the module's own entry still loads.
         std::optional<std::string> kept = values[i].text;
         if (kept) {
-            if (const std::string_view english = EnglishOf(*rows[i], *kept); !english.empty()) {
+            if (const std::string_view english = EnglishOf(*values[i].row, *kept); !english.empty()) {
                 kept = std::string(english);
             }
         }
-        out.fields.push_back({rows[i], kept});
+        out.fields.push_back({values[i].row, kept});
     }
+    return out;
+}
+
+Result ReadProfile(Session& session, Profile& out) {
+    out = Profile{};
+    const auto rows = ProfileRows();
+    std::vector<FieldValue> values;
+    if (Result r = session.ReadEvery(rows, values); !r.ok()) {
+        return r;
+    }
+    out = ProfileOf(values, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     return {};
 }
 

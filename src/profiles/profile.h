@@ -27,6 +27,10 @@ struct Profile {
     std::vector<ProfileField> fields;
 };
 
+// What a profile is read from: the hardware ID, then every setting in register order.
+std::vector<const regs::RegisterRow*> ProfileRows();
+// The profile of the values read of ProfileRows, in their order.
+Profile ProfileOf(const std::vector<FieldValue>& values, QString readAt);
 // Reads every setting of the module.
 Result ReadProfile(Session& session, Profile& out);
 
