@@ -284,6 +284,8 @@ ReadBlock autoSendBlock() { return rtu::UnambiguousRead(module::kRegAutoSend, rt
 
 rtu::ReadShapes Session::shapes() const { return rtu::ReadShapes{m_autoSend == false, m_mappedOnly}; }
 
+long Session::requestChars() const { return rtu::RequestCostChars(Master::TimeOf(m_line)); }
+
 Exchange Session::learnAutoSend(int retries) {
     const ReadBlock block = autoSendBlock();
     Exchange exchange = readBlock(block, retries);
@@ -309,9 +311,10 @@ std::optional<std::pair<ReadBlock, Exchange>> Session::learnIfItPays(const std::
     }
     rtu::ReadShapes off = shapes();
     off.autoSendOff = true;
-    const auto plain = rtu::PlanReads(wanted, shapes());
-    const long learned = rtu::PlanCost({learn}) + rtu::PlanCost(rtu::PlanReads(rest, off));
-    if (!plain.empty() && learned >= rtu::PlanCost(plain)) {
+    const long cost = requestChars();
+    const auto plain = rtu::PlanReads(wanted, shapes(), cost);
+    const long learned = rtu::PlanCost({learn}, cost) + rtu::PlanCost(rtu::PlanReads(rest, off, cost), cost);
+    if (!plain.empty() && learned >= rtu::PlanCost(plain, cost)) {
         return std::nullopt;
     }
     return std::pair{learn, learnAutoSend(retries)};
@@ -447,7 +450,7 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
                 shapeless.push_back(i);
             }
         }
-        for (const ReadBlock& block : rtu::PlanReads(plannable, now)) {
+        for (const ReadBlock& block : rtu::PlanReads(plannable, now, requestChars())) {
             const Exchange exchange = readBlock(block, retries);
             if (exchange.status != Status::Exception) {
                 fill(block, exchange);

@@ -112,6 +112,8 @@ private:
     Exchange readBlock(const ReadBlock& block, int retries);
     // What is known of the module that widens the shapes a read may take.
     rtu::ReadShapes shapes() const;
+    // What one request costs on this line, for the plans (RequestCostChars).
+    long requestChars() const;
     // Reads automatic sending in a shape no automatic frame has and that touches only mapped
     // registers, and keeps what it said.
     Exchange learnAutoSend(int retries);

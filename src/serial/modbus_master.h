@@ -74,11 +74,20 @@ struct ReadShapes {
 // shapes allow them; count 0 when there is none (a lone register of a strict map while automatic
 // sending may be on).
 ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes = {});
+// What one request costs beyond its registers' two characters each, in characters at the line's
+// speed: the request's eight, the answer's own five, the silence after each, and an allowance for
+// the module's turnaround. At high speeds the turnaround outweighs the characters, so there fewer
+// and longer reads pay.
+long RequestCostChars(const LineTime& time);
+// The cost at 9600 bit/s, 8N1: a plan made without a line.
+long RequestCostChars();
 // Reads that cover every register asked for, each in such a shape, with as little line time as a
-// request's own cost allows; empty when some register has no such read.
-std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs, ReadShapes shapes = {});
+// request's own cost (requestChars, RequestCostChars) allows; empty when some register has no
+// such read.
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs, ReadShapes shapes = {},
+                                 long requestChars = RequestCostChars());
 // The line time a plan costs, in characters: each request, its answer and the module's turnaround.
-long PlanCost(const std::vector<ReadBlock>& plan);
+long PlanCost(const std::vector<ReadBlock>& plan, long requestChars = RequestCostChars());
 // Whether a block reads addresses the map does not have.
 bool SpansGaps(const ReadBlock& block);
 

@@ -121,6 +121,24 @@ private slots:
         }
     }
 
+    // A request costs the module's turnaround as well as its characters: at 115200 bit/s the
+    // turnaround outweighs the registers between the fields, so read --all makes fewer and
+    // longer reads there than at 9600, where the registers between cost more.
+    void fewerReadsWhereTheTurnaroundOutweighs() {
+        const auto readsAt = [](const QString& baud) {
+            LineSim sim;
+            if (!sim.start({"--latency", "1", "--steady", "--baud", baud})) {
+                return -1;
+            }
+            const CliRun run = runOn(sim.path(), {"read", "--all", "--trace", "--baud", baud});
+            return run.exit == 0 ? int(requestsOf(run.err).size()) : -1;
+        };
+        const int slow = readsAt("9600");
+        const int fast = readsAt("115200");
+        QVERIFY(slow > 0 && fast > 0);
+        QVERIFY2(fast < slow, qPrintable(QStringLiteral("%1 reads at 115200, %2 at 9600").arg(fast).arg(slow)));
+    }
+
     // find ends a silent try once no answer has begun by the request, the silence after it, the
     // latency allowance and one character; a module that answers has begun by then, at the
     // slowest speed as at the fastest, and through an adapter that echoes.
