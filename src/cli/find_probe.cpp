@@ -39,15 +39,23 @@ std::optional<FoundModule> tryLine(Session& session, const Line& line, int laten
     // the time to finish (the exchange's grace). A silent setting costs no more than that.
     const LineTime time = Master::TimeOf(line);
     const int firstByte = time.Ms(8 + 1) + time.SilenceMs() + latencyMs;
-    const Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, firstByte, 0);
-    if (probe.status != Status::Ok) {
-        return std::nullopt;
-    }
+    Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, firstByte, 0);
     // A late answer to the previous try has just the shape of the probe's answer: only a request
     // of another shape confirms. It goes to the station the module holds, so that it is the
     // station in force that answers; a station written but not yet restarted into does not.
+    ReadBlock confirmBlock{module::kRegTemperature, 2};
+    if (probe.status == Status::Exception) {
+        // A module that refuses reads across the gaps of its map answers the probe with an
+        // exception: a module at this setting. The station is read in a run of mapped registers
+        // of another shape, and confirmed by a third.
+        const ReadBlock stationBlock{module::kRegTemperature, 2};
+        probe = session.master().ReadBlockOf(module::kBroadcastStation, stationBlock, 2 * timeout, 0);
+        confirmBlock = ReadBlock{module::kRegBaud, 4};
+    }
+    if (probe.status != Status::Ok) {
+        return std::nullopt;
+    }
     FoundModule found{line};
-    const ReadBlock confirmBlock{module::kRegTemperature, 2};
     const Bytes stationWord = RegisterOfAnswer(probe.reply, module::kRegStation - module::kRegTemperature);
     const int stored = stationWord.size() >= 5 ? stationWord[3] << 8 | stationWord[4] : -1;
     const int confirmTimeout = 2 * timeout;

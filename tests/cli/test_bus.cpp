@@ -166,6 +166,25 @@ private slots:
         QCOMPARE(found["baud"].toInt(), baud.toInt());
         QCOMPARE(found["station"].toInt(), 7);
     }
+
+    // A strict map answers find's probe, which spans an unmapped address, with an exception: a
+    // module at that speed, found by reads of mapped registers only.
+    void findFindsAStrictMap_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("9600") << QString("9600");
+        QTest::newRow("115200") << QString("115200");
+    }
+    void findFindsAStrictMap() {
+        QFETCH(QString, baud);
+        LineSim sim;
+        QVERIFY(sim.start({"--latency", "20", "--baud", baud, "--station", "7", "--strict-map"}));
+        const CliRun run = runCli({"find", "--json", "--latency", "40"}, QStringLiteral("1=%1").arg(sim.path()), 300000);
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        const QJsonObject found = run.json()["found"].toArray().at(0).toObject();
+        QCOMPARE(found["baud"].toInt(), baud.toInt());
+        QCOMPARE(found["station"].toInt(), 7);
+        QVERIFY(found.contains("id"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBus)
