@@ -142,6 +142,8 @@ inline constexpr Message kSensorFault{"%1：传感器故障（读数为错误标
 inline constexpr Message kPortBusyBy{"串口被占用（进程 %1）：%2", "the port is busy (process %1): %2"};
 inline constexpr Message kPortBusy{"串口被占用：%1", "the port is busy: %1"};
 inline constexpr Message kSpeedUnsupported{"PC端不支持该波特率：%1", "this PC cannot open the port at %1 bit/s"};
+inline constexpr Message kSeveralModules{"多个模块应答站地址 0；请用 --station 指定其一，或用 find --stations 列出它们",
+    "several modules answer station 0; name one with --station, or list them with find --stations"};
 inline constexpr Message kNoReply{"%1：模块无应答", "%1: no reply from the module"};
 inline constexpr Message kBadReply{"%1：无有效应答（%2）", "%1: no valid reply (%2)"};
 inline constexpr Message kBroughtEcho{"只收到适配器回波", "only the adapter's echo came back"};

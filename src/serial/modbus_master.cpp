@@ -171,9 +171,24 @@ std::string_view VerdictName(LineEvent::Kind kind) {
     return at < std::size(kNames) ? kNames[at] : "?";
 }
 
+void Master::noteAnswer(const LineEvent& e) {
+    const bool toAll = m_request.size() > 1 && m_request[0] == module::kBroadcastStation;
+    if (!toAll || e.bytes.size() < 2) {
+        return;
+    }
+    if (e.kind == LineEvent::Kind::Answer || e.kind == LineEvent::Kind::Exception) {
+        m_answer = AnswerShape{e.bytes.size(), e.bytes[1]};
+    } else if (e.kind == LineEvent::Kind::Outside &&
+               (m_answer.fits(e.bytes) || m_before.fits(e.bytes) ||
+                (m_answer.size != 0 && e.bytes.size() == 5 && e.bytes[1] == (m_request[1] | 0x80)))) {
+        m_otherAnswers.push_back(e.bytes);
+    }
+}
+
 void Master::count(std::span<const LineEvent> events) {
     for (const auto& e : events) {
         m_seen.Saw(e, m_ticks());
+        noteAnswer(e);
         if (m_trace && e.kind != LineEvent::Kind::TimedOut) {
             m_trace("rx", e.bytes, VerdictName(e.kind));
         } else if (m_trace) {
@@ -223,12 +238,31 @@ bool Master::waitQuiet() {
     return true;
 }
 
+bool Master::HearOthers(int ms) {
+    const std::uint32_t until = m_ticks() + std::uint32_t(std::max(ms, 0));
+    for (;;) {
+        std::vector<LineEvent> events;
+        const std::int32_t left = std::int32_t(until - m_ticks());
+        if (!readInto(events, left <= 0)) {
+            return false;
+        }
+        if (left <= 0) {
+            return true;
+        }
+        m_layer->WaitReadable(m_line.port, left);
+    }
+}
+
 Status Master::send(const Bytes& request) {
     std::vector<LineEvent> events;
     // What is on the line before the request goes out cannot be its answer.
     if (!waitQuiet() || !readInto(events, true)) {
         return Status::PortLost;
     }
+    const bool toAll = request.size() > 1 && request[0] == module::kBroadcastStation;
+    m_before = toAll ? m_answer : AnswerShape{};
+    m_answer = AnswerShape{};
+    m_request = request;
     const int written = m_comm->SendData(request);
     if (written == kSioLost || !m_comm->PortOpen()) {
         m_comm->CloseComm();

@@ -133,6 +133,15 @@ public:
     // Time on the line for a request of requestBytes and its reply of replyBytes, rounded up.
     static int LineTimeMs(const Line& line, int requestBytes, int replyBytes);
 
+    // Answer-shaped frames of a request to station 0 beyond its first answer: several modules
+    // answered it. Seen in the exchange, on the line before the next request, or while hearing.
+    int OtherAnswers() const { return int(m_otherAnswers.size()); }
+    // Those frames, in the order they came.
+    const std::vector<Bytes>& OtherAnswerFrames() const { return m_otherAnswers; }
+    // Listens to the line for ms after the last answer, so that a second module's answer to a
+    // request to station 0 is heard; false when the device went away.
+    bool HearOthers(int ms);
+
     // What the line did since the master was made, across every open: the window's
     // diagnostics model, fed the same way.
     const Diagnostics& Seen() const { return m_seen; }
@@ -153,6 +162,8 @@ private:
     // Reads what is there into the exchange; false when the device went away.
     bool readInto(std::vector<LineEvent>& events, bool final);
     void count(std::span<const LineEvent> events);
+    // Keeps the shape of an answer to station 0, and counts the frames of the same shape after it.
+    void noteAnswer(const LineEvent& e);
 
     std::shared_ptr<ISerialLayer> m_layer;
     TickSource m_ticks;
@@ -161,6 +172,17 @@ private:
     LineExchange m_exchange;
     Diagnostics m_seen;
     Trace m_trace;
+    // The answers of the last two requests to station 0, as they came: a second module's answer
+    // to one may come in the next one's window.
+    struct AnswerShape {
+        std::size_t size = 0; // 0: none
+        std::uint8_t function = 0;
+        bool fits(const Bytes& frame) const { return size != 0 && frame.size() == size && frame[1] == function; }
+    };
+    Bytes m_request; // the last request sent
+    AnswerShape m_answer;
+    AnswerShape m_before;
+    std::vector<Bytes> m_otherAnswers;
 };
 
 // The exchange's name for what a piece of the line was: "answer", "echo", "late", ...

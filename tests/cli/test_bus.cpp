@@ -185,6 +185,68 @@ private slots:
         QCOMPARE(found["station"].toInt(), 7);
         QVERIFY(found.contains("id"));
     }
+
+    // Two modules on one bus both answer station 0: reads say so and exit 2, writes are refused
+    // before anything is written; with --station each is reached alone.
+    void severalModulesAtStationZero_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("read --all") << QStringList{"read", "--all"} << false;
+        QTest::newRow("write") << QStringList{"write", "de-delay=20"} << true;
+        QTest::newRow("write --json") << QStringList{"write", "de-delay=20", "--json"} << true;
+    }
+    void severalModulesAtStationZero() {
+        QFETCH(QStringList, command);
+        QFETCH(bool, writes);
+        // Latencies apart, so that the two answers follow one another rather than collide.
+        LineSim a;
+        QVERIFY(a.start({"--latency", "1", "--steady", "--station", "5"}));
+        LineSim b;
+        QVERIFY(b.start({"--latency", "60", "--steady", "--station", "6"}));
+        BusRelay bus;
+        QVERIFY(bus.start({a.path(), b.path()}));
+        const CliRun run = runOn(bus.path(), command + QStringList{"--trace", "--lang", "en"});
+        QCOMPARE(run.exit, 2);
+        if (command.contains("--json")) {
+            QStringList codes;
+            for (const auto& message : run.json()["messages"].toArray()) {
+                codes << message.toObject()["code"].toString();
+            }
+            QVERIFY2(codes.contains("several-modules"), qPrintable(run.out));
+        } else {
+            QVERIFY2(run.err.contains("several modules answer station 0"), qPrintable(run.err));
+            QVERIFY(!run.out.contains("="));
+        }
+        if (writes) {
+            for (const QString& request : requestsOf(run.err)) {
+                QVERIFY2(request.split(' ').value(1) == "03", qPrintable(request));
+            }
+        }
+        for (const char* station : {"5", "6"}) {
+            const CliRun alone = runOn(bus.path(), {"read", "de-delay", "--station", station});
+            QVERIFY2(alone.exit == 0, qPrintable(alone.err));
+            QCOMPARE(alone.out.trimmed(), QString("de-delay=10")); // the simulator's own, not written
+        }
+    }
+
+    // find on a bus of two modules lists both, each at its own station, rather than taking the
+    // second answer to the probe for something outside.
+    void findListsEveryModuleOnABus() {
+        LineSim a;
+        QVERIFY(a.start({"--latency", "1", "--station", "5"}));
+        LineSim b;
+        QVERIFY(b.start({"--latency", "30", "--station", "6"}));
+        BusRelay bus;
+        QVERIFY(bus.start({a.path(), b.path()}));
+        const CliRun run = runCli({"find", "--json", "--latency", "40"}, QStringLiteral("1=%1").arg(bus.path()), 300000);
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        QStringList stations;
+        for (const auto& found : run.json()["found"].toArray()) {
+            QCOMPARE(found.toObject()["baud"].toInt(), 9600);
+            stations << QString::number(found.toObject()["station"].toInt());
+        }
+        QCOMPARE(stations, QStringList({"5", "6"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBus)

@@ -19,4 +19,18 @@ public:
     }
 };
 
+// Several modules on one bus: what the master sends reaches every module, and what each module
+// sends reaches the master; nothing is echoed.
+class BusRelay : public PathPeer {
+public:
+    BusRelay() : PathPeer(TVK58_ECHO_RELAY) {}
+    bool start(const QStringList& modules) {
+        QStringList args{"--no-echo"};
+        for (const QString& module : modules) {
+            args << "--module" << module;
+        }
+        return PathPeer::start(args);
+    }
+};
+
 } // namespace tvk58::test

@@ -1,7 +1,10 @@
 // tvk58-echo-relay: an RS-485 adapter that hears itself, between the tool and a module. Every byte
 // the tool writes comes straight back to the tool before it goes on to the module, as a two-wire
 // adapter without echo suppression delivers it; the module's bytes go to the tool. The tool's
-// line settings are carried to the module side, so a simulated module still checks them.
+// line settings are carried to the module side, so a simulated module still checks them. Given
+// --module more than once it is a bus: the tool's bytes go to every module, and every module's
+// frame comes to the tool whole, once the module has fallen silent for 3.5 characters, one after
+// another in the order they end (modules that answer at other times, rather than collide).
 #include "pty_settings.h"
 #include "sim_port.h"
 
@@ -11,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -25,29 +30,38 @@ std::uint64_t nowUs() {
                              .count());
 }
 
-const char kUsage[] = "usage: tvk58-echo-relay --module PATH [--no-echo]\n"
-                      "  --module PATH  the module's device (the path tvk58-sim printed)\n"
+const char kUsage[] = "usage: tvk58-echo-relay --module PATH [--module PATH ...] [--no-echo]\n"
+                      "  --module PATH  the module's device (the path tvk58-sim printed); several: one bus\n"
                       "  --no-echo      a plain relay: the tool does not hear its own bytes\n"
                       "Prints the tool's device path as its first line; stops on SIGTERM/SIGINT.\n";
 
-// The module side takes what the tool set on its side; PARENB does not survive on a pty, PARODD does.
-void carryLineSettings(int toolMaster, int module) {
+// The module side takes what the tool set on its side; PARENB does not survive on a pty, PARODD
+// does. The speed set, or 0.
+unsigned carryLineSettings(int toolMaster, int module) {
     tvk58_pty_settings seen{};
     if (tvk58_read_pty_settings(toolMaster, &seen) == 0) {
         const int parity = seen.parity_odd ? 1 : seen.parity_enabled ? 2 : 0;
         tvk58_set_line_settings(module, seen.speed, seen.two_stop_bits, parity);
+        return seen.speed;
     }
+    return 0;
 }
+
+// A module's frame on the bus, from its first byte to its last.
+struct Pending {
+    Bytes bytes;
+    std::uint64_t lastUs = 0;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string modulePath;
+    std::vector<std::string> modulePaths;
     bool echo = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--module" && i + 1 < argc) {
-            modulePath = argv[++i];
+            modulePaths.push_back(argv[++i]);
         } else if (arg == "--no-echo") {
             echo = false;
         } else if (arg == "-h" || arg == "--help") {
@@ -58,7 +72,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (modulePath.empty()) {
+    if (modulePaths.empty()) {
         std::fprintf(stderr, "tvk58-echo-relay: --module PATH is needed\n%s", kUsage);
         return 2;
     }
@@ -71,11 +85,14 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     const int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
-    tvk58::sim::Port module;
+    std::vector<std::unique_ptr<tvk58::sim::Port>> modules;
     std::string error;
-    if (!module.OpenDevice(modulePath, tvk58::sim::LineSettings{}, error)) {
-        std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
-        return 1;
+    for (const std::string& path : modulePaths) {
+        modules.push_back(std::make_unique<tvk58::sim::Port>());
+        if (!modules.back()->OpenDevice(path, tvk58::sim::LineSettings{}, error)) {
+            std::fprintf(stderr, "tvk58-echo-relay: %s\n", error.c_str());
+            return 1;
+        }
     }
     // The tool's side keeps its slave open between clients, and drops what nobody reads, as the
     // simulator's own pseudo-terminal does.
@@ -86,6 +103,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", tool.path().c_str());
     std::fflush(stdout);
+    std::vector<Pending> pending(modules.size());
+    std::uint64_t silenceUs = 4011; // 3.5 eleven-bit characters at 9600 bit/s
 
     for (;;) {
         std::uint64_t now = nowUs();
@@ -94,12 +113,21 @@ int main(int argc, char** argv) {
         if (const auto stale = tool.NextStale()) {
             waitMs = int((std::max(*stale, now) - now) / 1000 + 1);
         }
-        pollfd fds[3] = {{tool.fd(), POLLIN, 0}, {module.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (::poll(fds, 3, waitMs) < 0 && errno != EINTR) {
+        for (const Pending& frame : pending) {
+            if (!frame.bytes.empty()) {
+                const int ends = int((std::max(frame.lastUs + silenceUs, now) - now) / 1000 + 1);
+                waitMs = waitMs < 0 ? ends : std::min(waitMs, ends);
+            }
+        }
+        std::vector<pollfd> fds{{tool.fd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+        for (const auto& module : modules) {
+            fds.push_back({module->fd(), POLLIN, 0});
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), waitMs) < 0 && errno != EINTR) {
             std::fprintf(stderr, "tvk58-echo-relay: poll: %s\n", std::strerror(errno));
             return 1;
         }
-        if (fds[2].revents & POLLIN) {
+        if (fds[1].revents & POLLIN) {
             return 0;
         }
         now = nowUs();
@@ -113,19 +141,38 @@ int main(int argc, char** argv) {
                 if (echo) {
                     tool.Write(fromTool, now);
                 }
-                carryLineSettings(tool.fd(), module.fd());
-                module.Write(fromTool, now);
+                for (const auto& module : modules) {
+                    if (const unsigned speed = carryLineSettings(tool.fd(), module->fd())) {
+                        silenceUs = speed > 19200 ? 1750 : 3500u * 11u * 1000u / speed + 1;
+                    }
+                    module->Write(fromTool, now);
+                }
             }
         }
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+        for (std::size_t m = 0; m < modules.size(); ++m) {
+            const short revents = fds[2 + m].revents;
+            if (!(revents & (POLLIN | POLLHUP | POLLERR))) {
+                continue;
+            }
             // A hung-up terminal reads 0 for ever: the module's master side has closed.
             Bytes fromModule;
-            const bool hungUp = (fds[1].revents & (POLLHUP | POLLERR)) != 0;
-            if (!module.Read(fromModule) || (hungUp && fromModule.empty())) {
-                std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePath.c_str());
+            const bool hungUp = (revents & (POLLHUP | POLLERR)) != 0;
+            if (!modules[m]->Read(fromModule) || (hungUp && fromModule.empty())) {
+                std::fprintf(stderr, "tvk58-echo-relay: %s has gone away\n", modulePaths[m].c_str());
                 return 1;
             }
-            tool.Write(fromModule, now);
+            if (modules.size() == 1) {
+                tool.Write(fromModule, now);
+            } else if (!fromModule.empty()) {
+                pending[m].bytes.insert(pending[m].bytes.end(), fromModule.begin(), fromModule.end());
+                pending[m].lastUs = now;
+            }
+        }
+        for (Pending& frame : pending) {
+            if (!frame.bytes.empty() && now >= frame.lastUs + silenceUs) {
+                tool.Write(frame.bytes, now);
+                frame.bytes.clear();
+            }
         }
     }
 }
