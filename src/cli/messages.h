@@ -200,6 +200,7 @@ inline constexpr Message kNotThisCsv{"第一行不是这些字段的表头：%1"
 inline constexpr Message kCsvNotWritten{"采样未写入 CSV：%1，采样结束", "the sample is not in the CSV: %1; watching ends"};
 inline constexpr Message kOverran{"一次采样超过了下一次的开始时间（用时 %1 ms，间隔 %2 ms）：超时的采样结束后立即开始下一次", "a sample ran past the start of the next (it took %1 ms, the interval is %2 ms): after a sample that runs over, the next starts at once"};
 inline constexpr Message kWatchStopping{"收到中断信号：当前采样完成后结束（再按 Ctrl+C 立即结束）", "interrupt: ending after the current sample (Ctrl+C again ends at once)"};
+inline constexpr Message kWatchSummaryPartial{"共 %1 次采样：%2 次应答完整，%3 次部分应答，%4 次无应答，%5 次超过间隔", "%1 samples: %2 answered, %3 partly, %4 not, %5 over the interval"};
 inline constexpr Message kWatchSummary{"共 %1 次采样：%2 次有应答，%3 次无应答，%4 次超过间隔", "%1 samples: %2 answered, %3 not, %4 over the interval"};
 inline constexpr Message kNoSampleAnswered{"没有一次采样得到应答", "no sample was answered"};
 
