@@ -133,11 +133,12 @@ void lineTimeGoal(int baud, int latencyMs) {
     for (const auto* row : SettingFields()) {
         profile.push_back(row->reg);
     }
+    const long cost = rtu::RequestCostChars(Master::TimeOf(line));
     const auto limit = [&](const std::vector<std::uint16_t>& regs) {
         const double charMs = Master::BitsPerChar(line) * 1000.0 / line.baud;
         double ms = 0;
         // After the first round the session knows automatic sending is off, and plans so.
-        for (const ReadBlock& block : rtu::PlanReads(regs, rtu::ReadShapes{true, false})) {
+        for (const ReadBlock& block : rtu::PlanReads(regs, rtu::ReadShapes{true, false}, cost)) {
             ms += (8 + 5 + 2 * block.count + 3.5) * charMs + latencyMs;
         }
         return ms;
@@ -180,8 +181,8 @@ void lineTimeGoal(int baud, int latencyMs) {
     const double ld = limit(profile);
     std::printf("--line-time at %6d bit/s, --latency %d: read --all %zu reads %.1f ms, line time %.1f ms (%.3fx); "
                 "dump %zu reads %.1f ms, line time %.1f ms (%.3fx); as processes: read --all %.0f ms, dump %.0f ms%s\n",
-                baud, latencyMs, rtu::PlanReads(all, rtu::ReadShapes{true, false}).size(), a, la, a / la,
-                rtu::PlanReads(profile, rtu::ReadShapes{true, false}).size(), d, ld, d / ld,
+                baud, latencyMs, rtu::PlanReads(all, rtu::ReadShapes{true, false}, cost).size(), a, la, a / la,
+                rtu::PlanReads(profile, rtu::ReadShapes{true, false}, cost).size(), d, ld, d / ld,
                 readAllProcess, dumpProcess, failed ? " (reads failed)" : "");
     if (baud == 9600) {
         std::printf("  goal: read --all and dump <= 1.05x their line time: %s\n",

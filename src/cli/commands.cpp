@@ -221,23 +221,27 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
         if (!sweep.found) {
             continue;
         }
-        const FoundModule& a = *sweep.found;
-        const Line& line = a.line;
-        const std::string device = layer->DeviceOf(port);
-        out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
-                     .arg(PortName(port), QString::fromStdString(device))
-                     .arg(line.baud)
-                     .arg(ParityName(line.parity))
-                     .arg(line.stopBits)
-                     .arg(a.station)
-                     .arg(a.id));
-        if (!a.stationInForce) {
-            out.Note(Tr(msg::kStationNotInForce).arg(a.station), Level::Warning, "station-not-in-force");
+        std::vector<FoundModule> modules{*sweep.found};
+        modules.insert(modules.end(), sweep.others.begin(), sweep.others.end());
+        for (const FoundModule& a : modules) {
+            const Line& line = a.line;
+            const std::string device = layer->DeviceOf(port);
+            out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
+                         .arg(PortName(port), QString::fromStdString(device))
+                         .arg(line.baud)
+                         .arg(ParityName(line.parity))
+                         .arg(line.stopBits)
+                         .arg(a.station)
+                         .arg(a.id));
+            if (!a.stationInForce) {
+                out.Note(Tr(msg::kStationNotInForce).arg(a.station), Level::Warning,
+                         "station-not-in-force");
+            }
+            QJsonObject entry = lineJson(*layer, line, a.station);
+            entry["id"] = int(a.id);
+            entry["station-in-force"] = a.stationInForce;
+            found.append(entry);
         }
-        QJsonObject entry = lineJson(*layer, line, a.station);
-        entry["id"] = int(a.id);
-        entry["station-in-force"] = a.stationInForce;
-        found.append(entry);
     }
     out.Document()["found"] = found;
     if (!found.isEmpty()) {

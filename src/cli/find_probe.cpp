@@ -28,7 +28,25 @@ std::vector<int> FindSpeeds() {
 namespace {
 
 // What answers at one line setting, if anything confirms it.
-std::optional<FoundModule> tryLine(Session& session, const Line& line, int latencyMs) {
+// A module whose answer to the probe at station 0 came after another's: found when it answers
+// at the station its answer holds, in a read of another shape than the probe's.
+std::optional<FoundModule> confirmOther(Session& session, const Line& line, const Bytes& answer, int timeoutMs) {
+    const Bytes stationWord = RegisterOfAnswer(answer, module::kRegStation - module::kRegTemperature);
+    const int stored = stationWord.size() >= 5 ? stationWord[3] << 8 | stationWord[4] : -1;
+    if (stored <= 0 || stored > 255) {
+        return std::nullopt; // only its own station tells it from the others
+    }
+    FoundModule found{line, stored};
+    session.setStation(std::uint8_t(stored));
+    session.setTimeoutMs(timeoutMs);
+    if (!session.ReadId(found.id, 0).ok()) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+std::optional<FoundModule> tryLine(Session& session, const Line& line, int latencyMs,
+                                   std::vector<FoundModule>& others) {
     // The line time of the probe and its answer with the silence that ends each, plus what the
     // module and the adapters take: slow speeds wait long, fast ones hardly at all.
     const ReadBlock probeBlock{module::kRegTemperature, 5};
@@ -39,15 +57,31 @@ std::optional<FoundModule> tryLine(Session& session, const Line& line, int laten
     // the time to finish (the exchange's grace). A silent setting costs no more than that.
     const LineTime time = Master::TimeOf(line);
     const int firstByte = time.Ms(8 + 1) + time.SilenceMs() + latencyMs;
-    const Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, firstByte, 0);
-    if (probe.status != Status::Ok) {
-        return std::nullopt;
-    }
+    Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, firstByte, 0);
     // A late answer to the previous try has just the shape of the probe's answer: only a request
     // of another shape confirms. It goes to the station the module holds, so that it is the
     // station in force that answers; a station written but not yet restarted into does not.
+    ReadBlock confirmBlock{module::kRegTemperature, 2};
+    if (probe.status == Status::Exception) {
+        // A module that refuses reads across the gaps of its map answers the probe with an
+        // exception: a module at this setting. The station is read in a run of mapped registers
+        // of another shape, and confirmed by a third.
+        const ReadBlock stationBlock{module::kRegTemperature, 2};
+        probe = session.master().ReadBlockOf(module::kBroadcastStation, stationBlock, 2 * timeout, 0);
+        confirmBlock = ReadBlock{module::kRegBaud, 4};
+    }
+    if (probe.status != Status::Ok) {
+        return std::nullopt;
+    }
+    // Every module on the bus answers station 0: the line is heard for the others' answers
+    // before anything else is asked.
+    const std::size_t othersBefore = session.master().OtherAnswerFrames().size();
+    if (!session.master().HearOthers(timeout)) {
+        return std::nullopt;
+    }
+    const std::vector<Bytes> otherAnswers(session.master().OtherAnswerFrames().begin() + long(othersBefore),
+                                          session.master().OtherAnswerFrames().end());
     FoundModule found{line};
-    const ReadBlock confirmBlock{module::kRegTemperature, 2};
     const Bytes stationWord = RegisterOfAnswer(probe.reply, module::kRegStation - module::kRegTemperature);
     const int stored = stationWord.size() >= 5 ? stationWord[3] << 8 | stationWord[4] : -1;
     const int confirmTimeout = 2 * timeout;
@@ -64,6 +98,13 @@ std::optional<FoundModule> tryLine(Session& session, const Line& line, int laten
     session.setTimeoutMs(confirmTimeout);
     if (!session.ReadId(found.id, 0).ok()) {
         return std::nullopt;
+    }
+    for (const Bytes& answer : otherAnswers) {
+        if (answer.size() == probe.reply.size()) {
+            if (auto other = confirmOther(session, line, answer, confirmTimeout)) {
+                others.push_back(*other);
+            }
+        }
     }
     return found;
 }
@@ -83,7 +124,7 @@ void sweepOn(Session& session, const std::vector<int>& speeds, const ProbeOption
                     result.openFailure = r;
                     return;
                 }
-                result.found = tryLine(session, line, options.latencyMs);
+                result.found = tryLine(session, line, options.latencyMs, result.others);
                 if (result.found) {
                     session.Close();
                     if (!options.all) {

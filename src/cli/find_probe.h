@@ -26,6 +26,9 @@ struct FoundModule {
 struct PortSweep {
     int port = 0;
     std::optional<FoundModule> found;
+    // The other modules that answered the same probe at station 0 (a bus of several), each
+    // confirmed at its own station.
+    std::vector<FoundModule> others;
     bool opened = true; // false: no device, or one we may not open, so no setting was tried
     Result openFailure; // why it would not open
     bool finished = false; // every setting tried (a port cut short by another's find is not)

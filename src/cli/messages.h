@@ -142,6 +142,8 @@ inline constexpr Message kSensorFault{"%1：传感器故障（读数为错误标
 inline constexpr Message kPortBusyBy{"串口被占用（进程 %1）：%2", "the port is busy (process %1): %2"};
 inline constexpr Message kPortBusy{"串口被占用：%1", "the port is busy: %1"};
 inline constexpr Message kSpeedUnsupported{"PC端不支持该波特率：%1", "this PC cannot open the port at %1 bit/s"};
+inline constexpr Message kSeveralModules{"多个模块应答站地址 0；请用 --station 指定其一，或用 find --stations 列出它们",
+    "several modules answer station 0; name one with --station, or list them with find --stations"};
 inline constexpr Message kNoReply{"%1：模块无应答", "%1: no reply from the module"};
 inline constexpr Message kBadReply{"%1：无有效应答（%2）", "%1: no valid reply (%2)"};
 inline constexpr Message kBroughtEcho{"只收到适配器回波", "only the adapter's echo came back"};
@@ -198,6 +200,7 @@ inline constexpr Message kNotThisCsv{"第一行不是这些字段的表头：%1"
 inline constexpr Message kCsvNotWritten{"采样未写入 CSV：%1，采样结束", "the sample is not in the CSV: %1; watching ends"};
 inline constexpr Message kOverran{"一次采样超过了下一次的开始时间（用时 %1 ms，间隔 %2 ms）：超时的采样结束后立即开始下一次", "a sample ran past the start of the next (it took %1 ms, the interval is %2 ms): after a sample that runs over, the next starts at once"};
 inline constexpr Message kWatchStopping{"收到中断信号：当前采样完成后结束（再按 Ctrl+C 立即结束）", "interrupt: ending after the current sample (Ctrl+C again ends at once)"};
+inline constexpr Message kWatchSummaryPartial{"共 %1 次采样：%2 次应答完整，%3 次部分应答，%4 次无应答，%5 次超过间隔", "%1 samples: %2 answered, %3 partly, %4 not, %5 over the interval"};
 inline constexpr Message kWatchSummary{"共 %1 次采样：%2 次有应答，%3 次无应答，%4 次超过间隔", "%1 samples: %2 answered, %3 not, %4 over the interval"};
 inline constexpr Message kNoSampleAnswered{"没有一次采样得到应答", "no sample was answered"};
 

@@ -186,6 +186,8 @@ Result Session::OpenAt(const Line& line) {
     m_refused.clear();
     m_autoSend.reset();
     m_mappedOnly = false;
+    m_answeredAtZero = false;
+    m_heardAlone = false;
     const int opened = m_master.Open(line);
     if (opened == cComm::kOpened) {
         return {};
@@ -249,6 +251,7 @@ Exchange Session::readBlock(const ReadBlock& block, int retries) {
         return refused->second;
     }
     Exchange exchange = m_master.ReadBlockOf(m_station, block, m_timeoutMs, retries);
+    m_answeredAtZero = m_answeredAtZero || (m_station == module::kBroadcastStation && exchange.status == Status::Ok);
     const int code = exchange.exception.code;
     // A busy or failing module may answer the same request another time; these three say the
     // request itself is what it does not take.
@@ -284,6 +287,8 @@ ReadBlock autoSendBlock() { return rtu::UnambiguousRead(module::kRegAutoSend, rt
 
 rtu::ReadShapes Session::shapes() const { return rtu::ReadShapes{m_autoSend == false, m_mappedOnly}; }
 
+long Session::requestChars() const { return rtu::RequestCostChars(Master::TimeOf(m_line)); }
+
 Exchange Session::learnAutoSend(int retries) {
     const ReadBlock block = autoSendBlock();
     Exchange exchange = readBlock(block, retries);
@@ -309,9 +314,10 @@ std::optional<std::pair<ReadBlock, Exchange>> Session::learnIfItPays(const std::
     }
     rtu::ReadShapes off = shapes();
     off.autoSendOff = true;
-    const auto plain = rtu::PlanReads(wanted, shapes());
-    const long learned = rtu::PlanCost({learn}) + rtu::PlanCost(rtu::PlanReads(rest, off));
-    if (!plain.empty() && learned >= rtu::PlanCost(plain)) {
+    const long cost = requestChars();
+    const auto plain = rtu::PlanReads(wanted, shapes(), cost);
+    const long learned = rtu::PlanCost({learn}, cost) + rtu::PlanCost(rtu::PlanReads(rest, off, cost), cost);
+    if (!plain.empty() && learned >= rtu::PlanCost(plain, cost)) {
         return std::nullopt;
     }
     return std::pair{learn, learnAutoSend(retries)};
@@ -365,6 +371,9 @@ Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries)
     }
     ReadBlock block;
     const Exchange exchange = readField(row, block, asked, retries);
+    if (Result several = SeveralAnswer(); !several.ok()) {
+        return several;
+    }
     if (exchange.status != Status::Ok) {
         return ExchangeFailure(exchange, fieldName(row), m_station);
     }
@@ -372,7 +381,45 @@ Result Session::Read(const regs::RegisterRow& row, FieldValue& out, int retries)
     return {};
 }
 
+Result Session::SeveralAnswer() {
+    if (m_station != module::kBroadcastStation || m_master.OtherAnswers() == 0) {
+        return {};
+    }
+    // What one module said of automatic sending says nothing of the others.
+    m_autoSend.reset();
+    return Failed(reason::kSeveralModules);
+}
+
+Result Session::hearStationZero() {
+    if (m_station != module::kBroadcastStation || m_heardAlone || !m_master.IsOpen()) {
+        return {};
+    }
+    // A read this session made at station 0 will do; otherwise one is made.
+    if (!m_answeredAtZero && !answered(learnAutoSend(0))) {
+        return {}; // nobody answers: the write finds that out for itself
+    }
+    if (!m_master.HearOthers(m_timeoutMs)) {
+        return Failed(reason::kPortLost, PortName(m_line.port));
+    }
+    if (Result several = SeveralAnswer(); !several.ok()) {
+        return several;
+    }
+    m_heardAlone = true;
+    return {};
+}
+
 std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::RegisterRow*>& rows, int retries) {
+    auto reads = readMany(rows, retries);
+    if (Result several = SeveralAnswer(); !several.ok()) {
+        for (auto& read : reads) {
+            read.result = several;
+            read.tried = true;
+        }
+    }
+    return reads;
+}
+
+std::vector<Session::FieldRead> Session::readMany(const std::vector<const regs::RegisterRow*>& rows, int retries) {
     std::vector<FieldRead> reads(rows.size());
     // The field's value from the answer to a block, or the failure named after the field.
     const auto take = [this](const regs::RegisterRow& row, const ReadBlock& block, const Exchange& exchange,
@@ -447,7 +494,7 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
                 shapeless.push_back(i);
             }
         }
-        for (const ReadBlock& block : rtu::PlanReads(plannable, now)) {
+        for (const ReadBlock& block : rtu::PlanReads(plannable, now, requestChars())) {
             const Exchange exchange = readBlock(block, retries);
             if (exchange.status != Status::Exception) {
                 fill(block, exchange);
@@ -508,6 +555,9 @@ Result Session::ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std
 }
 
 Result Session::Write(const regs::RegisterRow& row, std::uint16_t word, int retries) {
+    if (Result r = hearStationZero(); !r.ok()) {
+        return r;
+    }
     if (m_master.IsOpen() && m_master.Echo() == EchoMode::Auto && !m_master.Echoes() && !m_autoSend) {
         // A write's echo looks just like its answer, so a read must tell first whether the adapter
         // echoes; the read of automatic sending is short whatever the register, and is worth knowing.

@@ -87,6 +87,9 @@ public:
         bool tried = false;
     };
     std::vector<FieldRead> ReadMany(const std::vector<const regs::RegisterRow*>& rows, int retries = 1);
+    // At station 0, once a request has had answers from more than one module: the failure that
+    // says so (exit 2, "several-modules"); otherwise nothing.
+    Result SeveralAnswer();
     // The same for a caller that needs every value: the first failure in the order of rows, or
     // every value in that order.
     Result ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std::vector<FieldValue>& values,
@@ -112,6 +115,8 @@ private:
     Exchange readBlock(const ReadBlock& block, int retries);
     // What is known of the module that widens the shapes a read may take.
     rtu::ReadShapes shapes() const;
+    // What one request costs on this line, for the plans (RequestCostChars).
+    long requestChars() const;
     // Reads automatic sending in a shape no automatic frame has and that touches only mapped
     // registers, and keeps what it said.
     Exchange learnAutoSend(int retries);
@@ -122,6 +127,12 @@ private:
     // unmapped address is made again on mapped registers only. used: the block answered.
     using Answers = std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange>;
     Exchange readField(const regs::RegisterRow& row, ReadBlock& used, Answers& asked, int retries);
+    std::vector<FieldRead> readMany(const std::vector<const regs::RegisterRow*>& rows, int retries);
+    // Before the first write to station 0: a read, and the line heard for a whole time-out after
+    // its answer, so that a second module's answer is heard before anything is written.
+    Result hearStationZero();
+    bool m_heardAlone = false;     // station 0 heard, and only one module answered
+    bool m_answeredAtZero = false; // a read at station 0 was answered since the port opened
 
     std::shared_ptr<QtSerialLayer> m_layer;
     Master m_master;

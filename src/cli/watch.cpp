@@ -130,7 +130,8 @@ struct Sample {
     QStringList texts; // empty for a field without a value
     QJsonObject fields;
     Result failure; // the first field's failure, or ok
-    bool answered = false;
+    bool answered = false; // some field has a value
+    bool whole = true;     // every field has one
 };
 
 // "2026-12-31T18:53:33.123+08:00": the local time with its offset from UTC.
@@ -173,6 +174,7 @@ Sample takeSample(Session& session, const std::vector<const regs::RegisterRow*>&
             sample.texts << FieldText(read.value);
             sample.fields[name] = FieldJson(read.value);
         } else {
+            sample.whole = false;
             sample.texts << QString();
             // The field as read --json has one it could not read, with the sample's word for why.
             QJsonObject failed = FieldFailureJson(*rows[i], read.result);
@@ -260,7 +262,8 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
     SampleSchedule schedule(options.intervalMs);
     std::int64_t due = 0;
     int samples = 0;
-    int answered = 0;
+    int answered = 0; // every value
+    int partial = 0;  // some values, not all
     int overran = 0;
     Result first;
     QString said; // the failure said last: a module silent for an hour is said once, not per sample
@@ -272,8 +275,10 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
         const std::int64_t started = clock.elapsed();
         const Sample sample = takeSample(session, options.rows);
         ++samples;
-        if (sample.answered) {
+        if (sample.answered && sample.whole) {
             ++answered;
+        } else if (sample.answered) {
+            ++partial;
         } else if (first.ok()) {
             first = sample.failure;
         }
@@ -302,9 +307,10 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
     if (samples == 0) {
         return Failed(kExitInterrupted, Tr(msg::kInterrupted));
     }
-    out.Note(
-        Tr(msg::kWatchSummary).arg(samples).arg(answered).arg(samples - answered).arg(overran));
-    if (answered == 0) {
+    const int unanswered = samples - answered - partial;
+    out.Note(partial == 0 ? Tr(msg::kWatchSummary).arg(samples).arg(answered).arg(unanswered).arg(overran)
+                          : Tr(msg::kWatchSummaryPartial).arg(samples).arg(answered).arg(partial).arg(unanswered).arg(overran));
+    if (answered + partial == 0) {
         first.message = Tr(msg::kNoSampleAnswered);
         return first;
     }

@@ -68,7 +68,7 @@ QStringList WriteLedger::notes() const {
     return notes + m_where;
 }
 
-void WriteLedger::fill(QJsonObject& document) const {
+void WriteLedger::fill(QJsonObject& document, bool interrupted) const {
     QJsonArray lists[3];
     for (const auto& item : m_items) {
         QJsonObject entry{{"field", item.field}};
@@ -77,7 +77,9 @@ void WriteLedger::fill(QJsonObject& document) const {
         }
         lists[int(item.state)].append(entry);
     }
-    document["interrupted"] = true;
+    if (interrupted) {
+        document["interrupted"] = true;
+    }
     document["written"] = lists[int(State::Written)];
     document["not-written"] = lists[int(State::NotSent)];
     if (!lists[int(State::Sent)].isEmpty()) {
@@ -111,6 +113,17 @@ Result WriteLedger::Stopped() {
     const Output::Printed rest = m_out.Render(result);
     PublishLastWords({QByteArray(), rest.out, rest.err});
     return result;
+}
+
+Result WriteLedger::FailedAt(int item, Result why) {
+    // A refusal is the module's answer: it did not take the value. Without an answer it may have.
+    m_items[std::size_t(item)].state = why.exit == kExitRefused ? State::NotSent : State::Sent;
+    m_stopped = true; // nothing more to publish for a second signal
+    for (const QString& note : notes()) {
+        m_out.Note(note, Level::Warning, "not-written");
+    }
+    fill(m_out.Document(), false);
+    return why;
 }
 
 } // namespace tvk58::cli

@@ -36,6 +36,10 @@ public:
 
     // Says the summary of the run cut short and puts it in the document; exit 128 + the signal.
     Result Stopped();
+    // The write of item failed with why: says the same summary (that write as not confirmed when
+    // it may have reached the module, as not written when the module refused it) and puts it in
+    // the document; returns why.
+    Result FailedAt(int item, Result why);
 
 private:
     enum class State { NotSent, Sent, Written };
@@ -45,7 +49,7 @@ private:
         State state = State::NotSent;
     };
     QStringList notes() const;
-    void fill(QJsonObject& document) const;
+    void fill(QJsonObject& document, bool interrupted = true) const;
     void publish() const;
 
     Output& m_out;

@@ -237,7 +237,7 @@ Result writeFields(Session& session, const std::vector<Planned>& toWrite, bool& 
             return ledger.Stopped();
         }
         if (Result r = session.Write(*plan.field->row, plan.word); !r.ok()) {
-            return r;
+            return ledger.FailedAt(items[i], r);
         }
         ledger.Confirmed(items[i]);
         const auto reg = plan.field->row->reg;

@@ -10,9 +10,11 @@ namespace tvk58::rtu {
 namespace {
 
 constexpr int kMaxReadCount = 125;
-// What one request costs beyond its registers, in bytes of line time: the request itself, the
-// answer's own five bytes and the module's turnaround.
-constexpr int kRequestCostBytes = 8 + 5 + 24;
+// A request's own characters and its answer's beyond the registers.
+constexpr int kRequestAnswerBytes = 8 + 5;
+// What the module is allowed for turning round, in the plan: about the turnaround of a module on
+// its own, so that at 9600 bit/s the plan weighs a request as 37 characters.
+constexpr std::uint64_t kTurnaroundUs = 18000;
 
 // The row's place in the map.
 std::size_t indexOf(const regs::RegisterRow& row) { return std::size_t(&row - regs::kRegisters.data()); }
@@ -50,7 +52,7 @@ ReadBlock widen(std::uint16_t from, std::uint16_t to, ReadShapes shapes) {
     return best;
 }
 
-long requestCost(const ReadBlock& block) { return kRequestCostBytes + 2 * long(block.count); }
+long requestCost(const ReadBlock& block, long requestChars) { return requestChars + 2 * long(block.count); }
 
 } // namespace
 
@@ -60,10 +62,18 @@ bool operator==(const Line& a, const Line& b) {
 
 ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes) { return widen(reg, reg, shapes); }
 
-long PlanCost(const std::vector<ReadBlock>& plan) {
+long RequestCostChars(const LineTime& time) {
+    const std::uint64_t charUs = std::max<std::uint64_t>(1, time.Us(1));
+    const std::uint64_t waitUs = 2 * std::uint64_t(RtuFrameSilenceUs(time.baud, time.bitsPerChar)) + kTurnaroundUs;
+    return kRequestAnswerBytes + long((waitUs + charUs / 2) / charUs);
+}
+
+long RequestCostChars() { return RequestCostChars(LineTime::Of(9600)); }
+
+long PlanCost(const std::vector<ReadBlock>& plan, long requestChars) {
     long cost = 0;
     for (const ReadBlock& block : plan) {
-        cost += requestCost(block);
+        cost += requestCost(block, requestChars);
     }
     return cost;
 }
@@ -77,7 +87,7 @@ bool SpansGaps(const ReadBlock& block) {
     return false;
 }
 
-std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted, ReadShapes shapes) {
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted, ReadShapes shapes, long requestChars) {
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     const std::size_t n = wanted.size();
@@ -96,7 +106,7 @@ std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> wanted, ReadShapes s
             if (b.count == 0) {
                 continue;
             }
-            const long cost = best[i] + requestCost(b);
+            const long cost = best[i] + requestCost(b, requestChars);
             if (cost < best[j]) {
                 best[j] = cost;
                 from[j] = i;
@@ -161,9 +171,24 @@ std::string_view VerdictName(LineEvent::Kind kind) {
     return at < std::size(kNames) ? kNames[at] : "?";
 }
 
+void Master::noteAnswer(const LineEvent& e) {
+    const bool toAll = m_request.size() > 1 && m_request[0] == module::kBroadcastStation;
+    if (!toAll || e.bytes.size() < 2) {
+        return;
+    }
+    if (e.kind == LineEvent::Kind::Answer || e.kind == LineEvent::Kind::Exception) {
+        m_answer = AnswerShape{e.bytes.size(), e.bytes[1]};
+    } else if (e.kind == LineEvent::Kind::Outside &&
+               (m_answer.fits(e.bytes) || m_before.fits(e.bytes) ||
+                (m_answer.size != 0 && e.bytes.size() == 5 && e.bytes[1] == (m_request[1] | 0x80)))) {
+        m_otherAnswers.push_back(e.bytes);
+    }
+}
+
 void Master::count(std::span<const LineEvent> events) {
     for (const auto& e : events) {
         m_seen.Saw(e, m_ticks());
+        noteAnswer(e);
         if (m_trace && e.kind != LineEvent::Kind::TimedOut) {
             m_trace("rx", e.bytes, VerdictName(e.kind));
         } else if (m_trace) {
@@ -213,12 +238,31 @@ bool Master::waitQuiet() {
     return true;
 }
 
+bool Master::HearOthers(int ms) {
+    const std::uint32_t until = m_ticks() + std::uint32_t(std::max(ms, 0));
+    for (;;) {
+        std::vector<LineEvent> events;
+        const std::int32_t left = std::int32_t(until - m_ticks());
+        if (!readInto(events, left <= 0)) {
+            return false;
+        }
+        if (left <= 0) {
+            return true;
+        }
+        m_layer->WaitReadable(m_line.port, left);
+    }
+}
+
 Status Master::send(const Bytes& request) {
     std::vector<LineEvent> events;
     // What is on the line before the request goes out cannot be its answer.
     if (!waitQuiet() || !readInto(events, true)) {
         return Status::PortLost;
     }
+    const bool toAll = request.size() > 1 && request[0] == module::kBroadcastStation;
+    m_before = toAll ? m_answer : AnswerShape{};
+    m_answer = AnswerShape{};
+    m_request = request;
     const int written = m_comm->SendData(request);
     if (written == kSioLost || !m_comm->PortOpen()) {
         m_comm->CloseComm();

@@ -74,11 +74,20 @@ struct ReadShapes {
 // shapes allow them; count 0 when there is none (a lone register of a strict map while automatic
 // sending may be on).
 ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes = {});
+// What one request costs beyond its registers' two characters each, in characters at the line's
+// speed: the request's eight, the answer's own five, the silence after each, and an allowance for
+// the module's turnaround. At high speeds the turnaround outweighs the characters, so there fewer
+// and longer reads pay.
+long RequestCostChars(const LineTime& time);
+// The cost at 9600 bit/s, 8N1: a plan made without a line.
+long RequestCostChars();
 // Reads that cover every register asked for, each in such a shape, with as little line time as a
-// request's own cost allows; empty when some register has no such read.
-std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs, ReadShapes shapes = {});
+// request's own cost (requestChars, RequestCostChars) allows; empty when some register has no
+// such read.
+std::vector<ReadBlock> PlanReads(std::vector<std::uint16_t> regs, ReadShapes shapes = {},
+                                 long requestChars = RequestCostChars());
 // The line time a plan costs, in characters: each request, its answer and the module's turnaround.
-long PlanCost(const std::vector<ReadBlock>& plan);
+long PlanCost(const std::vector<ReadBlock>& plan, long requestChars = RequestCostChars());
 // Whether a block reads addresses the map does not have.
 bool SpansGaps(const ReadBlock& block);
 
@@ -124,6 +133,15 @@ public:
     // Time on the line for a request of requestBytes and its reply of replyBytes, rounded up.
     static int LineTimeMs(const Line& line, int requestBytes, int replyBytes);
 
+    // Answer-shaped frames of a request to station 0 beyond its first answer: several modules
+    // answered it. Seen in the exchange, on the line before the next request, or while hearing.
+    int OtherAnswers() const { return int(m_otherAnswers.size()); }
+    // Those frames, in the order they came.
+    const std::vector<Bytes>& OtherAnswerFrames() const { return m_otherAnswers; }
+    // Listens to the line for ms after the last answer, so that a second module's answer to a
+    // request to station 0 is heard; false when the device went away.
+    bool HearOthers(int ms);
+
     // What the line did since the master was made, across every open: the window's
     // diagnostics model, fed the same way.
     const Diagnostics& Seen() const { return m_seen; }
@@ -144,6 +162,8 @@ private:
     // Reads what is there into the exchange; false when the device went away.
     bool readInto(std::vector<LineEvent>& events, bool final);
     void count(std::span<const LineEvent> events);
+    // Keeps the shape of an answer to station 0, and counts the frames of the same shape after it.
+    void noteAnswer(const LineEvent& e);
 
     std::shared_ptr<ISerialLayer> m_layer;
     TickSource m_ticks;
@@ -152,6 +172,17 @@ private:
     LineExchange m_exchange;
     Diagnostics m_seen;
     Trace m_trace;
+    // The answers of the last two requests to station 0, as they came: a second module's answer
+    // to one may come in the next one's window.
+    struct AnswerShape {
+        std::size_t size = 0; // 0: none
+        std::uint8_t function = 0;
+        bool fits(const Bytes& frame) const { return size != 0 && frame.size() == size && frame[1] == function; }
+    };
+    Bytes m_request; // the last request sent
+    AnswerShape m_answer;
+    AnswerShape m_before;
+    std::vector<Bytes> m_otherAnswers;
 };
 
 // The exchange's name for what a piece of the line was: "answer", "echo", "late", ...

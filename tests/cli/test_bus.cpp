@@ -121,6 +121,24 @@ private slots:
         }
     }
 
+    // A request costs the module's turnaround as well as its characters: at 115200 bit/s the
+    // turnaround outweighs the registers between the fields, so read --all makes fewer and
+    // longer reads there than at 9600, where the registers between cost more.
+    void fewerReadsWhereTheTurnaroundOutweighs() {
+        const auto readsAt = [](const QString& baud) {
+            LineSim sim;
+            if (!sim.start({"--latency", "1", "--steady", "--baud", baud})) {
+                return -1;
+            }
+            const CliRun run = runOn(sim.path(), {"read", "--all", "--trace", "--baud", baud});
+            return run.exit == 0 ? int(requestsOf(run.err).size()) : -1;
+        };
+        const int slow = readsAt("9600");
+        const int fast = readsAt("115200");
+        QVERIFY(slow > 0 && fast > 0);
+        QVERIFY2(fast < slow, qPrintable(QStringLiteral("%1 reads at 115200, %2 at 9600").arg(fast).arg(slow)));
+    }
+
     // find ends a silent try once no answer has begun by the request, the silence after it, the
     // latency allowance and one character; a module that answers has begun by then, at the
     // slowest speed as at the fastest, and through an adapter that echoes.
@@ -147,6 +165,87 @@ private slots:
         const QJsonObject found = run.json()["found"].toArray().at(0).toObject();
         QCOMPARE(found["baud"].toInt(), baud.toInt());
         QCOMPARE(found["station"].toInt(), 7);
+    }
+
+    // A strict map answers find's probe, which spans an unmapped address, with an exception: a
+    // module at that speed, found by reads of mapped registers only.
+    void findFindsAStrictMap_data() {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("9600") << QString("9600");
+        QTest::newRow("115200") << QString("115200");
+    }
+    void findFindsAStrictMap() {
+        QFETCH(QString, baud);
+        LineSim sim;
+        QVERIFY(sim.start({"--latency", "20", "--baud", baud, "--station", "7", "--strict-map"}));
+        const CliRun run = runCli({"find", "--json", "--latency", "40"}, QStringLiteral("1=%1").arg(sim.path()), 300000);
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        const QJsonObject found = run.json()["found"].toArray().at(0).toObject();
+        QCOMPARE(found["baud"].toInt(), baud.toInt());
+        QCOMPARE(found["station"].toInt(), 7);
+        QVERIFY(found.contains("id"));
+    }
+
+    // Two modules on one bus both answer station 0: reads say so and exit 2, writes are refused
+    // before anything is written; with --station each is reached alone.
+    void severalModulesAtStationZero_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("read --all") << QStringList{"read", "--all"} << false;
+        QTest::newRow("write") << QStringList{"write", "de-delay=20"} << true;
+        QTest::newRow("write --json") << QStringList{"write", "de-delay=20", "--json"} << true;
+    }
+    void severalModulesAtStationZero() {
+        QFETCH(QStringList, command);
+        QFETCH(bool, writes);
+        // Latencies apart, so that the two answers follow one another rather than collide.
+        LineSim a;
+        QVERIFY(a.start({"--latency", "1", "--steady", "--station", "5"}));
+        LineSim b;
+        QVERIFY(b.start({"--latency", "60", "--steady", "--station", "6"}));
+        BusRelay bus;
+        QVERIFY(bus.start({a.path(), b.path()}));
+        const CliRun run = runOn(bus.path(), command + QStringList{"--trace", "--lang", "en"});
+        QCOMPARE(run.exit, 2);
+        if (command.contains("--json")) {
+            QStringList codes;
+            for (const auto& message : run.json()["messages"].toArray()) {
+                codes << message.toObject()["code"].toString();
+            }
+            QVERIFY2(codes.contains("several-modules"), qPrintable(run.out));
+        } else {
+            QVERIFY2(run.err.contains("several modules answer station 0"), qPrintable(run.err));
+            QVERIFY(!run.out.contains("="));
+        }
+        if (writes) {
+            for (const QString& request : requestsOf(run.err)) {
+                QVERIFY2(request.split(' ').value(1) == "03", qPrintable(request));
+            }
+        }
+        for (const char* station : {"5", "6"}) {
+            const CliRun alone = runOn(bus.path(), {"read", "de-delay", "--station", station});
+            QVERIFY2(alone.exit == 0, qPrintable(alone.err));
+            QCOMPARE(alone.out.trimmed(), QString("de-delay=10")); // the simulator's own, not written
+        }
+    }
+
+    // find on a bus of two modules lists both, each at its own station, rather than taking the
+    // second answer to the probe for something outside.
+    void findListsEveryModuleOnABus() {
+        LineSim a;
+        QVERIFY(a.start({"--latency", "1", "--station", "5"}));
+        LineSim b;
+        QVERIFY(b.start({"--latency", "30", "--station", "6"}));
+        BusRelay bus;
+        QVERIFY(bus.start({a.path(), b.path()}));
+        const CliRun run = runCli({"find", "--json", "--latency", "40"}, QStringLiteral("1=%1").arg(bus.path()), 300000);
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        QStringList stations;
+        for (const auto& found : run.json()["found"].toArray()) {
+            QCOMPARE(found.toObject()["baud"].toInt(), 9600);
+            stations << QString::number(found.toObject()["station"].toInt());
+        }
+        QCOMPARE(stations, QStringList({"5", "6"}));
     }
 };
 

@@ -353,10 +353,12 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TVK58_PORTS", "");
         cli.setProcessEnvironment(env);
-        cli.start(TVK58_CLI, {"--device", line.path(), "write", "sensor-calibration=1", "--lang", "en", "--echo", "off"});
+        // A station of its own: a write to station 0 first hears the bus for other modules.
+        cli.start(TVK58_CLI, {"--device", line.path(), "write", "sensor-calibration=1", "--lang", "en", "--echo", "off",
+                              "--station", "1"});
         const QByteArray request = line.read(5000);
         QCOMPARE(request.size(), 8);
-        QCOMPARE(request.left(6).toHex(' '), QByteArray("00 06 00 04 00 0a"));
+        QCOMPARE(request.left(6).toHex(' '), QByteArray("01 06 00 04 00 0a"));
         // The module took another value than the one asked for.
         const Bytes echo = AppendCRC({0x01, 0x06, 0x00, 0x04, 0x00, 0x0B});
         QVERIFY(line.write(QByteArray(reinterpret_cast<const char*>(echo.data()), qsizetype(echo.size()))));

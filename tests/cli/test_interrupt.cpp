@@ -228,6 +228,41 @@ class TestInterrupt : public QObject {
         QVERIFY(master.ok());
         QCOMPARE(master.read(station.toInt(), 0x010A), 0);
     }
+
+    // A restore whose module goes away midway tells, as on a signal, what was written, the write
+    // that went unanswered and what was not sent, not only the last field's error.
+    void restoreFailedMidwayToldWhole_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("text") << false;
+        QTest::newRow("json") << true;
+    }
+    void restoreFailedMidwayToldWhole() {
+        QFETCH(bool, json);
+        SimProcess sim;
+        QVERIFY(sim.start(kSlowLogged));
+        Running cli(QStringList{"--device", sim.path(), "restore", profile(), "--timeout", "1000", "--lang", "en"} +
+                    (json ? QStringList{"--json"} : QStringList{}));
+        QVERIFY(waitForLine(sim.process(), QProcess::StandardError, "-- wrote", 30000, 3));
+        stopProcess(sim.process());
+        const CliRun run = cli.finish();
+        QVERIFY2(run.exit != 0 && run.exit != 130, qPrintable(run.err));
+        QStringList written;
+        QStringList notWritten;
+        if (json) {
+            const QJsonObject document = run.json();
+            QVERIFY(!document.contains("interrupted"));
+            written = listed(document["written"].toArray());
+            notWritten = listed(document["not-written"].toArray());
+            QCOMPARE(document["unconfirmed"].toArray().size(), 1);
+        } else {
+            written = listed(run.err, "written");
+            notWritten = listed(run.err, "not written");
+            QCOMPARE(listed(run.err, "sent, not confirmed").size(), 1);
+        }
+        // The third write's answer was still in the module's latency when it went away.
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written.size() + 1 + notWritten.size(), kProfileFields.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInterrupt)

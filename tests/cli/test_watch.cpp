@@ -3,6 +3,7 @@
 // in the middle, a module that never answers, a sample that runs over, a device that goes away
 // and comes back, and Ctrl+C.
 #include "cli_run.h"
+#include "sim_pace.h"
 #include "watch.h"
 
 #include <QFile>
@@ -403,6 +404,17 @@ class TestWatch : public QObject {
         // Refused before the port is opened: the module heard nothing.
         stopProcess(sim.process());
         QVERIFY(!sim.process().readAllStandardError().contains("rx "));
+    }
+
+    // A sample with some values and a refused field is counted as partly answered, apart from the
+    // whole ones and the unanswered ones.
+    void theSummaryCountsPartialSamplesApart() {
+        LineSim sim;
+        QVERIFY(sim.start({"--latency", "1", "--steady", "--refuse-read", "0x0050:1"}));
+        const CliRun run = runOn(sim.path(), {"watch", "temperature", "resistance", "--count", "2", "--interval", "0.05",
+                                              "--lang", "en"});
+        QCOMPARE(run.exit, 0);
+        QVERIFY2(run.err.contains("2 samples: 0 answered, 2 partly, 0 not, "), qPrintable(run.err));
     }
 };
 

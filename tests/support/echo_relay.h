@@ -17,9 +17,19 @@ public:
         }
         return PathPeer::start(args);
     }
-    // A plain line shared by the modules: each hears the master, the master hears them all.
-    bool startBus(const QStringList& modules) {
+};
+
+// Several modules on one bus: what the master sends reaches every module, and what each module
+// sends reaches the master; nothing is echoed. Each module's frame comes whole, one after another,
+// unless overlap: then their bytes come as they come, and two answering at once garble each other.
+class BusRelay : public PathPeer {
+public:
+    BusRelay() : PathPeer(TVK58_ECHO_RELAY) {}
+    bool start(const QStringList& modules, bool overlap = false) {
         QStringList args{"--no-echo"};
+        if (overlap) {
+            args << "--overlap";
+        }
         for (const QString& module : modules) {
             args << "--module" << module;
         }

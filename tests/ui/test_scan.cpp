@@ -94,11 +94,11 @@ private slots:
         QFETCH(QStringList, rows);
         LineSim first;
         LineSim second;
-        EchoRelay bus;
+        BusRelay bus;
         const QStringList at = stations.split(' ');
         QVERIFY(first.start({"--steady", "--station", at[0]}));
         QVERIFY(second.start({"--steady", "--station", at[1]}));
-        QVERIFY(bus.startBus({first.path(), second.path()}));
+        QVERIFY(bus.start({first.path(), second.path()}, true));
         openWindow(bus.path(), {"9600", 0, "1"});
         QVERIFY(w->oComm().PortOpen());
         w->SetReplyWindowMs(100);
