@@ -49,6 +49,7 @@ inline constexpr Message kOptNewStop{"新停止位：1 或 2", "new stop bits: 1
 inline constexpr Message kOptProfile{"配置文件（dump 生成的 JSON）", "profile (JSON written by dump)"};
 inline constexpr Message kOptLog{"记录文件（CSV）", "log file (CSV)"};
 inline constexpr Message kOptReference{"参考温度，用于校准", "reference temperature to calibrate against"};
+inline constexpr Message kOptTolerance{"校准后平均温度与参考温度允许的偏差，°C（默认 0.1）", "how far the calibrated average may be from the reference, in °C (default 0.1)"};
 inline constexpr Message kOptSamples{"校准时每次读取温度的次数（默认 10）", "temperature reads per average when calibrating (default 10)"};
 inline constexpr Message kOptStationAfter{"完成后设置的站地址", "station address to give each module at the end"};
 inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configure modules that already passed again"};
@@ -152,7 +153,11 @@ inline constexpr Message kBroughtStation{"收到站地址 %1 的帧", "a frame f
 inline constexpr Message kBroughtLength{"收到长度不符的帧", "a frame of the wrong length"};
 inline constexpr Message kBroughtOther{"收到其他功能码的帧", "a frame of another function"};
 inline constexpr Message kBroughtAutoSend{"，模块可能开启了自动发送", "; the module may be sending on its own (auto-send)"};
-inline constexpr Message kBroadcastHint{"（站地址 0 为广播地址，其他厂家的模块可能不应答，请用 --station 指定站地址）", " (station 0 is the broadcast address, which other makers' modules may not answer: give the station with --station)"};
+inline constexpr Message kNoReplyChecks{"（请依次检查：波特率和校验（tvk58-cli find 可查找）、站地址%1、A/B 接线、终端电阻、适配器回波 --echo）",
+    " (check in turn: the speed and parity (tvk58-cli find searches them), the station%1, the A/B wires, the termination, the adapter echo --echo)"};
+inline constexpr Message kBroadcastHint{"（0 只能找到总线上唯一的模块，其他厂家的模块可能不应答广播地址，请用 --station 指定）",
+    " (0 reaches only a lone module, and other makers' modules may not answer it: give the station with --station)"};
+inline constexpr Message kStationAsked{"（当前 %1）", " (%1 asked)"};
 inline constexpr Message kReadBackMismatch{"%1：写入后回读 %2，应为 %3", "%1: reads back %2 after the write, should be %3"};
 inline constexpr Message kPortLost{"%1：串口已断开", "%1: the port went away"};
 inline constexpr Message kWriteFailed{"%1：发送失败", "%1: the request could not be sent"};

@@ -170,7 +170,8 @@ struct Readings {
 
 // Measures the average, corrects the offset by the difference to the reference and measures
 // again.
-Result calibrate(Session& session, double reference, int samples, const QString& beforeRun, Readings& readings,
+Result calibrate(Session& session, double reference, int samples, double tolerance, const QString& beforeRun,
+                 Readings& readings,
                  Output& out) {
     FieldValue offset;
     Result result = session.Read(row(module::kRegSensorCalibration), offset);
@@ -192,8 +193,8 @@ Result calibrate(Session& session, double reference, int samples, const QString&
             // A failed average has no reading; the row gets one read after the settings.
             readings.after = after.average;
         }
-        // The module shows tenths, so an average a hair past 0.1 away is still within it.
-        if (result.ok() && std::abs(after.average - reference) > 0.1 + 1e-6) {
+        // The module shows tenths, so an average a hair past the tolerance is still within it.
+        if (result.ok() && std::abs(after.average - reference) > tolerance + 1e-6) {
             result = Failed(reason::kCalibrationNotReached, QString::number(after.average, 'f', 2),
                             tenthsText(reference));
         }
@@ -288,7 +289,8 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
         run.result = ApplyProfile(session, *production.profile, false, out, ledger).result;
     }
     if (run.result.ok() && options.referenceTemperature) {
-        run.result = calibrate(session, *options.referenceTemperature, options.samples, logRow.offsetBefore, readings, out);
+        run.result = calibrate(session, *options.referenceTemperature, options.samples, options.tolerance,
+                               logRow.offsetBefore, readings, out);
     }
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;
@@ -322,7 +324,7 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
 ProduceOptionSet::ProduceOptionSet()
     : profile("profile", Tr(msg::kOptProfile), "FILE"), log("log", Tr(msg::kOptLog), "FILE"),
       reference("reference-temperature", Tr(msg::kOptReference), "T"),
-      samples("samples", Tr(msg::kOptSamples), "N", "10"),
+      samples("samples", Tr(msg::kOptSamples), "N", "10"), tolerance("tolerance", Tr(msg::kOptTolerance), "T", "0.1"),
       stationAfter("station-after", Tr(msg::kOptStationAfter), "N"), again("again", Tr(msg::kOptAgain)),
       simulate("simulate-units", Tr(msg::kOptSimulate), "K"),
       simulateSameIds("simulate-same-ids", Tr(msg::kOptSimulateSameIds)), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
@@ -330,7 +332,7 @@ ProduceOptionSet::ProduceOptionSet()
       operator_("operator", Tr(msg::kOptOperator), "NAME") {}
 
 QList<QCommandLineOption> ProduceOptionSet::List() const {
-    return {profile, log, reference, samples, stationAfter, again, simulate, simulateSameIds, poll, db, bench, operator_};
+    return {profile, log, reference, samples, tolerance, stationAfter, again, simulate, simulateSameIds, poll, db, bench, operator_};
 }
 
 Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& out) const {
@@ -360,6 +362,13 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
     }
     if (Result r = whole(samples, 1, 1000, out.samples); !r.ok()) {
         return r;
+    }
+    if (parser.isSet(tolerance)) {
+        const auto t = ReadNumber(parser.value(tolerance).toStdString());
+        if (!t || *t <= 0 || *t > 100) {
+            return Failed(kExitUsage, Tr(msg::kBadNumber).arg("--tolerance", parser.value(tolerance)));
+        }
+        out.tolerance = *t;
     }
     if (parser.isSet(stationAfter)) {
         int station = 0;
@@ -464,12 +473,14 @@ Result logUnit(const UnitRun& unit, StoreClaim* claim, Run& run, Tally& tally, O
                                       .arg(QLatin1String(unit.row.pass ? "PASS" : "FAIL"), error));
     }
     tally.units.append(unit.json);
-    if (unit.row.pass) {
-        ++tally.pass;
-        out.Line(Tr(msg::kPass).arg(unit.row.id));
+    const QString verdict =
+        unit.row.pass ? Tr(msg::kPass).arg(unit.row.id) : Tr(msg::kFail).arg(unit.row.id).arg(unit.row.reason);
+    (unit.row.pass ? tally.pass : tally.fail) += 1;
+    if (out.json()) {
+        // Standard output holds the document alone: the operator sees each unit end here.
+        out.Note(verdict);
     } else {
-        ++tally.fail;
-        out.Line(Tr(msg::kFail).arg(unit.row.id).arg(unit.row.reason));
+        out.Line(verdict);
     }
     return {};
 }

@@ -23,6 +23,7 @@ struct ProduceOptions {
     QString db; // the results store
     std::optional<double> referenceTemperature;
     int samples = 10;
+    double tolerance = 0.1; // how far the calibrated average may be from the reference, °C
     std::optional<int> stationAfter;
     bool again = false;
     int simulateUnits = 0;
@@ -39,6 +40,7 @@ struct ProduceOptionSet {
     QCommandLineOption log;
     QCommandLineOption reference;
     QCommandLineOption samples;
+    QCommandLineOption tolerance;
     QCommandLineOption stationAfter;
     QCommandLineOption again;
     QCommandLineOption simulate;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -133,8 +134,25 @@ QString broughtText(const Brought& brought) {
 
 } // namespace
 
+namespace {
+
+// What to check when a module does not answer, in the order that most often finds the cause;
+// said once a run, with the first failure that calls for it.
+QString noReplyHint(int station) {
+    static std::atomic<bool> said{false};
+    if (station < 0 || said.exchange(true)) {
+        return {};
+    }
+    return Tr(msg::kNoReplyChecks)
+        .arg(station == module::kBroadcastStation ? Tr(msg::kBroadcastHint) : Tr(msg::kStationAsked).arg(station));
+}
+
+} // namespace
+
 Result ExchangeFailure(const Exchange& exchange, const QString& what, int station) {
-    const QString hint = station == module::kBroadcastStation ? Tr(msg::kBroadcastHint) : QString();
+    const bool silent = exchange.status == Status::NoReply ||
+                        (exchange.status == Status::BadReply && exchange.brought.what == Brought::What::OnlyEcho);
+    const QString hint = silent ? noReplyHint(station) : QString();
     switch (exchange.status) {
     case Status::Ok:
         return {};

@@ -282,7 +282,9 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
         } else if (first.ok()) {
             first = sample.failure;
         }
-        if (!sample.failure.ok() && sample.failure.message != said) {
+        // The first failure of a run carries the hint of what to check; the same failure after
+        // it, without the hint, is the same failure.
+        if (!sample.failure.ok() && !(said.startsWith(sample.failure.message) && !said.isEmpty())) {
             out.Note(sample.failure.message);
         }
         said = sample.failure.message;

@@ -198,11 +198,12 @@ private slots:
     void severalModulesAtStationZero() {
         QFETCH(QStringList, command);
         QFETCH(bool, writes);
-        // Latencies apart, so that the two answers follow one another rather than collide.
+        // The second module a little slower: its answer to one request comes while the next one
+        // waits for its own.
         LineSim a;
-        QVERIFY(a.start({"--latency", "1", "--steady", "--station", "5"}));
+        QVERIFY(a.start({"--latency", "20", "--steady", "--station", "5"}));
         LineSim b;
-        QVERIFY(b.start({"--latency", "60", "--steady", "--station", "6"}));
+        QVERIFY(b.start({"--latency", "30", "--steady", "--station", "6"}));
         BusRelay bus;
         QVERIFY(bus.start({a.path(), b.path()}));
         const CliRun run = runOn(bus.path(), command + QStringList{"--trace", "--lang", "en"});
@@ -246,6 +247,28 @@ private slots:
             stations << QString::number(found.toObject()["station"].toInt());
         }
         QCOMPARE(stations, QStringList({"5", "6"}));
+    }
+
+    // At the wrong speed every field fails, but the hint of what to check comes once, with the
+    // first failure, speed and parity first; with a station named too.
+    void oneHintAfterTheFirstNoReply_data() {
+        QTest::addColumn<QStringList>("station");
+        QTest::addColumn<QString>("stationPart");
+        QTest::newRow("station 0") << QStringList{} << QString("0 reaches only a lone module");
+        QTest::newRow("station 6") << QStringList{"--station", "6"} << QString("(6 asked)");
+    }
+    void oneHintAfterTheFirstNoReply() {
+        QFETCH(QStringList, station);
+        QFETCH(QString, stationPart);
+        LineSim sim;
+        QVERIFY(sim.start({"--latency", "1", "--baud", "19200"}));
+        const CliRun run = runOn(sim.path(), QStringList{"read", "--all", "--timeout", "30", "--lang", "en"} + station);
+        QCOMPARE(run.exit, 2);
+        QCOMPARE(run.err.count("check in turn"), 1);
+        const qsizetype hint = run.err.indexOf("check in turn");
+        QVERIFY(run.err.indexOf("speed and parity", hint) < run.err.indexOf("the station", hint));
+        QVERIFY(run.err.contains("tvk58-cli find"));
+        QVERIFY2(run.err.contains(stationPart), qPrintable(run.err));
     }
 };
 

@@ -319,6 +319,20 @@ private slots:
         QCOMPARE(rows[1][kResult], QString("PASS"));
     }
 
+    // --tolerance sets how near the reference a calibration must come, and with --json each unit's
+    // PASS or FAIL line still comes as the unit ends, on standard error.
+    void toleranceAndVerdictsOnStandardError() {
+        const QString log = m_dir.filePath("tolerance.csv");
+        const CliRun run = runCli({"produce", "--simulate-units", "2", "--log", log, "--poll", "50", "--json",
+                                   "--reference-temperature", "40.2", "--samples", "2", "--tolerance", "0.5",
+                                   "--lang", "en"});
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        QCOMPARE(run.json()["pass"].toInt(), 2);
+        QCOMPARE(run.err.count("PASS  id"), 2);
+        const CliRun refused = runCli({"produce", "--simulate-units", "1", "--log", log, "--tolerance", "0"});
+        QCOMPARE(refused.exit, 1);
+    }
+
     void simulatedUnitsRunOnTheirOwn() {
         const QString log = m_dir.filePath("demo.csv");
         const CliRun run = runCli({"produce", "--simulate-units", "3", "--log", log, "--poll", "50", "--json",
