@@ -51,10 +51,7 @@ std::optional<StationRange> ParseRange(std::string_view text) {
 
 std::vector<ReadBlock> ScanReads() { return rtu::PlanReads({module::kRegId, module::kRegBaud}); }
 
-Bytes ScanRequest(std::uint8_t station, const ReadBlock& block) {
-    return AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(block.first >> 8), std::uint8_t(block.first),
-                           std::uint8_t(block.count >> 8), std::uint8_t(block.count)});
-}
+Bytes ScanRequest(std::uint8_t station, const ReadBlock& block) { return rtu::ReadFrame(station, block); }
 
 bool AnswerShape(const Bytes& frame, std::uint8_t station, const ReadBlock& block) {
     return frame.size() == 5 + 2 * std::size_t(block.count) && frame[0] == station &&

@@ -346,11 +346,14 @@ Exchange Master::Transact(const Bytes& request, int timeoutMs, int retries) {
     }
 }
 
+Bytes ReadFrame(std::uint8_t station, const ReadBlock& block) {
+    return AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(block.first >> 8),
+                           std::uint8_t(block.first & 0xFF), std::uint8_t(block.count >> 8),
+                           std::uint8_t(block.count & 0xFF)});
+}
+
 Exchange Master::ReadBlockOf(std::uint8_t station, const ReadBlock& block, int timeoutMs, int retries) {
-    const Bytes request = AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(block.first >> 8),
-                                          std::uint8_t(block.first & 0xFF), std::uint8_t(block.count >> 8),
-                                          std::uint8_t(block.count & 0xFF)});
-    return Transact(request, timeoutMs, retries);
+    return Transact(ReadFrame(station, block), timeoutMs, retries);
 }
 
 Exchange Master::ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs, int retries) {

@@ -81,6 +81,9 @@ ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes = {});
 long RequestCostChars(const LineTime& time);
 // The cost at 9600 bit/s, 8N1: a plan made without a line.
 long RequestCostChars();
+// The request frame that reads the block from the station, CRC included.
+Bytes ReadFrame(std::uint8_t station, const ReadBlock& block);
+
 // Reads that cover every register asked for, each in such a shape, with as little line time as a
 // request's own cost (requestChars, RequestCostChars) allows; empty when some register has no
 // such read.

@@ -47,7 +47,6 @@ public:
     // Goes before every request waiting: a read that must come first.
     void PushFront(Request request) { m_waiting.push_front(std::move(request)); }
     // The request that goes next, nullptr when none waits.
-    const Request* Next() const { return m_waiting.empty() ? nullptr : &m_waiting.front(); }
     Request* Next() { return m_waiting.empty() ? nullptr : &m_waiting.front(); }
 
     // A request waits and the line is free: no answer awaited, no quiet wait after a time-out in

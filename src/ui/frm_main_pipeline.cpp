@@ -313,9 +313,7 @@ Request frmMain::BlockRead(std::uint8_t station, const regs::RegisterRow& row, s
                            RequestSource source) const {
     const rtu::ReadBlock block = rtu::UnambiguousRead(row.reg);
     Request request;
-    request.frame = AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(block.first >> 8),
-                                    std::uint8_t(block.first & 0xFF), std::uint8_t(block.count >> 8),
-                                    std::uint8_t(block.count & 0xFF)});
+    request.frame = rtu::ReadFrame(station, block);
     request.kind = kind;
     request.source = source;
     request.row = &row;

@@ -3,6 +3,7 @@
 #include "frm_main.h"
 
 #include "frame_meaning.h"
+#include "modbus_master.h"
 #include "frm_options.h"
 #include "frm_registers.h"
 #include "frm_scan.h"
@@ -224,8 +225,7 @@ Request frmMain::ToolRead(std::uint8_t station, std::uint16_t first, std::uint16
     const bool widen = m_autoSeen && (count == 1 || count == 3) && first + count <= 0xFFFF;
     const std::uint16_t asked = widen ? std::uint16_t(count + 1) : count;
     Request request;
-    request.frame = AppendCRC(Bytes{station, module::kFnReadHolding, std::uint8_t(first >> 8), std::uint8_t(first),
-                                    std::uint8_t(asked >> 8), std::uint8_t(asked)});
+    request.frame = rtu::ReadFrame(station, rtu::ReadBlock{first, asked});
     request.source = source;
     return request;
 }
