@@ -40,8 +40,8 @@ inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messa
 inline constexpr Message kOptQuiet{"不显示进度，只显示错误和警告", "no progress, only errors and warnings"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
 inline constexpr Message kOptFindAll{"查找完每个串口，报告每个有应答的串口", "search every port to its end and report every port that answers"};
-inline constexpr Message kOptStations{"扫描总线：按给出的通信参数逐个询问站号 A-B（或一个站号，默认 1-247）的 ID 和波特率",
-    "survey the bus: ask each station of A-B (or one station; default 1-247), at the given line settings, for its ID and speed"};
+inline constexpr Message kOptStations{"扫描总线，站号范围写在其后（A-B 或一个站号，默认 1-247）：按给出的通信参数逐个询问其 ID 和波特率",
+    "survey the bus, the stations of the range after it (A-B or one station; default 1-247): ask each at the given line settings for its ID and speed"};
 inline constexpr Message kOptDryRun{"只显示差异，不写入", "show the difference, write nothing"};
 inline constexpr Message kOptLatency{"每次尝试的延迟余量，毫秒（默认 100）", "latency allowance per try in ms (default 100)"};
 inline constexpr Message kOptNewStation{"新站地址", "new station address"};
