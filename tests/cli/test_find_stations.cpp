@@ -99,6 +99,17 @@ private slots:
         }
     }
 
+    // A module that refuses the ID read, which crosses the gaps of its map, answers, but not as
+    // this module does: listed as such, neither a module nor a collision.
+    void anExceptionIsNoModule() {
+        LineSim sim;
+        QVERIFY(sim.start({"--station", "7", "--strict-map"}));
+        const CliRun run = runOn(sim.path(), {"find", "--stations", "6-7", "--json", "--latency", "40", "--lang", "en"});
+        QCOMPARE(run.exit, 2);
+        QCOMPARE(listed(run.json()), QStringList{"7 exception"});
+        QVERIFY2(run.err.contains("station 7 answers, but not as this module does"), qPrintable(run.err));
+    }
+
     // A range that is none is refused before the port opens: the device here does not exist, and
     // the answer is the usage error, not the port's.
     void refusesABadRange_data() {
