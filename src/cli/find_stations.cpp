@@ -14,7 +14,9 @@ namespace {
 using Event = Diagnostics::Event;
 
 // The number the next event of the line will have.
-std::uint64_t nextEvent(const Diagnostics& seen) { return seen.FirstEventNumber() + seen.Events().size(); }
+std::uint64_t nextEvent(const Diagnostics& seen) {
+    return seen.FirstEventNumber() + seen.Events().size();
+}
 
 // Whether the line brought more than one talker's bytes at the station from event `from` on: a
 // second frame of an answer's shape, bytes that make no frame, or a late answer. What came
@@ -29,7 +31,8 @@ bool garbledSince(const Diagnostics& seen, std::uint64_t from, std::uint8_t stat
         }
         if (e.verdict == Diagnostics::Verdict::Request) {
             asked = true;
-        } else if (asked && (e.verdict == Diagnostics::Verdict::Junk || e.verdict == Diagnostics::Verdict::Late)) {
+        } else if (asked && (e.verdict == Diagnostics::Verdict::Junk ||
+                             e.verdict == Diagnostics::Verdict::Late)) {
             return true;
         } else if (asked && e.verdict == Diagnostics::Verdict::Outside) {
             for (const auto& read : reads) {
@@ -112,7 +115,8 @@ QString verdictName(scan::Verdict verdict) {
 void tell(const scan::StationResult& r, Output& out, QJsonArray& stations) {
     const bool module = r.verdict == scan::Verdict::Module;
     const QString baud = r.bitsPerSecond ? QString::number(r.bitsPerSecond) : QStringLiteral("?");
-    QString line = QStringLiteral("station=%1 verdict=%2").arg(r.station).arg(verdictName(r.verdict));
+    QString line =
+        QStringLiteral("station=%1 verdict=%2").arg(r.station).arg(verdictName(r.verdict));
     if (module) {
         line += QStringLiteral(" id=%1 baud=%2").arg(r.id.value_or(0)).arg(baud);
     }
@@ -130,7 +134,8 @@ void tell(const scan::StationResult& r, Output& out, QJsonArray& stations) {
     }
     QJsonObject entry{{"station", r.station}, {"verdict", verdictName(r.verdict)}};
     entry["id"] = module && r.id ? QJsonValue(int(*r.id)) : QJsonValue(QJsonValue::Null);
-    entry["baud"] = module && r.bitsPerSecond ? QJsonValue(qint64(r.bitsPerSecond)) : QJsonValue(QJsonValue::Null);
+    entry["baud"] = module && r.bitsPerSecond ? QJsonValue(qint64(r.bitsPerSecond))
+                                              : QJsonValue(QJsonValue::Null);
     stations.append(entry);
 }
 
