@@ -83,6 +83,7 @@ void StationScan::Exception(std::size_t read) {
 void StationScan::TimedOut(std::size_t read) {
     if (read < m_reads.size()) {
         m_told[read] = true;
+        m_timedOut = true;
     }
 }
 
@@ -94,7 +95,10 @@ StationResult StationScan::Result() const {
     StationResult result;
     result.station = m_station;
     const auto answered = std::count_if(m_answers.begin(), m_answers.end(), [](const auto& a) { return a.has_value(); });
-    if (m_garbled || (answered > 0 && std::size_t(answered) < m_answers.size())) {
+    // Answers to some reads and silence at others: not one talker. A module that answers some
+    // reads and refuses the others (one that refuses reads across the gaps of its map) answers,
+    // but not as this module does.
+    if (m_garbled || (answered > 0 && m_timedOut)) {
         result.verdict = Verdict::Collision;
         return result;
     }

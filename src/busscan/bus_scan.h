@@ -40,7 +40,7 @@ enum class Verdict : std::uint8_t {
     Silent,    // no answer to any read
     Module,    // one clean answer to each read
     Exception, // an exception answer: something answers, but not as the module does
-    Collision, // two answers, garbled bytes, or answers to some reads only
+    Collision, // two answers, garbled bytes, or answers to some reads and silence at others
 };
 
 struct StationResult {
@@ -75,6 +75,7 @@ private:
     std::vector<std::optional<Bytes>> m_answers;
     std::vector<bool> m_told;
     bool m_exception = false;
+    bool m_timedOut = false;
     bool m_garbled = false;
 };
 

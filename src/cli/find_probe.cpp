@@ -25,6 +25,11 @@ std::vector<int> FindSpeeds() {
     return speeds;
 }
 
+int FirstByteMs(const Line& line, int latencyMs) {
+    const LineTime time = Master::TimeOf(line);
+    return time.Ms(8 + 1) + time.SilenceMs() + latencyMs;
+}
+
 namespace {
 
 // What answers at one line setting, if anything confirms it.
@@ -52,11 +57,8 @@ std::optional<FoundModule> tryLine(Session& session, const Line& line, int laten
     const ReadBlock probeBlock{module::kRegTemperature, 5};
     const int answerBytes = 5 + 2 * probeBlock.count;
     const int timeout = Master::LineTimeMs(line, 8, answerBytes) + 2 * Master::SilenceMs(line) + latencyMs;
-    // A module that answers has begun to by the time the request has crossed the line, the
-    // silence after it, the latency and its first character; an answer begun in time is given
-    // the time to finish (the exchange's grace). A silent setting costs no more than that.
-    const LineTime time = Master::TimeOf(line);
-    const int firstByte = time.Ms(8 + 1) + time.SilenceMs() + latencyMs;
+    // A silent setting costs no more than the wait for the first byte.
+    const int firstByte = FirstByteMs(line, latencyMs);
     Exchange probe = session.master().ReadBlockOf(module::kBroadcastStation, probeBlock, firstByte, 0);
     // A late answer to the previous try has just the shape of the probe's answer: only a request
     // of another shape confirms. It goes to the station the module holds, so that it is the

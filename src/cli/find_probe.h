@@ -14,6 +14,12 @@ namespace tvk58::cli {
 // common ones first, 300 to 1200 bit/s, whose every try takes longest, last.
 std::vector<int> FindSpeeds();
 
+// How long a try waits for the first byte of an answer before it ends as silent: a module that
+// answers has begun to by the time the request has crossed the line, the 3.5-character silence
+// after it, the latency allowance and its first character. An answer begun in time is given the
+// time to finish (the exchange's grace), so only a silent try is cut short.
+int FirstByteMs(const Line& line, int latencyMs);
+
 // A module that answered and then confirmed: the line it answered at, the station it holds (in
 // force, or stored and only the broadcast answers) and its ID.
 struct FoundModule {

@@ -23,7 +23,7 @@ struct CommandHelp {
     std::string_view synopsis; // after the program's name
     const Message& description;
     Fields fields;
-    std::array<std::string_view, 3> examples; // whole command lines; empty ones are unused
+    std::array<std::string_view, 4> examples; // whole command lines; empty ones are unused
 };
 
 std::span<const CommandHelp> Commands();

@@ -1,6 +1,7 @@
 // tvk58-cli: the module from scripts. Parses the command line, opens the line the options name and
 // runs one command; the exit code tells a script what happened.
 #include "commands.h"
+#include "find_stations.h"
 #include "global.h"
 #include "help.h"
 #include "messages.h"
@@ -217,6 +218,8 @@ struct CommandOptions {
     QCommandLineOption all;
     QCommandLineOption dryRun{"dry-run", Tr(msg::kOptDryRun)};
     QCommandLineOption latency{"latency", Tr(msg::kOptLatency), "MS", "100"};
+    // A flag: the range it scans is the argument after it, or every station.
+    QCommandLineOption stations{"stations", Tr(msg::kOptStations)};
     QCommandLineOption newStation{"new-station", Tr(msg::kOptNewStation), "N"};
     QCommandLineOption newBaud{"new-baud", Tr(msg::kOptNewBaud), "B"};
     QCommandLineOption newParity{"new-parity", Tr(msg::kOptNewParity), "P"};
@@ -237,7 +240,7 @@ struct CommandOptions {
             return {dryRun};
         }
         if (command == "find") {
-            return {all, latency};
+            return {all, latency, stations};
         }
         if (command == "set-line") {
             return {newStation, newBaud, newParity, newStop, restartWait};
@@ -281,6 +284,28 @@ Result findCommand(const QCommandLineParser& parser, const CommandOptions& co, c
         }
     }
     return RunFind(c.layer, options, out);
+}
+
+// find --stations [A-B]: the bus scan at the port's given settings; the range is checked before
+// the port opens.
+Result stationsCommand(const QCommandLineParser& parser, const CommandOptions& co, const Connection& c,
+                       Session& session, const QStringList& rest, Output& out) {
+    if (rest.size() > 1) {
+        return Failed(kExitUsage, Tr(msg::kOneStationRange).arg(rest.join(' ')));
+    }
+    const QString asked = rest.value(0, QStringLiteral("%1-%2").arg(scan::kFirstStation).arg(scan::kLastStation));
+    const auto range = scan::ParseRange(asked.toStdString());
+    if (!range) {
+        return Failed(kExitUsage, Tr(msg::kBadStations).arg(asked));
+    }
+    StationsOptions options{*range};
+    if (Result r = wholeNumber("latency", parser.value(co.latency), 0, 60000, options.latencyMs); !r.ok()) {
+        return r;
+    }
+    if (!c.portGiven) {
+        return Failed(kExitUsage, Tr(msg::kNoPort));
+    }
+    return RunFindStations(session, options, out);
 }
 
 // Sessions like the command's own on the ports of produce's workers: each its own port map and
@@ -422,7 +447,8 @@ Result dispatch(const QCommandLineParser& parser, const Options& o, const Comman
     Result result = runCommand(parser, o, co, c, session, rest, out);
     // Several ports of produce have said their own, find its sweeps' added up; this session has
     // served none of them.
-    const bool workersSaid = (command == "produce" && c.ports.size() > 1) || command == "find";
+    const bool workersSaid = (command == "produce" && c.ports.size() > 1) ||
+                             (command == "find" && !parser.isSet(co.stations));
     if (parser.isSet(o.stats) && !workersSaid) {
         ReportStats(session.master().Seen().Totals(), out);
     }
@@ -434,7 +460,8 @@ Result runCommand(const QCommandLineParser& parser, const Options& o, const Comm
                   const Connection& c, Session& session, const QStringList& rest, Output& out) {
     const QString& command = co.command;
     if (command == "find") {
-        return findCommand(parser, co, c, out);
+        return parser.isSet(co.stations) ? stationsCommand(parser, co, c, session, rest, out)
+                                         : findCommand(parser, co, c, out);
     }
     if (command == "produce") {
         return produceCommand(parser, o, co, c, session, out);
@@ -528,7 +555,21 @@ std::optional<int> beforeCommand(const QCommandLineParser& parser, bool parsed, 
     return std::nullopt;
 }
 
-int run(const QStringList& args) {
+// "--stations=A-B" as "--stations A-B": the option is a flag and its range the argument after it,
+// so that "--stations" alone scans every station.
+QStringList stationsApart(QStringList args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i].startsWith("--stations=")) {
+            const QString range = args[i].mid(11);
+            args[i] = QStringLiteral("--stations");
+            args.insert(i + 1, range);
+        }
+    }
+    return args;
+}
+
+int run(const QStringList& given) {
+    const QStringList args = stationsApart(given);
     // The manual page is English, like every manual page of the package.
     SetEnglish(args.contains("--man") || languageAsked(args) == "en");
     const Options o;
@@ -545,11 +586,13 @@ int run(const QStringList& args) {
     }
 
     // The commands that change a module stop at a safe point at the first Ctrl+C (SIGTERM,
-    // SIGHUP) and say what they leave behind, and watch ends after the sample in progress; the
-    // guard lives until the output is out, since the port's closing and the JSON document come
-    // after the command. The others only read or search, and end at once.
+    // SIGHUP) and say what they leave behind, watch ends after the sample in progress and the bus
+    // scan after the request on the line, saying what it found; the guard lives until the output
+    // is out, since the port's closing and the JSON document come after the command. The others
+    // only read or search, and end at once.
     std::optional<SignalGuard> guard;
-    if (co.command == "restore" || co.command == "set-line" || co.command == "produce" || co.command == "watch") {
+    if (co.command == "restore" || co.command == "set-line" || co.command == "produce" || co.command == "watch" ||
+        (co.command == "find" && parser.isSet(co.stations))) {
         guard.emplace();
     }
     return out.Finish(dispatch(parser, o, co, out));

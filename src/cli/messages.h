@@ -40,6 +40,8 @@ inline constexpr Message kOptLang{"提示语言：zh 或 en", "language of messa
 inline constexpr Message kOptQuiet{"不显示进度，只显示错误和警告", "no progress, only errors and warnings"};
 inline constexpr Message kOptReadAll{"读取全部字段", "read every field"};
 inline constexpr Message kOptFindAll{"查找完每个串口，报告每个有应答的串口", "search every port to its end and report every port that answers"};
+inline constexpr Message kOptStations{"扫描总线，站号范围写在其后（A-B 或一个站号，默认 1-247）：按给出的通信参数逐个询问其 ID 和波特率",
+    "survey the bus, the stations of the range after it (A-B or one station; default 1-247): ask each at the given line settings for its ID and speed"};
 inline constexpr Message kOptDryRun{"只显示差异，不写入", "show the difference, write nothing"};
 inline constexpr Message kOptLatency{"每次尝试的延迟余量，毫秒（默认 100）", "latency allowance per try in ms (default 100)"};
 inline constexpr Message kOptNewStation{"新站地址", "new station address"};
@@ -82,8 +84,8 @@ inline constexpr Message kCmdWrite{"写入设置，每项 字段=值；所有值
 inline constexpr Message kCmdDump{"把模块的全部设置保存为 JSON 配置文件。", "Save every setting of the module as a JSON profile."};
 inline constexpr Message kCmdRestore{"把配置文件写回模块：显示差异，只写入不同的值，再全部回读校验。",
     "Put a profile on the module: print the differences, write only what differs, read every field back."};
-inline constexpr Message kCmdFind{"在串口表的每个串口（或给出的串口）上同时查找模块，逐一尝试模块的波特率、校验和停止位；找到第一个模块即结束其他串口的查找。",
-    "Search every port of the map (or the one given) for a module, all at the same time, at the module's speeds, parities and stop bits; the first module found ends the other ports' search."};
+inline constexpr Message kCmdFind{"在串口表的每个串口（或给出的串口）上同时查找模块，逐一尝试模块的波特率、校验和停止位；找到第一个模块即结束其他串口的查找。--stations：在给出的串口和通信参数下逐个询问站号，列出每个应答的站号及其 ID 和波特率，冲突（同一站号多个模块、乱码）单独说明。",
+    "Search every port of the map (or the one given) for a module, all at the same time, at the module's speeds, parities and stop bits; the first module found ends the other ports' search. --stations: ask each station in turn on the port given, at its given line settings, and list each that answers with its ID and speed, a collision (two modules at one station, garbled answers) said as such."};
 inline constexpr Message kCmdSetLine{"修改站地址和通信参数，重启模块，并按新参数校验它的 ID。",
     "Change the station address and line settings, restart the module and check its ID at the new ones."};
 inline constexpr Message kCmdProduce{"批量生产：逐个模块写入配置文件、可选校准和修改站地址，每个模块记录一行 CSV（PASS 或 FAIL），并存入结果库（SQLite 文件或多个工位共用的 PostgreSQL 库）；结果库中已 PASS 或正在另一工位生产的模块跳过。多次给出 --port 或 --device 时各串口同时生产，记录同一文件。",
@@ -196,6 +198,17 @@ inline constexpr Message kNotFound{"未找到模块", "no module found"};
 inline constexpr Message kSearching{"查找 %1 ……", "searching %1 ..."};
 inline constexpr Message kPortSilent{"%1 在所有通信参数下均无应答", "%1: no answer at any line setting"};
 inline constexpr Message kStationNotInForce{"站地址 %1 已保存，尚未生效（模块重启后生效），现只应答广播地址", "station %1 is stored but not yet in force (it takes effect when the module restarts); the module answers the broadcast address only"};
+
+// The bus scan (find --stations).
+inline constexpr Message kBadStations{"站号范围应为 1~247，如 1-247 或 7：%1", "the station range must be 1 to 247, as A-B or one number (1-247, 7): %1"};
+inline constexpr Message kOneStationRange{"--stations 只接受一个站号范围：%1", "--stations takes one station range: %1"};
+inline constexpr Message kScanning{"扫描站号 %1（%2，%3）……", "scanning stations %1 (%2, %3) ..."};
+inline constexpr Message kStationModule{"站号 %1：模块，ID %2，%3 bit/s", "station %1: a module, id %2, %3 bit/s"};
+inline constexpr Message kStationException{"站号 %1：有应答，但不是本模块的应答方式（异常响应）", "station %1 answers, but not as this module does (an exception answer)"};
+inline constexpr Message kStationCollision{"站号 %1：冲突，多个应答或乱码（可能有两个模块使用同一站号），未当作模块", "station %1: a collision, two answers or garbled bytes (two modules at one station?); not taken for a module"};
+inline constexpr Message kScanDone{"扫描了 %1 个站号：%2 个模块，%3 个冲突，%4 个其他应答", "%1 stations scanned: %2 modules, %3 collisions, %4 other answers"};
+inline constexpr Message kScanStopping{"收到中断信号：当前请求完成后停止扫描（再按 Ctrl+C 立即结束）", "interrupt: the scan stops once the request on the line is done (Ctrl+C again ends at once)"};
+inline constexpr Message kNoStationModule{"站号 %1 中未找到模块", "no module found at stations %1"};
 
 // Watch.
 inline constexpr Message kNeedInterval{"请用 --interval 给出采样间隔（秒）", "give the time between samples with --interval (seconds)"};

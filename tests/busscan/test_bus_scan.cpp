@@ -80,6 +80,8 @@ private slots:
         QTest::newRow("garbled") << "garbled" << int(Verdict::Collision);
         if (ScanReads().size() > 1) {
             QTest::newRow("some only") << "some" << int(Verdict::Collision);
+            // A module that refuses the reads that cross the gaps of its map.
+            QTest::newRow("some refused") << "refused" << int(Verdict::Exception);
         }
         QTest::newRow("other station") << "other" << int(Verdict::Collision);
     }
@@ -92,7 +94,7 @@ private slots:
             QVERIFY(!station.Done());
             if (what == "silent" || (what == "some" && i > 0)) {
                 station.TimedOut(i);
-            } else if (what == "exception") {
+            } else if (what == "exception" || (what == "refused" && i > 0)) {
                 station.Exception(i);
             } else {
                 station.Answer(i, answerOf(what == "other" ? 8 : 7, reads[i], 0x1234, 3));

@@ -64,6 +64,9 @@ class TestJson : public QObject {
         QTest::newRow("restore") << kQuick << QStringList{"--device", "@", "restore", "%/golden.json", "--stats"} << "" << 0 << "";
         QTest::newRow("find") << kQuick << QStringList{"find", "--latency", "20"} << "1=@" << 0 << "";
         QTest::newRow("find, nothing") << QStringList{} << QStringList{"find"} << "" << 2 << "not-found";
+        QTest::newRow("find --stations") << kQuick << QStringList{"--device", "@", "find", "--stations", "1-2", "--latency", "20"} << "" << 0 << "";
+        QTest::newRow("find --stations, nothing") << kQuick << QStringList{"--device", "@", "find", "--stations", "4", "--latency", "20"} << "" << 2 << "not-found";
+        QTest::newRow("find --stations, a bad range") << QStringList{} << QStringList{"--device", "/nonexistent/ttyUSB9", "find", "--stations", "0-3"} << "" << 1 << "usage";
         QTest::newRow("set-line") << kQuick << QStringList{"--device", "@", "set-line", "--new-station", "7"} << "" << 0 << "";
         QTest::newRow("set-line, nothing to set") << kQuick << QStringList{"--device", "@", "set-line"} << "" << 1 << "usage";
         QTest::newRow("ports") << QStringList{} << QStringList{"ports"} << "1=/nonexistent/ttyUSB0" << 0 << "";
