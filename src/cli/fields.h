@@ -23,8 +23,8 @@ std::vector<const regs::RegisterRow*> SettingFields();
 const regs::RegisterRow* ReadableField(std::string_view name);
 const regs::RegisterRow* SettingField(std::string_view name);
 
-// The position of the entry text names (the module's entry or its English name, EnglishEntry,
-// which write takes like the entry itself), or -1.
+// The position of the entry text names, by the module's entry or by its English name
+// (EnglishEntry), or -1.
 int EntryPosition(const regs::RegisterRow& row, std::string_view text);
 
 // The value of a reply to a read of row, decoded as the window does.

@@ -178,7 +178,8 @@ Shown ShownOf(const Decoded& value);
 Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply);
 
 // The English name of the row's entry at position, for the lists the module gives in Chinese (the
-// DE levels, the protocols), or empty.
+// DE levels, the protocols), or empty. Scripts and profiles name the entry by it in either
+// language, and a write takes it like the entry itself.
 std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position);
 // The unit a row's number is in, or empty.
 std::string_view UnitOf(const regs::RegisterRow& row);

@@ -147,8 +147,8 @@ void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
         break;
     case Shown::What::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark)
-                                                   : QString::fromStdString(shown.text));
+            edit->setText(value.kind == Decoded::Kind::SensorFault ? TranslatedText(kErrorMark)
+                                                                   : QString::fromStdString(shown.text));
             m_moduleText[&row] = edit->text();
         }
         // The number as shown, for whoever follows a measurement; the error mark is no number.
