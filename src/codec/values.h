@@ -1,6 +1,7 @@
 // What travels between the window's value controls and the module's registers: the station byte
-// and request texts, the value word a set button writes, and what a reply makes a control show.
-// Every decision keys off the register table, so one row holds all a register needs.
+// and request texts, the value word a set button writes, the typed value a reply decodes to and
+// what it makes a control show. Every decision keys off the register table, so one row holds all
+// a register needs.
 #pragma once
 
 #include "codec.h"
