@@ -52,7 +52,12 @@ void receive(const Bytes& frame) {
         return;
     }
     for (const auto& row : regs::kRegisters) {
-        const Shown shown = DecodeReply(row, frame);
+        const Decoded value = DecodeValue(row, frame);
+        // A number and its text are one value: the text reads back as the very number.
+        if (value.kind == Decoded::Kind::Number) {
+            require(value.Text() && ReadNumber(*value.Text()) == value.Number());
+        }
+        const Shown shown = ShownOf(value);
         checkShown(shown);
         if (shown.what == Shown::What::Select) {
             require(std::size_t(shown.position) < row.entries.size());

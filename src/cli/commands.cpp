@@ -56,7 +56,7 @@ Result RunRead(Session& session, const QStringList& fields, bool all, Output& ou
             continue;
         }
         Result failure = read.result;
-        if (failure.ok() && read.value.errorMark) {
+        if (failure.ok() && read.value.kind == Decoded::Kind::SensorFault) {
             // The module answered, but what it measures is no temperature.
             failure = FailedAs(reason::kSensorFault, Tr(msg::kSensorFault).arg(nameOf(*rows[i])));
         }

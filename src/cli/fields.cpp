@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <array>
-
 namespace tvk58::cli {
 
 namespace {
@@ -18,12 +16,6 @@ bool sameText(std::string_view a, std::string_view b) {
     return QString::fromUtf8(a.data(), qsizetype(a.size()))
                .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
 }
-
-constexpr std::array<std::string_view, 5> kDeLevelNames = {"RS485-DE-low", "RS485-DE-high", "PWM-0-20",
-                                                            "PWM-4-20", "PWM-remote"};
-static_assert(kDeLevelNames.size() == module::kDeLevelEntries.size());
-constexpr std::array<std::string_view, 2> kProtocolNames = {"protocol-1", "protocol-2"};
-static_assert(kProtocolNames.size() == module::kProtocolEntries.size());
 
 // The list position a value names, or -1.
 int listPosition(const regs::RegisterRow& row, std::string_view value) {
@@ -75,43 +67,7 @@ Checked<std::uint16_t> noSuchEntry() {
 
 } // namespace
 
-std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position) {
-    if (row.reg == module::kRegDeLevel && position < kDeLevelNames.size()) {
-        return kDeLevelNames[position];
-    }
-    if (row.reg == module::kRegAutoSendProtocol && position < kProtocolNames.size()) {
-        return kProtocolNames[position];
-    }
-    return {};
-}
-
 int EntryPosition(const regs::RegisterRow& row, std::string_view text) { return listPosition(row, text); }
-
-std::string_view EnglishOf(const regs::RegisterRow& row, std::string_view text) {
-    const int position = EntryPosition(row, text);
-    return position >= 0 ? EnglishEntry(row, std::size_t(position)) : std::string_view();
-}
-
-std::string_view FieldUnit(const regs::RegisterRow& row) {
-    switch (row.reg) {
-    case module::kRegTemperature:
-    case module::kRegSensorCalibration:
-    case module::kRegModuleTemperature:
-    case module::kRegColdJunctionCalibration:
-    case module::kRegPwmUpperTemperature:
-    case module::kRegPwmLowerTemperature:
-        return "°C";
-    case module::kRegAutoSendInterval:
-        return "s";
-    case module::kRegBaud:
-        return "bit/s";
-    case module::kRegDeAdvance:
-    case module::kRegDeDelay:
-        return "µs";
-    default:
-        return {};
-    }
-}
 
 std::vector<const regs::RegisterRow*> ReadableFields() {
     std::vector<const regs::RegisterRow*> rows;
@@ -141,35 +97,6 @@ const regs::RegisterRow* ReadableField(std::string_view name) {
 const regs::RegisterRow* SettingField(std::string_view name) {
     const auto* row = regs::FindByName(name);
     return row && setting(*row) ? row : nullptr;
-}
-
-FieldValue DecodeField(const regs::RegisterRow& row, const Bytes& reply) {
-    FieldValue value;
-    value.row = &row;
-    if (reply.size() >= 5) {
-        value.raw = std::uint16_t(reply[3] << 8 | reply[4]);
-    }
-    const Shown shown = DecodeReply(row, reply);
-    switch (shown.what) {
-    case Shown::What::Text:
-        value.text = shown.text;
-        value.errorMark = shown.text == kErrorMark;
-        value.numeric = ReadNumber(shown.text).has_value();
-        break;
-    case Shown::What::Select:
-        if (shown.position >= 0 && std::size_t(shown.position) < row.entries.size()) {
-            value.text = std::string(row.entries[std::size_t(shown.position)]);
-        }
-        break;
-    case Shown::What::LampColour:
-        value.text = std::string(shown.colour != 0 ? kOn : kOff);
-        break;
-    case Shown::What::Unchanged:
-    case Shown::What::SelectNothing:
-    case Shown::What::ResetConfirmed:
-        break;
-    }
-    return value;
 }
 
 Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_view value) {

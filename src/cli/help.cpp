@@ -111,8 +111,8 @@ QString fieldValues(const regs::RegisterRow& row) {
         parts << Tr(ranged).arg(QString::fromStdString(range.min),
                                 QString::fromStdString(range.max));
     }
-    if (!FieldUnit(row).empty()) {
-        parts << Tr(msg::kHelpUnit).arg(text(FieldUnit(row)));
+    if (!UnitOf(row).empty()) {
+        parts << Tr(msg::kHelpUnit).arg(text(UnitOf(row)));
     }
     return parts.join(English() ? "; " : "；");
 }

@@ -31,28 +31,26 @@ QJsonObject message(Level level, const QString& code, const QString& text) {
 }
 
 QJsonValue unitOf(const regs::RegisterRow& row) {
-    const std::string_view unit = FieldUnit(row);
+    const std::string_view unit = UnitOf(row);
     return unit.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(fromView(unit));
 }
 
 // The value a script compares: a number for a number or a numeric entry, a bool for the lamp,
 // the protocol's number, the English name of an entry the module gives in Chinese.
 QJsonValue valueOf(const FieldValue& value) {
-    const std::string& text = *value.text;
-    if (const auto number = ReadNumber(text)) {
+    if (const auto number = value.Number()) {
         return *number;
     }
-    const auto& row = *value.row;
-    if (text == kOn || text == kOff) {
-        return text == kOn;
+    if (value.kind == Decoded::Kind::Switch) {
+        return value.on;
     }
-    if (const int position = EntryPosition(row, text); row.reg == module::kRegAutoSendProtocol && position >= 0) {
-        return position + 1;
+    if (value.kind == Decoded::Kind::Entry && value.row->reg == module::kRegAutoSendProtocol) {
+        return value.position + 1;
     }
-    if (const std::string_view english = EnglishOf(row, text); !english.empty()) {
+    if (const std::string_view english = value.EnglishName(); !english.empty()) {
         return fromView(english);
     }
-    return QString::fromStdString(text);
+    return QString::fromStdString(*value.Text());
 }
 } // namespace
 
@@ -69,10 +67,10 @@ QJsonObject PortJson(int port, const std::string& device, const Line& line, int 
 QJsonObject FieldJson(const FieldValue& value) {
     QJsonObject object{
         {"raw", int(value.raw)}, {"text", FieldText(value)}, {"unit", unitOf(*value.row)}};
-    if (value.errorMark) {
+    if (value.kind == Decoded::Kind::SensorFault) {
         object["value"] = QJsonValue::Null;
         object["status"] = QStringLiteral("sensor-fault");
-    } else if (!value.text) {
+    } else if (!value.Text()) {
         object["value"] = QJsonValue::Null;
         object["status"] = QStringLiteral("no-entry");
     } else {

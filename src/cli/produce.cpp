@@ -105,11 +105,11 @@ Temperatures averageTemperature(Session& session, int samples) {
         if (!t.result.ok()) {
             return t;
         }
-        if (value.errorMark || !value.text) {
+        if (value.kind != Decoded::Kind::Number) {
             t.result = Failed(reason::kSensorFault);
             return t;
         }
-        sum += *ReadNumber(*value.text);
+        sum += *value.Number();
     }
     t.average = sum / samples;
     return t;
@@ -183,7 +183,7 @@ Result calibrate(Session& session, double reference, int samples, double toleran
     bool corrected = false;
     if (result.ok()) {
         readings.before = before.average;
-        result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), beforeRun, out);
+        result = correctOffset(session, reference, before.average, *offset.Number(), beforeRun, out);
         corrected = result.ok();
     }
     if (result.ok()) {

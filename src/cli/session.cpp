@@ -667,13 +667,14 @@ void ReportStats(const Diagnostics::Counters& seen, Output& out) {
 }
 
 QString FieldText(const FieldValue& value) {
-    if (value.errorMark) {
+    if (value.kind == Decoded::Kind::SensorFault) {
         return Tr(msg::kErrorWord);
     }
-    if (!value.text) {
+    const auto text = English() ? value.EnglishText() : value.Text();
+    if (!text) {
         return QStringLiteral("? (%1 %2)").arg(Tr(msg::kNoEntry), hexWord(value.raw));
     }
-    return value.row ? ShownEntry(*value.row, QString::fromStdString(*value.text)) : QString::fromStdString(*value.text);
+    return QString::fromStdString(*text);
 }
 
 QString ShownEntry(const regs::RegisterRow& row, const QString& text) {

@@ -1,5 +1,6 @@
 #include "values.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -259,76 +260,198 @@ bool WordInRange(const regs::RegisterRow& row, std::uint16_t word) {
     return n >= takes.min && n <= takes.max;
 }
 
-Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply) {
-    return DecodeReply(row.decode, row.entries.size(), reply);
-}
-
 namespace {
 
-// The text a number rule shows for the value bytes, or nullopt for a rule that shows no text.
-std::optional<std::string> textOf(Decode rule, std::uint8_t high, std::uint8_t low) {
-    float decoded = 0;
-    byte_to_Integer(decoded, high, low);
-    const auto value = std::int32_t(decoded);
-    switch (rule) {
+// The English names of the entries the module gives in Chinese, in list order; scripts and
+// profiles use them in either language.
+constexpr std::array<std::string_view, 5> kDeLevelNames = {"RS485-DE-low", "RS485-DE-high", "PWM-0-20",
+                                                            "PWM-4-20", "PWM-remote"};
+static_assert(kDeLevelNames.size() == module::kDeLevelEntries.size());
+constexpr std::array<std::string_view, 2> kProtocolNames = {"protocol-1", "protocol-2"};
+static_assert(kProtocolNames.size() == module::kProtocolEntries.size());
+
+Decoded number(Decoded value, std::int32_t steps, int decimals) {
+    value.kind = Decoded::Kind::Number;
+    value.steps = steps;
+    value.decimals = decimals;
+    return value;
+}
+
+// The entry a list rule names. A position the list does not have is no entry, and so is a
+// sensor code the module does not define (position -1).
+Decoded entry(Decoded value, Decode rule, std::uint8_t low) {
+    std::int16_t position = low;
+    if (rule == Decode::SensorType) {
+        type_to_ListIndex(low, position);
+    }
+    value.position = position;
+    value.kind = position >= 0 && std::size_t(position) < value.row->entries.size() ? Decoded::Kind::Entry
+                                                                                     : Decoded::Kind::NoEntry;
+    return value;
+}
+
+} // namespace
+
+Decoded DecodeWord(const regs::RegisterRow& row, std::uint16_t word) {
+    Decoded value;
+    value.row = &row;
+    value.raw = word;
+    const auto high = std::uint8_t(word >> 8);
+    const auto low = std::uint8_t(word & 0xFF);
+    float signedWord = 0;
+    byte_to_Integer(signedWord, high, low);
+    switch (row.decode) {
     case Decode::SignedTenthsErrorMark:
-        return value == module::kSensorErrorMark ? std::string(kErrorMark) : DecimalText(value);
+        if (std::int32_t(signedWord) == module::kSensorErrorMark) {
+            value.kind = Decoded::Kind::SensorFault;
+            return value;
+        }
+        return number(value, std::int32_t(signedWord), 1);
     case Decode::SignedTenths:
-        return DecimalText(value);
+        return number(value, std::int32_t(signedWord), 1);
     case Decode::UnsignedWord:
-        return WholeText(high * 256 + low);
+        return number(value, word, 0);
     case Decode::LowByte:
-        return WholeText(low);
+        return number(value, low, 0);
     case Decode::LowByteTenths:
-        return DecimalText(low);
+        return number(value, low, 1);
+    case Decode::ListPosition:
+    case Decode::SensorType:
+        return entry(value, row.decode, low);
+    case Decode::LampColour:
+        value.kind = Decoded::Kind::Switch;
+        value.on = low != 0;
+        return value;
+    case Decode::ResetConfirmation:
+        value.kind = word == module::kResetCode ? Decoded::Kind::Reset : Decoded::Kind::Nothing;
+        return value;
+    case Decode::None:
+        break;
+    }
+    return value;
+}
+
+Decoded DecodeValue(const regs::RegisterRow& row, const Bytes& reply) {
+    const bool echo = row.decode == Decode::ResetConfirmation;
+    // An exception reply carries no register value, and a short reply would put its CRC where the
+    // value belongs: neither has a value.
+    if (row.decode == Decode::None || reply.size() < (echo ? kWriteEchoSize : kReadReplySize) ||
+        ExceptionOf(reply)) {
+        Decoded nothing;
+        nothing.row = &row;
+        if (reply.size() >= 5) {
+            nothing.raw = std::uint16_t(reply[3] << 8 | reply[4]);
+        }
+        return nothing;
+    }
+    // A write echo holds the register in bytes 2 and 3, the value in bytes 4 and 5.
+    Decoded value = DecodeWord(row, std::uint16_t(reply[echo ? 4 : 3] << 8 | reply[echo ? 5 : 4]));
+    value.raw = std::uint16_t(reply[3] << 8 | reply[4]);
+    return value;
+}
+
+std::optional<double> Decoded::Number() const {
+    if (kind == Kind::Number) {
+        return decimals == 1 ? steps / 10.0 : double(steps);
+    }
+    // The module's own list entries that are numbers: the speeds and the stop bits.
+    if (kind == Kind::Entry) {
+        return ReadNumber(row->entries[std::size_t(position)]);
+    }
+    return std::nullopt;
+}
+
+std::string_view Decoded::Unit() const { return row ? UnitOf(*row) : std::string_view(); }
+
+std::optional<std::string> Decoded::Text() const {
+    switch (kind) {
+    case Kind::Number:
+        return decimals == 1 ? DecimalText(steps) : WholeText(steps);
+    case Kind::SensorFault:
+        return std::string(kErrorMark);
+    case Kind::Entry:
+        return std::string(row->entries[std::size_t(position)]);
+    case Kind::Switch:
+        return std::string(on ? kOn : kOff);
     default:
         return std::nullopt;
     }
 }
 
-// The entry a list rule selects; a position the list does not have changes nothing, a sensor
-// code the module does not define leaves the list without a selection.
-Shown selectionOf(Decode rule, std::size_t listEntries, std::uint8_t low) {
-    Shown shown;
-    std::int16_t position = low;
-    if (rule == Decode::SensorType) {
-        type_to_ListIndex(low, position);
-        if (position < 0) {
-            shown.what = Shown::What::SelectNothing;
-            return shown;
-        }
+std::string_view Decoded::EnglishName() const {
+    return kind == Kind::Entry ? EnglishEntry(*row, std::size_t(position)) : std::string_view();
+}
+
+std::optional<std::string> Decoded::EnglishText() const {
+    if (kind == Kind::SensorFault) {
+        return std::string("error");
     }
-    if (std::size_t(position) < listEntries) {
+    if (const std::string_view english = EnglishName(); !english.empty()) {
+        return std::string(english);
+    }
+    return Text();
+}
+
+Shown ShownOf(const Decoded& value) {
+    Shown shown;
+    switch (value.kind) {
+    case Decoded::Kind::Number:
+    case Decoded::Kind::SensorFault:
+        shown.what = Shown::What::Text;
+        shown.text = *value.Text();
+        break;
+    case Decoded::Kind::Entry:
         shown.what = Shown::What::Select;
-        shown.position = position;
+        shown.position = value.position;
+        break;
+    case Decoded::Kind::NoEntry:
+        // An undefined sensor code clears the list; a position past its end changes nothing.
+        shown.what = value.position < 0 ? Shown::What::SelectNothing : Shown::What::Unchanged;
+        break;
+    case Decoded::Kind::Switch:
+        shown.what = Shown::What::LampColour;
+        shown.colour = value.Colour();
+        break;
+    case Decoded::Kind::Reset:
+        shown.what = Shown::What::ResetConfirmed;
+        break;
+    case Decoded::Kind::Nothing:
+        break;
     }
     return shown;
 }
 
-} // namespace
+Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply) { return ShownOf(DecodeValue(row, reply)); }
 
-Shown DecodeReply(regs::Decode rule, std::size_t listEntries, const Bytes& reply) {
-    Shown shown;
-    const std::size_t needed = rule == Decode::ResetConfirmation ? kWriteEchoSize : kReadReplySize;
-    // An exception reply carries no register value, and a short reply would put its CRC where the
-    // value belongs: neither changes what the control shows.
-    if (rule == Decode::None || reply.size() < needed || ExceptionOf(reply)) {
-        return shown;
+std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position) {
+    if (row.reg == module::kRegDeLevel && position < kDeLevelNames.size()) {
+        return kDeLevelNames[position];
     }
-    const std::uint8_t high = reply[3];
-    const std::uint8_t low = reply[4];
-    if (auto text = textOf(rule, high, low)) {
-        shown.what = Shown::What::Text;
-        shown.text = std::move(*text);
-    } else if (rule == Decode::ListPosition || rule == Decode::SensorType) {
-        shown = selectionOf(rule, listEntries, low);
-    } else if (rule == Decode::LampColour) {
-        shown.what = Shown::What::LampColour;
-        shown.colour = std::uint32_t(low) * 255u;
-    } else if (rule == Decode::ResetConfirmation && std::uint16_t(reply[4] << 8 | reply[5]) == module::kResetCode) {
-        shown.what = Shown::What::ResetConfirmed;
+    if (row.reg == module::kRegAutoSendProtocol && position < kProtocolNames.size()) {
+        return kProtocolNames[position];
     }
-    return shown;
+    return {};
+}
+
+std::string_view UnitOf(const regs::RegisterRow& row) {
+    switch (row.reg) {
+    case module::kRegTemperature:
+    case module::kRegSensorCalibration:
+    case module::kRegModuleTemperature:
+    case module::kRegColdJunctionCalibration:
+    case module::kRegPwmUpperTemperature:
+    case module::kRegPwmLowerTemperature:
+        return "°C";
+    case module::kRegAutoSendInterval:
+        return "s";
+    case module::kRegBaud:
+        return "bit/s";
+    case module::kRegDeAdvance:
+    case module::kRegDeDelay:
+        return "µs";
+    default:
+        return {};
+    }
 }
 
 std::optional<ModbusException> ExceptionOf(const Bytes& reply) {

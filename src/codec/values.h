@@ -1,6 +1,7 @@
 // What travels between the window's value controls and the module's registers: the station byte
-// and request texts, the value word a set button writes, and what a reply makes a control show.
-// Every decision keys off the register table, so one row holds all a register needs.
+// and request texts, the value word a set button writes, the typed value a reply decodes to and
+// what it makes a control show. Every decision keys off the register table, so one row holds all
+// a register needs.
 #pragma once
 
 #include "codec.h"
@@ -122,10 +123,67 @@ struct Shown {
 
 inline constexpr std::string_view kErrorMark = TVK58_TRANSLATE_NOOP("tvk58::Codec", "错误");
 
+// The auto-send lamp as a word, for scripts and files in either language: lit or dark.
+inline constexpr std::string_view kOn = "on";
+inline constexpr std::string_view kOff = "off";
+
+// A register's value as a reply gives it, decoded once under the row's rule: what kind of value
+// it is, the word it came in, and its texts. The window's controls, the command line's text, JSON
+// document and CSV, and the profiles all take what they show from it.
+struct Decoded {
+    enum class Kind : std::uint8_t {
+        Nothing,     // no value: no rule, an exception reply, one too short for the rule's bytes,
+                     // or a reset echo without the reset code
+        Number,      // steps in tenths (decimals 1) or whole (decimals 0), in the row's unit
+        SensorFault, // the sensor's error mark where the temperature would be
+        Entry,       // the list entry at position
+        NoEntry,     // a list value without an entry: position past the list's end, or -1 for a
+                     // sensor code the module does not define
+        Switch,      // the lamp, lit when on
+        Reset,       // the module echoed the reset code
+    };
+    const regs::RegisterRow* row = nullptr;
+    Kind kind = Kind::Nothing;
+    std::uint16_t raw = 0;  // bytes 3 and 4 of the reply, as they came
+    std::int32_t steps = 0; // Number: 235 for 23.5
+    int decimals = 0;       // Number: 1 for tenths
+    int position = -1;      // Entry and NoEntry
+    bool on = false;        // Switch
+
+    // The number a script compares: a measurement or setting, or an entry that is a number (a
+    // speed, the stop bits); nothing for any other value.
+    std::optional<double> Number() const;
+    // The unit of the row's number ("°C", "s", "bit/s", "µs"), or empty.
+    std::string_view Unit() const;
+    // The value in the module's words, as the window shows it: "23.5", "错误", "协议1", "on";
+    // nothing when there is no value or the list has no entry.
+    std::optional<std::string> Text() const;
+    // The English name of an entry the module gives in Chinese ("protocol-1"), or empty.
+    std::string_view EnglishName() const;
+    // The value as the command line says it in English: an entry by its English name, the error
+    // mark as "error", anything else as Text() has it.
+    std::optional<std::string> EnglishText() const;
+    // The lamp's colour, 0x00BBGGRR: the low byte times 255.
+    std::uint32_t Colour() const { return std::uint32_t(raw & 0xFF) * 255u; }
+};
+
 // Decodes an accepted reply (its CRC already checked) under the row's rule. A Modbus exception
-// reply, or one too short to hold the rule's data bytes in front of its CRC, changes nothing.
+// reply, or one too short to hold the rule's data bytes in front of its CRC, has no value.
+Decoded DecodeValue(const regs::RegisterRow& row, const Bytes& reply);
+// The value of a register word as a read of the row would decode it (for the reset, the echoed
+// value).
+Decoded DecodeWord(const regs::RegisterRow& row, std::uint16_t word);
+// What the value makes the row's control show.
+Shown ShownOf(const Decoded& value);
+// ShownOf(DecodeValue(row, reply)).
 Shown DecodeReply(const regs::RegisterRow& row, const Bytes& reply);
-Shown DecodeReply(regs::Decode rule, std::size_t listEntries, const Bytes& reply);
+
+// The English name of the row's entry at position, for the lists the module gives in Chinese (the
+// DE levels, the protocols), or empty. Scripts and profiles name the entry by it in either
+// language, and a write takes it like the entry itself.
+std::string_view EnglishEntry(const regs::RegisterRow& row, std::size_t position);
+// The unit a row's number is in, or empty.
+std::string_view UnitOf(const regs::RegisterRow& row);
 
 // A Modbus exception reply: station, function code with its top bit set, exception code, CRC.
 struct ModbusException {

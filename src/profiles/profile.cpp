@@ -37,6 +37,15 @@ std::vector<const regs::RegisterRow*> ProfileRows() {
     return rows;
 }
 
+std::optional<std::string> KeptValue(const FieldValue& value) {
+    // An entry the module gives in Chinese is kept by its English name, the same in either
+    // language and in the JSON documents; a profile with the module's own entry still loads.
+    if (const std::string_view english = value.EnglishName(); !english.empty()) {
+        return std::string(english);
+    }
+    return value.Text();
+}
+
 Profile ProfileOf(const std::vector<FieldValue>& values, QString readAt) {
     Profile out;
     if (values.empty()) {
@@ -45,15 +54,7 @@ Profile ProfileOf(const std::vector<FieldValue>& values, QString readAt) {
     out.id = values[0].raw;
     out.readAt = std::move(readAt);
     for (std::size_t i = 1; i < values.size(); ++i) {
-        // An entry the module gives in Chinese is kept by its English name, the same in either
-        // language and in the JSON documents; a profile with the module's own entry still loads.
-        std::optional<std::string> kept = values[i].text;
-        if (kept) {
-            if (const std::string_view english = EnglishOf(*values[i].row, *kept); !english.empty()) {
-                kept = std::string(english);
-            }
-        }
-        out.fields.push_back({values[i].row, kept});
+        out.fields.push_back({values[i].row, KeptValue(values[i])});
     }
     return out;
 }
@@ -211,10 +212,10 @@ Result findChanges(Session& session, const std::vector<Planned>& planned, Output
         const Planned& plan = planned[i];
         const FieldValue& current = values[i];
         out.Field(*plan.field->row, FieldJson(current));
-        if (current.text && SameValue(*plan.field->row, *current.text, *plan.field->value)) {
+        if (current.Text() && SameValue(*plan.field->row, *current.Text(), *plan.field->value)) {
             continue;
         }
-        Change change{plan.field->row, shown(current.text), QString::fromStdString(*plan.field->value)};
+        Change change{plan.field->row, shown(current.Text()), QString::fromStdString(*plan.field->value)};
         out.Line(ChangeText(change));
         changes.push_back(change);
         toWrite.push_back(plan);
@@ -258,8 +259,8 @@ Result readBack(Session& session, const std::vector<Planned>& planned, Output& o
         const Planned& plan = planned[i];
         const FieldValue& back = values[i];
         out.Field(*plan.field->row, FieldJson(back));
-        if (!back.text || !SameValue(*plan.field->row, *back.text, *plan.field->value)) {
-            Change mismatch{plan.field->row, shown(back.text), QString::fromStdString(*plan.field->value)};
+        if (!back.Text() || !SameValue(*plan.field->row, *back.Text(), *plan.field->value)) {
+            Change mismatch{plan.field->row, shown(back.Text()), QString::fromStdString(*plan.field->value)};
             out.Note(Tr(msg::kMismatch)
                          .arg(nameOf(*mismatch.row), ShownEntry(*mismatch.row, mismatch.current),
                               ShownEntry(*mismatch.row, mismatch.wanted)),

@@ -29,6 +29,9 @@ struct Profile {
 
 // What a profile is read from: the hardware ID, then every setting in register order.
 std::vector<const regs::RegisterRow*> ProfileRows();
+// A setting's value as a profile keeps it: a list's Chinese entry by its English name; nothing for
+// a value the list has no entry for.
+std::optional<std::string> KeptValue(const FieldValue& value);
 // The profile of the values read of ProfileRows, in their order.
 Profile ProfileOf(const std::vector<FieldValue>& values, QString readAt);
 // Reads every setting of the module.

@@ -20,14 +20,13 @@ bool crcFits(const Bytes& f) { return f.size() >= 4 && CheckCRC(f); }
 QString FrameMeaning::registerLine(std::uint16_t reg, std::uint16_t word) {
     const regs::RegisterRow* row = regs::FindRegister(reg);
     QString value = QString::number(word);
-    if (row && row->decode != regs::Decode::None && row->decode != regs::Decode::ResetConfirmation) {
-        // As the window would show it: the register's own rule on a one-register answer.
-        const Shown shown = DecodeReply(*row, AppendCRC(Bytes{1, 0x03, 2, std::uint8_t(word >> 8), std::uint8_t(word)}));
-        if (shown.what == Shown::What::Text) {
-            value = TranslatedText(shown.text);
-        } else if (shown.what == Shown::What::Select && shown.position >= 0 &&
-                   std::size_t(shown.position) < row->entries.size()) {
-            value = TranslatedText(row->entries[std::size_t(shown.position)]);
+    if (row && row->decode != regs::Decode::ResetConfirmation) {
+        // As the window would show it: the register's own rule on the word; the lamp's colour and
+        // a list value without an entry stay the number.
+        const Decoded decoded = DecodeWord(*row, word);
+        using Kind = Decoded::Kind;
+        if (decoded.kind == Kind::Number || decoded.kind == Kind::SensorFault || decoded.kind == Kind::Entry) {
+            value = TranslatedText(*decoded.Text());
         }
     }
     const QString name = row && !row->frameCaption.empty() ? " " + TranslatedText(row->frameCaption) : QString();

@@ -139,22 +139,23 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
 }
 
 void frmMain::HandleReply(const regs::RegisterRow& row, std::uint32_t at) {
-    const Shown shown = DecodeReply(row, m_RecvBytes);
+    const Decoded value = DecodeValue(row, m_RecvBytes);
+    const Shown shown = ShownOf(value);
     QWidget* control = ValueControl(row);
     switch (shown.what) {
     case Shown::What::Unchanged:
         break;
     case Shown::What::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(shown.text == kErrorMark ? TranslatedText(kErrorMark)
-                                                   : QString::fromStdString(shown.text));
+            edit->setText(value.kind == Decoded::Kind::SensorFault ? TranslatedText(kErrorMark)
+                                                                   : QString::fromStdString(shown.text));
             m_moduleText[&row] = edit->text();
         }
         // The number as shown, for whoever follows a measurement; the error mark is no number.
         if (std::find(module::kMeasurements.begin(), module::kMeasurements.end(), row.reg) !=
             module::kMeasurements.end()) {
-            if (const auto value = ReadNumber(shown.text)) {
-                emit ValueShown(row.reg, *value, at);
+            if (value.kind == Decoded::Kind::Number) {
+                emit ValueShown(row.reg, *value.Number(), at);
             }
         }
         break;

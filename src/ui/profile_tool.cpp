@@ -23,12 +23,9 @@ namespace {
 QString nameOf(const regs::RegisterRow& row) { return QString::fromUtf8(row.name.data(), qsizetype(row.name.size())); }
 
 // A value as the profile keeps it: a list's Chinese entry by its English name.
-QString keptText(const regs::RegisterRow& row, const std::optional<std::string>& text) {
-    if (!text) {
-        return QStringLiteral("?");
-    }
-    const std::string_view english = cli::EnglishOf(row, *text);
-    return QString::fromStdString(english.empty() ? *text : std::string(english));
+QString keptText(const cli::FieldValue& value) {
+    const auto kept = cli::KeptValue(value);
+    return kept ? QString::fromStdString(*kept) : QStringLiteral("?");
 }
 
 bool lineSetting(const regs::RegisterRow& row) {
@@ -221,7 +218,7 @@ void ProfileTool::fieldsRead() {
             const auto& back = m_values[row];
             const auto wanted = std::find_if(m_profile.fields.begin(), m_profile.fields.end(),
                                              [row](const cli::ProfileField& f) { return f.row == row; });
-            if (back.text && wanted != m_profile.fields.end() && cli::SameValue(*row, *back.text, *wanted->value)) {
+            if (back.Text() && wanted != m_profile.fields.end() && cli::SameValue(*row, *back.Text(), *wanted->value)) {
                 written.push_back(row);
             } else {
                 m_notWritten.push_back(row); // read back otherwise than the profile says
@@ -243,8 +240,8 @@ void ProfileTool::fieldsRead() {
             continue;
         }
         const auto& current = m_values[field.row];
-        const bool differs = !current.text || !cli::SameValue(*field.row, *current.text, *field.value);
-        rows.push_back({field.row, keptText(*field.row, current.text), QString::fromStdString(*field.value), differs});
+        const bool differs = !current.Text() || !cli::SameValue(*field.row, *current.Text(), *field.value);
+        rows.push_back({field.row, keptText(current), QString::fromStdString(*field.value), differs});
         if (differs) {
             m_toWrite.push_back(field.row);
         }

@@ -1,13 +1,16 @@
-// Between controls and registers: what a reply makes a control show, the value word a set button
-// writes, what is refused before anything is sent, the station byte and the exception line.
+// Between controls and registers: the typed value a reply decodes to and what it makes a control
+// show, the value word a set button writes, what is refused before anything is sent, the station
+// byte and the exception line.
 #include "values.h"
 
 #include <QTest>
 
 using namespace tvk58;
 using What = Shown::What;
+using Kind = Decoded::Kind;
 
 Q_DECLARE_METATYPE(tvk58::Shown::What)
+Q_DECLARE_METATYPE(tvk58::Decoded::Kind)
 Q_DECLARE_METATYPE(tvk58::ValueError)
 
 namespace {
@@ -114,6 +117,132 @@ private slots:
             QCOMPARE(shown.position, position);
         }
         QCOMPARE(shown.colour, colour);
+    }
+
+    // The typed value of every readable register for a few words, each row as the window and the
+    // JSON document showed it: the kind, the number a script compares, the texts in the module's
+    // words and in English (empty: no entry), and the unit.
+    void decodedValues_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("word");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("position"); // for an entry, or a list value without one
+        QTest::addColumn<QString>("number"); // empty: none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("unit");
+        // clang-format off
+        QTest::newRow("temperature 00EB") << "temperature" << 0x00EB << Kind::Number << -1 << "23.5" << "23.5" << "23.5" << "°C";
+        QTest::newRow("temperature 8000") << "temperature" << 0x8000 << Kind::Number << -1 << "-3276.8" << "-3276.8" << "-3276.8" << "°C";
+        QTest::newRow("temperature F800") << "temperature" << 0xF800 << Kind::SensorFault << -1 << "" << "错误" << "error" << "°C";
+        QTest::newRow("temperature FFFB") << "temperature" << 0xFFFB << Kind::Number << -1 << "-0.5" << "-0.5" << "-0.5" << "°C";
+        QTest::newRow("station 0000") << "station" << 0x0000 << Kind::Number << -1 << "0" << "0" << "0" << "";
+        QTest::newRow("station 012C") << "station" << 0x012C << Kind::Number << -1 << "300" << "300" << "300" << "";
+        QTest::newRow("station FFFF") << "station" << 0xFFFF << Kind::Number << -1 << "65535" << "65535" << "65535" << "";
+        QTest::newRow("baud 0001") << "baud" << 0x0001 << Kind::Entry << 1 << "600" << "600" << "600" << "bit/s";
+        QTest::newRow("baud 000B") << "baud" << 0x000B << Kind::Entry << 11 << "115200" << "115200" << "115200" << "bit/s";
+        QTest::newRow("baud 000C") << "baud" << 0x000C << Kind::NoEntry << 12 << "" << "" << "" << "bit/s";
+        QTest::newRow("baud F800") << "baud" << 0xF800 << Kind::Entry << 0 << "300" << "300" << "300" << "bit/s";
+        QTest::newRow("sensor-calibration 00EB") << "sensor-calibration" << 0x00EB << Kind::Number << -1 << "23.5" << "23.5" << "23.5" << "°C";
+        QTest::newRow("sensor-calibration 8000") << "sensor-calibration" << 0x8000 << Kind::Number << -1 << "-3276.8" << "-3276.8" << "-3276.8" << "°C";
+        QTest::newRow("sensor-calibration F800") << "sensor-calibration" << 0xF800 << Kind::Number << -1 << "-204.8" << "-204.8" << "-204.8" << "°C";
+        QTest::newRow("sensor-calibration FFFB") << "sensor-calibration" << 0xFFFB << Kind::Number << -1 << "-0.5" << "-0.5" << "-0.5" << "°C";
+        QTest::newRow("module-temperature 00EB") << "module-temperature" << 0x00EB << Kind::Number << -1 << "23.5" << "23.5" << "23.5" << "°C";
+        QTest::newRow("module-temperature 8000") << "module-temperature" << 0x8000 << Kind::Number << -1 << "-3276.8" << "-3276.8" << "-3276.8" << "°C";
+        QTest::newRow("module-temperature F800") << "module-temperature" << 0xF800 << Kind::SensorFault << -1 << "" << "错误" << "error" << "°C";
+        QTest::newRow("module-temperature FFFB") << "module-temperature" << 0xFFFB << Kind::Number << -1 << "-0.5" << "-0.5" << "-0.5" << "°C";
+        QTest::newRow("cold-junction-calibration 00EB") << "cold-junction-calibration" << 0x00EB << Kind::Number << -1 << "23.5" << "23.5" << "23.5" << "°C";
+        QTest::newRow("cold-junction-calibration 8000") << "cold-junction-calibration" << 0x8000 << Kind::Number << -1 << "-3276.8" << "-3276.8" << "-3276.8" << "°C";
+        QTest::newRow("cold-junction-calibration F800") << "cold-junction-calibration" << 0xF800 << Kind::Number << -1 << "-204.8" << "-204.8" << "-204.8" << "°C";
+        QTest::newRow("cold-junction-calibration FFFB") << "cold-junction-calibration" << 0xFFFB << Kind::Number << -1 << "-0.5" << "-0.5" << "-0.5" << "°C";
+        QTest::newRow("sensor 0005") << "sensor" << 0x0005 << Kind::NoEntry << -1 << "" << "" << "" << "";
+        QTest::newRow("sensor 0010") << "sensor" << 0x0010 << Kind::Entry << 2 << "" << "K" << "K" << "";
+        QTest::newRow("sensor 001E") << "sensor" << 0x001E << Kind::Entry << 10 << "" << "RES" << "RES" << "";
+        QTest::newRow("sensor 001F") << "sensor" << 0x001F << Kind::NoEntry << 11 << "" << "" << "" << "";
+        QTest::newRow("stop 0001") << "stop" << 0x0001 << Kind::Entry << 1 << "1.5" << "1.5" << "1.5" << "";
+        QTest::newRow("stop 000B") << "stop" << 0x000B << Kind::NoEntry << 11 << "" << "" << "" << "";
+        QTest::newRow("stop 000C") << "stop" << 0x000C << Kind::NoEntry << 12 << "" << "" << "" << "";
+        QTest::newRow("stop F800") << "stop" << 0xF800 << Kind::Entry << 0 << "1" << "1.0" << "1.0" << "";
+        QTest::newRow("parity 0001") << "parity" << 0x0001 << Kind::Entry << 1 << "" << "ODD" << "ODD" << "";
+        QTest::newRow("parity 000B") << "parity" << 0x000B << Kind::NoEntry << 11 << "" << "" << "" << "";
+        QTest::newRow("parity 000C") << "parity" << 0x000C << Kind::NoEntry << 12 << "" << "" << "" << "";
+        QTest::newRow("parity F800") << "parity" << 0xF800 << Kind::Entry << 0 << "" << "NONE" << "NONE" << "";
+        QTest::newRow("auto-send 0000") << "auto-send" << 0x0000 << Kind::Switch << -1 << "" << "off" << "off" << "";
+        QTest::newRow("auto-send 0001") << "auto-send" << 0x0001 << Kind::Switch << -1 << "" << "on" << "on" << "";
+        QTest::newRow("auto-send 0002") << "auto-send" << 0x0002 << Kind::Switch << -1 << "" << "on" << "on" << "";
+        QTest::newRow("auto-send 8000") << "auto-send" << 0x8000 << Kind::Switch << -1 << "" << "off" << "off" << "";
+        QTest::newRow("auto-send-interval 0005") << "auto-send-interval" << 0x0005 << Kind::Number << -1 << "0.5" << "0.5" << "0.5" << "s";
+        QTest::newRow("auto-send-interval 012C") << "auto-send-interval" << 0x012C << Kind::Number << -1 << "4.4" << "4.4" << "4.4" << "s";
+        QTest::newRow("auto-send-interval FFFF") << "auto-send-interval" << 0xFFFF << Kind::Number << -1 << "25.5" << "25.5" << "25.5" << "s";
+        QTest::newRow("auto-send-protocol 0001") << "auto-send-protocol" << 0x0001 << Kind::Entry << 1 << "" << "协议2" << "protocol-2" << "";
+        QTest::newRow("auto-send-protocol 000B") << "auto-send-protocol" << 0x000B << Kind::NoEntry << 11 << "" << "" << "" << "";
+        QTest::newRow("auto-send-protocol 000C") << "auto-send-protocol" << 0x000C << Kind::NoEntry << 12 << "" << "" << "" << "";
+        QTest::newRow("auto-send-protocol F800") << "auto-send-protocol" << 0xF800 << Kind::Entry << 0 << "" << "协议1" << "protocol-1" << "";
+        QTest::newRow("id 0000") << "id" << 0x0000 << Kind::Number << -1 << "0" << "0" << "0" << "";
+        QTest::newRow("id 012C") << "id" << 0x012C << Kind::Number << -1 << "300" << "300" << "300" << "";
+        QTest::newRow("id FFFF") << "id" << 0xFFFF << Kind::Number << -1 << "65535" << "65535" << "65535" << "";
+        QTest::newRow("resistance 0000") << "resistance" << 0x0000 << Kind::Number << -1 << "0" << "0" << "0" << "";
+        QTest::newRow("resistance 012C") << "resistance" << 0x012C << Kind::Number << -1 << "300" << "300" << "300" << "";
+        QTest::newRow("resistance FFFF") << "resistance" << 0xFFFF << Kind::Number << -1 << "65535" << "65535" << "65535" << "";
+        QTest::newRow("de-level 0001") << "de-level" << 0x0001 << Kind::Entry << 1 << "" << "RS485_DE高电平" << "RS485-DE-high" << "";
+        QTest::newRow("de-level 000B") << "de-level" << 0x000B << Kind::NoEntry << 11 << "" << "" << "" << "";
+        QTest::newRow("de-level 000C") << "de-level" << 0x000C << Kind::NoEntry << 12 << "" << "" << "" << "";
+        QTest::newRow("de-level F800") << "de-level" << 0xF800 << Kind::Entry << 0 << "" << "RS485_DE低电平" << "RS485-DE-low" << "";
+        QTest::newRow("de-advance 0005") << "de-advance" << 0x0005 << Kind::Number << -1 << "5" << "5" << "5" << "µs";
+        QTest::newRow("de-advance 012C") << "de-advance" << 0x012C << Kind::Number << -1 << "44" << "44" << "44" << "µs";
+        QTest::newRow("de-advance FFFF") << "de-advance" << 0xFFFF << Kind::Number << -1 << "255" << "255" << "255" << "µs";
+        QTest::newRow("de-delay 0005") << "de-delay" << 0x0005 << Kind::Number << -1 << "5" << "5" << "5" << "µs";
+        QTest::newRow("de-delay 012C") << "de-delay" << 0x012C << Kind::Number << -1 << "44" << "44" << "44" << "µs";
+        QTest::newRow("de-delay FFFF") << "de-delay" << 0xFFFF << Kind::Number << -1 << "255" << "255" << "255" << "µs";
+        QTest::newRow("pwm-prescaler 0005") << "pwm-prescaler" << 0x0005 << Kind::Number << -1 << "5" << "5" << "5" << "";
+        QTest::newRow("pwm-prescaler 012C") << "pwm-prescaler" << 0x012C << Kind::Number << -1 << "44" << "44" << "44" << "";
+        QTest::newRow("pwm-prescaler FFFF") << "pwm-prescaler" << 0xFFFF << Kind::Number << -1 << "255" << "255" << "255" << "";
+        QTest::newRow("pwm-value 0000") << "pwm-value" << 0x0000 << Kind::Number << -1 << "0" << "0" << "0" << "";
+        QTest::newRow("pwm-value 012C") << "pwm-value" << 0x012C << Kind::Number << -1 << "300" << "300" << "300" << "";
+        QTest::newRow("pwm-value FFFF") << "pwm-value" << 0xFFFF << Kind::Number << -1 << "65535" << "65535" << "65535" << "";
+        QTest::newRow("pwm-upper-temperature 00EB") << "pwm-upper-temperature" << 0x00EB << Kind::Number << -1 << "23.5" << "23.5" << "23.5" << "°C";
+        QTest::newRow("pwm-upper-temperature 8000") << "pwm-upper-temperature" << 0x8000 << Kind::Number << -1 << "-3276.8" << "-3276.8" << "-3276.8" << "°C";
+        QTest::newRow("pwm-upper-temperature F800") << "pwm-upper-temperature" << 0xF800 << Kind::Number << -1 << "-204.8" << "-204.8" << "-204.8" << "°C";
+        QTest::newRow("pwm-upper-temperature FFFB") << "pwm-upper-temperature" << 0xFFFB << Kind::Number << -1 << "-0.5" << "-0.5" << "-0.5" << "°C";
+        QTest::newRow("pwm-lower-temperature 00EB") << "pwm-lower-temperature" << 0x00EB << Kind::Number << -1 << "23.5" << "23.5" << "23.5" << "°C";
+        QTest::newRow("pwm-lower-temperature 8000") << "pwm-lower-temperature" << 0x8000 << Kind::Number << -1 << "-3276.8" << "-3276.8" << "-3276.8" << "°C";
+        QTest::newRow("pwm-lower-temperature F800") << "pwm-lower-temperature" << 0xF800 << Kind::Number << -1 << "-204.8" << "-204.8" << "-204.8" << "°C";
+        QTest::newRow("pwm-lower-temperature FFFB") << "pwm-lower-temperature" << 0xFFFB << Kind::Number << -1 << "-0.5" << "-0.5" << "-0.5" << "°C";
+        // clang-format on
+    }
+    void decodedValues() {
+        QFETCH(QString, field);
+        QFETCH(int, word);
+        QFETCH(Kind, kind);
+        QFETCH(int, position);
+        QFETCH(QString, number);
+        QFETCH(QString, text);
+        QFETCH(QString, english);
+        QFETCH(QString, unit);
+        const regs::RegisterRow& r = row(qPrintable(field));
+        const Decoded read = DecodeValue(r, AppendCRC(Bytes{1, 0x03, 2, std::uint8_t(word >> 8), std::uint8_t(word)}));
+        const Decoded fromWord = DecodeWord(r, std::uint16_t(word));
+        for (const Decoded& value : {read, fromWord}) {
+            QCOMPARE(value.kind, kind);
+            QCOMPARE(int(value.raw), word);
+            if (kind == Kind::Entry || kind == Kind::NoEntry) {
+                QCOMPARE(value.position, position);
+            }
+            QCOMPARE(value.Number().has_value(), !number.isEmpty());
+            if (value.Number()) {
+                QVERIFY2(*value.Number() == number.toDouble(), qPrintable(QString::number(*value.Number(), 'g', 17)));
+            }
+            QCOMPARE(q(value.Text().value_or("")), text);
+            QCOMPARE(q(value.EnglishText().value_or("")), english);
+            QCOMPARE(q(std::string(value.Unit())), unit);
+        }
+        // What the control shows is the same value.
+        const Shown shown = ShownOf(read);
+        if (shown.what == What::Text) {
+            QCOMPARE(q(shown.text), text);
+        } else if (shown.what == What::Select) {
+            QCOMPARE(q(std::string(r.entries[std::size_t(shown.position)])), text);
+        }
     }
 
     void encodings_data() {
