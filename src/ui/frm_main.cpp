@@ -71,16 +71,18 @@ void frmMain::WireControls() {
     connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer, Qt::DirectConnection);
 
     for (const auto& row : regs::kRegisters) {
-        if (!row.readButton.empty()) {
-            auto* read = findChild<QPushButton*>(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+        const ui::ControlRow& controls = ui::ControlsOf(row);
+        if (!controls.readButton.empty()) {
+            auto* read = findChild<QPushButton*>(QString::fromLatin1(controls.readButton.data(), qsizetype(controls.readButton.size())));
             connect(read, &QPushButton::clicked, this, [this, &row] { ReadClick(row); });
         }
-        for (const auto& b : row.set) {
-            if (b.button.empty()) {
+        for (std::size_t which = 0; which < controls.set.size(); ++which) {
+            const std::string_view name = controls.set[which].button;
+            if (name.empty()) {
                 continue;
             }
-            auto* set = findChild<QPushButton*>(QString::fromLatin1(b.button.data(), qsizetype(b.button.size())));
-            connect(set, &QPushButton::clicked, this, [this, &row, &b] { SetClick(row, b); });
+            auto* set = findChild<QPushButton*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+            connect(set, &QPushButton::clicked, this, [this, &row, which] { SetClick(row, which); });
         }
     }
 }

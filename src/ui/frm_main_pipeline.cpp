@@ -324,11 +324,11 @@ Request frmMain::BlockRead(std::uint8_t station, const regs::RegisterRow& row, s
 
 Request frmMain::ReadRequest(std::uint8_t station, const regs::RegisterRow& row, RequestSource source) const {
     if (m_autoSeen) {
-        return BlockRead(station, row, row.readKind, source);
+        return BlockRead(station, row, ui::ControlsOf(row).readKind, source);
     }
     Request request;
     request.frame = BuildRequestFrame(ReadText(station, row)).value_or(Bytes{});
-    request.kind = row.readKind;
+    request.kind = ui::ControlsOf(row).readKind;
     request.source = source;
     request.row = &row;
     return request;
@@ -431,7 +431,7 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         }
         if (request.write) {
             ShowWriteAnswer(kept);
-        } else if (const regs::RegisterRow* row = regs::FindByReplyKind(request.kind)) {
+        } else if (const regs::RegisterRow* row = ui::FindByReplyKind(request.kind)) {
             if (request.block && event.kind == LineEvent::Kind::Answer) {
                 m_RecvBytes = RegisterOfAnswer(event.bytes, request.index);
             }
@@ -489,7 +489,7 @@ void frmMain::ShowWriteAnswer(const Kept& kept) {
     if (!row) {
         return;
     }
-    const bool holdsValue = row->decode != regs::Decode::None && row->decode != regs::Decode::ResetConfirmation;
+    const bool holdsValue = regs::Readable(*row);
     if (kept.event.kind == LineEvent::Kind::Answer) {
         if (holdsValue) {
             // The box shows the value the module took, as its read would show it: a typed 0.35
@@ -498,14 +498,14 @@ void frmMain::ShowWriteAnswer(const Kept& kept) {
             m_RecvBytes = AppendCRC(Bytes{echo[0], module::kFnReadHolding, 2, echo[4], echo[5]});
             HandleReply(*row, kept.at);
             m_RecvBytes = echo;
-        } else if (const regs::RegisterRow* confirms = regs::FindByReplyKind(request.kind)) {
+        } else if (const regs::RegisterRow* confirms = ui::FindByReplyKind(request.kind)) {
             HandleReply(*confirms, kept.at);
         }
         return;
     }
     // Refused, or taken with another value: a value the module does not hold is not left
     // standing in its box; a read shows what it holds.
-    if (holdsValue && !row->readButton.empty() && m_oComm->PortOpen()) {
+    if (holdsValue && m_oComm->PortOpen()) {
         m_requests.Push(ReadRequest(request.frame[0], *row, request.source));
         TrySendNext();
     }
