@@ -39,8 +39,8 @@ void checkShown(const Shown& shown) {
 // What the window does with a received frame: too short or a bad CRC is dropped; an accepted one
 // is decoded under every register's rule (the last command decides which) and logged as hex.
 void receive(const Bytes& frame) {
-    const FrameError error = CheckFrame(frame);
-    require(error == FrameError::None ? CheckCRC(frame) : true);
+    const bool whole = CheckCRC(frame);
+    require(!whole || frame.size() >= 3);
     const std::string hex = GetHEXString(frame);
     require(hex.size() == (frame.empty() ? 0 : frame.size() * 3 - 1));
     // The monitor's hex text reads back as the very bytes it shows.
@@ -48,7 +48,7 @@ void receive(const Bytes& frame) {
         const auto back = GetByteArrForHexString(hex);
         require(back && *back == frame);
     }
-    if (error != FrameError::None) {
+    if (!whole) {
         return;
     }
     for (const auto& row : regs::kRegisters) {

@@ -246,7 +246,7 @@ class TestBadInput : public QObject {
             QVERIFY(messages.isEmpty());
             QVERIFY(!line.isEmpty());
             QCOMPARE(line.front(), '\0');
-            QVERIFY(CheckFrame(bytesOf(line)) == FrameError::None);
+            QVERIFY(CheckCRC(bytesOf(line)));
             return;
         }
         QCOMPARE(messages.size(), 1);

@@ -302,7 +302,7 @@ private slots:
         const Bytes data = comm->GetData();
         QCOMPARE(int(data.size()), cComm::kRecvBufferSize);
         QCOMPARE(int(data.back()), 19); // the 20th chunk is the last that fitted
-        QCOMPARE(CheckFrame(data), FrameError::BadCrc);
+        QVERIFY(!CheckCRC(data));
         // Room again once taken.
         layer->incoming = {{0x07}};
         tick();
