@@ -166,9 +166,6 @@ int cComm::SendData(const Bytes& arrData) {
 }
 
 Bytes cComm::GetData() {
-    if (m_DataLen == 0) {
-        return Bytes{m_RecvBuffer[0]};
-    }
     Bytes data(m_RecvBuffer.begin(), m_RecvBuffer.begin() + m_DataLen);
     m_DataLen = 0;
     return data;
