@@ -1,6 +1,7 @@
 #include "ccomm.h"
 
 #include "global.h"
+#include "port_map.h"
 
 #include <QTimer>
 
@@ -49,9 +50,9 @@ void cComm::InitObject(QTimer* oFrmTimer) {
 }
 
 std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
-    outComPortList.assign(100, 0);
+    outComPortList.assign(PortMap::kMaxPort, 0);
     std::int32_t count = 0;
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= PortMap::kMaxPort; ++n) {
         if (PortOpens(n)) {
             outComPortList[std::size_t(count++)] = n;
         }

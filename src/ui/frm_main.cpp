@@ -3,6 +3,7 @@
 #include "maker.h"
 #include "message_box.h"
 #include "monitor.h"
+#include "port_map.h"
 #include "qt_serial_layer.h"
 #include "settings.h"
 #include "tvk58_version.h"
@@ -103,7 +104,7 @@ void frmMain::Load() {
         // Devices that exist but would not open are named with the reason, so that a user
         // without the right group or a port held by another program is not told there is none.
         QString reasons;
-        for (int n = 1; n <= 100; ++n) {
+        for (int n = 1; n <= PortMap::kMaxPort; ++n) {
             const int result = m_layer->LastOpenResult(n);
             if (result != kSioOk && result != kSioBadPort) {
                 reasons += "\r\nCOM" + QString::number(n) + " " + QString::fromStdString(m_oComm->DevicePath(n)) +
