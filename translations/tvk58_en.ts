@@ -1144,6 +1144,10 @@
         <source>热电偶 / 热电阻输入 · RS-485 · Modbus-RTU</source>
         <translation>Thermocouple / RTD input · RS-485 · Modbus-RTU</translation>
     </message>
+    <message>
+        <source>无法打开网址!</source>
+        <translation>Cannot open the web address!</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmTrend</name>
