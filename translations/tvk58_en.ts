@@ -885,6 +885,10 @@
         <source>站号扫描…</source>
         <translation>Station scan…</translation>
     </message>
+    <message>
+        <source>设置 %1=%2 无效, 改用 %3</source>
+        <translation>setting %1=%2 is not valid, using %3</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmOptions</name>

@@ -9,6 +9,7 @@
 #include "frm_main.h"
 
 #include "frm_diagnostics.h"
+#include "frm_options.h"
 #include "message_box.h"
 #include "modbus_master.h"
 #include "monitor.h"
@@ -17,11 +18,15 @@
 #include "values.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
 
 namespace tvk58 {
 
@@ -34,12 +39,37 @@ constexpr int kShowAtLatestMs = 300;
 
 QString hexText(const Bytes& bytes) { return QString::fromStdString(GetHEXString(bytes)); }
 
+// A stored setting the window cannot use is said on standard error, once a run however many
+// windows read it, so that a mistyped settings file does not go unnoticed.
+void warnSetting(const char* key, const QString& bad, const QString& used) {
+    static std::set<std::string> warned;
+    if (!warned.insert(key).second) {
+        return;
+    }
+    const QString text = QCoreApplication::translate("tvk58::frmMain", "设置 %1=%2 无效, 改用 %3")
+                             .arg(QString::fromLatin1(key), bad, used);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void frmMain::LoadExchangeSettings() {
-    const int window = GetSettingInt("Config", "ReplyTimeout", kDefaultReplyWindowMs);
-    m_replyWindowMs = window >= 50 && window <= 60000 ? window : kDefaultReplyWindowMs;
-    const auto mode = EchoModeOf(GetSetting("Config", "EchoMode", "auto").trimmed().toLower().toStdString());
+    const QString windowText =
+        GetSetting("Config", "ReplyTimeout", QString::number(kDefaultReplyWindowMs)).trimmed();
+    bool number = false;
+    const int window = windowText.toInt(&number);
+    if (number && window >= frmOptions::kReplyTimeoutMin && window <= frmOptions::kReplyTimeoutMax) {
+        m_replyWindowMs = window;
+    } else {
+        m_replyWindowMs = kDefaultReplyWindowMs;
+        warnSetting("ReplyTimeout", windowText, QString::number(kDefaultReplyWindowMs));
+    }
+    const QString echoText = GetSetting("Config", "EchoMode", "auto").trimmed();
+    const auto mode = EchoModeOf(echoText.toLower().toStdString());
+    if (!mode) {
+        warnSetting("EchoMode", echoText, "auto");
+    }
     m_exchange.SetEchoMode(mode.value_or(EchoMode::Auto));
 }
 
