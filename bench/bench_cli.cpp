@@ -193,7 +193,7 @@ void lineTimeGoal(int baud, int latencyMs) {
 void sideBySide(bool lineTime) {
     Sim sim(lineTime ? QStringList{"--latency", QString::number(kLatencyMs), "--line-time"}
                      : QStringList{"--latency", QString::number(kLatencyMs)});
-    const auto& temperature = *regs::FindRegister(module::kRegTemperature);
+    const ReadBlock temperature = rtu::UnambiguousRead(module::kRegTemperature);
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < 3; ++round) {
@@ -203,7 +203,7 @@ void sideBySide(bool lineTime) {
             for (int i = 0; i < 30; ++i) {
                 QElapsedTimer t;
                 t.start();
-                const Exchange e = master.ReadRegister(1, temperature, 500);
+                const Exchange e = master.ReadBlockOf(1, temperature, 500);
                 ours.push_back(double(t.nsecsElapsed()) / 1e6);
                 if (e.status != Status::Ok) {
                     std::printf("  our read failed\n");

@@ -37,10 +37,10 @@ void checkShown(const Shown& shown) {
 }
 
 // What the window does with a received frame: too short or a bad CRC is dropped; an accepted one
-// is decoded under every reply kind (the last command decides which) and logged as hex.
+// is decoded under every register's rule (the last command decides which) and logged as hex.
 void receive(const Bytes& frame) {
-    const FrameError error = CheckFrame(frame);
-    require(error == FrameError::None ? CheckCRC(frame) : true);
+    const bool whole = CheckCRC(frame);
+    require(!whole || frame.size() >= 3);
     const std::string hex = GetHEXString(frame);
     require(hex.size() == (frame.empty() ? 0 : frame.size() * 3 - 1));
     // The monitor's hex text reads back as the very bytes it shows.
@@ -48,7 +48,7 @@ void receive(const Bytes& frame) {
         const auto back = GetByteArrForHexString(hex);
         require(back && *back == frame);
     }
-    if (error != FrameError::None) {
+    if (!whole) {
         return;
     }
     for (const auto& row : regs::kRegisters) {
@@ -61,11 +61,6 @@ void receive(const Bytes& frame) {
         checkShown(shown);
         if (shown.what == Shown::What::Select) {
             require(std::size_t(shown.position) < row.entries.size());
-        }
-    }
-    for (int kind = -1; kind <= 64; ++kind) {
-        if (const regs::RegisterRow* row = regs::FindByReplyKind(kind)) {
-            checkShown(DecodeReply(*row, frame));
         }
     }
     if (const auto exception = ExceptionOf(frame)) {
@@ -89,12 +84,11 @@ void type(std::string_view text, int position) {
 
     for (const auto& row : regs::kRegisters) {
         for (const auto& button : row.set) {
-            if (button.button.empty()) {
+            if (button.encoding == regs::Encode::None) {
                 continue;
             }
             const auto word = EncodeValue(row, button, text, position);
-            require(word.value.has_value() == word.message.empty() ||
-                    button.encoding == regs::Encode::None);
+            require(word.value.has_value() == word.message.empty());
             if (!word || !row.range.checked) {
                 continue;
             }

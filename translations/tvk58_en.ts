@@ -885,6 +885,10 @@
         <source>站号扫描…</source>
         <translation>Station scan…</translation>
     </message>
+    <message>
+        <source>设置 %1=%2 无效, 改用 %3</source>
+        <translation>setting %1=%2 is not valid, using %3</translation>
+    </message>
 </context>
 <context>
     <name>tvk58::frmOptions</name>
@@ -1143,6 +1147,10 @@
     <message>
         <source>热电偶 / 热电阻输入 · RS-485 · Modbus-RTU</source>
         <translation>Thermocouple / RTD input · RS-485 · Modbus-RTU</translation>
+    </message>
+    <message>
+        <source>无法打开网址!</source>
+        <translation>Cannot open the web address!</translation>
     </message>
 </context>
 <context>

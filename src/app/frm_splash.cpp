@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "maker.h"
+#include "message_box.h"
 #include "mod_open_file.h"
 #include "module1.h"
 #include "twips.h"
@@ -114,7 +115,12 @@ void frmSplash::Form_Click() {
     close();
 }
 
-void frmSplash::labURL_Click() { ShellOpen(m_labURL->text(), QString(), SW_SHOWNOACTIVATE); }
+void frmSplash::labURL_Click() {
+    if (!ShellOpen(m_labURL->text(), QString(), SW_SHOWNOACTIVATE)) {
+        // Not the splash's own box: the splash closes itself on its timer, box or no box.
+        ShowMessage(nullptr, tr("无法打开网址!") + "\r\n" + m_labURL->text(), QMessageBox::Warning);
+    }
+}
 
 void frmSplash::labURL_MouseMove() { setTextColour(m_labURL, kLinkHover); }
 

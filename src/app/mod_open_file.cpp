@@ -7,13 +7,13 @@
 namespace tvk58 {
 
 namespace {
-std::function<void(const QString&)>& shellHook() {
-    static std::function<void(const QString&)> hook;
+std::function<bool(const QString&)>& shellHook() {
+    static std::function<bool(const QString&)> hook;
     return hook;
 }
 } // namespace
 
-void SetShellHook(std::function<void(const QString&)> hook) { shellHook() = std::move(hook); }
+void SetShellHook(std::function<bool(const QString&)> hook) { shellHook() = std::move(hook); }
 
 QString ShellTarget(const QString& file, const QString& directory) {
     const QString f = file.trimmed();
@@ -28,14 +28,13 @@ QString ShellTarget(const QString& file, const QString& directory) {
     return "http://" + f;
 }
 
-void ShellOpen(const QString& file, const QString& directory, int showCommand) {
+bool ShellOpen(const QString& file, const QString& directory, int showCommand) {
     (void)showCommand; // desktops open links in the browser's own window
     const QString target = ShellTarget(file, directory);
     if (shellHook()) {
-        shellHook()(target);
-        return;
+        return shellHook()(target);
     }
-    QDesktopServices::openUrl(QUrl(target));
+    return QDesktopServices::openUrl(QUrl(target));
 }
 
 } // namespace tvk58

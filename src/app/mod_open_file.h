@@ -11,13 +11,13 @@ namespace tvk58 {
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 
 // Hands the file or address to the desktop. A bare address ("www.example.com") opens as http.
-// The outcome is not examined: a desktop that cannot open it leaves nothing to report.
-void ShellOpen(const QString& file, const QString& directory, int showCommand);
+// False when the desktop could not open it (no browser, no handler for the scheme).
+bool ShellOpen(const QString& file, const QString& directory, int showCommand);
 
 // The URL ShellOpen hands over for a file or address.
 QString ShellTarget(const QString& file, const QString& directory);
 
-// While set, ShellOpen passes the URL here instead of to the desktop.
-void SetShellHook(std::function<void(const QString&)> hook);
+// While set, ShellOpen passes the URL here instead of to the desktop, and returns its answer.
+void SetShellHook(std::function<bool(const QString&)> hook);
 
 } // namespace tvk58

@@ -83,7 +83,6 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
     // connected its own tick handler before, so it runs first on every tick.
     if (m_oComm) {
         connect(m_oComm, &cComm::OnData, this, &cAutoComm::oComm_OnData, Qt::DirectConnection);
-        connect(m_oComm, &cComm::OnSend, this, &cAutoComm::oComm_OnSend, Qt::DirectConnection);
     }
     if (m_oTimer) {
         connect(m_oTimer, &QTimer::timeout, this, &cAutoComm::oTimer_Timer, Qt::DirectConnection);
@@ -333,7 +332,5 @@ void cAutoComm::ReplyArrived() {
         Rearm();
     }
 }
-
-void cAutoComm::oComm_OnSend(const tvk58::Bytes& SendBytes) { (void)SendBytes; }
 
 } // namespace tvk58

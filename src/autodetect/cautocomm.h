@@ -87,7 +87,6 @@ signals:
 private slots:
     void oTimer_Timer();
     void oComm_OnData();
-    void oComm_OnSend(const tvk58::Bytes& SendBytes);
 
 private:
     void NextTry();

@@ -6,10 +6,10 @@ namespace tvk58::cli {
 
 namespace {
 
-bool readable(const regs::RegisterRow& row) { return !row.readButton.empty(); }
+bool readable(const regs::RegisterRow& row) { return regs::Readable(row); }
 
 bool setting(const regs::RegisterRow& row) {
-    return readable(row) && row.kind != regs::NoControl && row.set[0].encoding != regs::Encode::None;
+    return readable(row) && row.set[0].encoding != regs::Encode::None;
 }
 
 bool sameText(std::string_view a, std::string_view b) {
@@ -43,7 +43,7 @@ int listPosition(const regs::RegisterRow& row, std::string_view value) {
 }
 
 // The fixed-value button a word like on/off names, or nullptr.
-const regs::SetButton* fixedButton(const regs::RegisterRow& row, std::string_view value) {
+const regs::Setting* fixedButton(const regs::RegisterRow& row, std::string_view value) {
     const bool on = sameText(value, kOn) || value == "1" || sameText(value, "true");
     const bool off = sameText(value, kOff) || value == "0" || sameText(value, "false");
     for (const auto& button : row.set) {
@@ -100,7 +100,7 @@ const regs::RegisterRow* SettingField(std::string_view name) {
 }
 
 Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_view value) {
-    const regs::SetButton& button = row.set[0];
+    const regs::Setting& button = row.set[0];
     switch (button.encoding) {
     case regs::Encode::ListPosition:
     case regs::Encode::SensorTypeCode:
@@ -112,7 +112,7 @@ Checked<std::uint16_t> EncodeField(const regs::RegisterRow& row, std::string_vie
         return EncodeValue(row, button, "", position, Fractions::Refused);
     }
     case regs::Encode::Fixed: {
-        const regs::SetButton* chosen = fixedButton(row, value);
+        const regs::Setting* chosen = fixedButton(row, value);
         if (!chosen) {
             return noSuchEntry();
         }

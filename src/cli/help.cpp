@@ -79,7 +79,7 @@ QString fieldCaption(const regs::RegisterRow& row) {
             }
         }
     }
-    return text(row.frameCaption);
+    return text(row.caption);
 }
 
 // What a field takes: its entries, or its range and step, and its unit.

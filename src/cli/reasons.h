@@ -53,16 +53,6 @@ constexpr bool kReasonWordsUnique = [] {
 }();
 static_assert(kReasonWordsUnique, "two reasons share a word");
 
-// The reason of that word; null for a word that is none of them.
-inline const Reason* FindReason(std::string_view code) {
-    for (const Reason* r : kReasons) {
-        if (r->code == code) {
-            return r;
-        }
-    }
-    return nullptr;
-}
-
 // The failure for that reason, its message filled with the texts in order.
 template <class... Texts> Result Failed(const Reason& why, const Texts&... texts) {
     if constexpr (sizeof...(Texts) == 0) {

@@ -127,13 +127,6 @@ std::optional<Bytes> BuildRequestFrame(std::string_view hexCommandText) {
     return AppendCRC(std::move(*bytes));
 }
 
-FrameError CheckFrame(const Bytes& frame) {
-    if (frame.size() < 2) {
-        return FrameError::TooShort;
-    }
-    return CheckCRC(frame) ? FrameError::None : FrameError::BadCrc;
-}
-
 std::uint32_t RtuFrameSilenceUs(std::int32_t baud, int bitsPerCharacter) {
     if (baud > 19200 || baud <= 0) {
         return 1750;

@@ -46,12 +46,6 @@ std::optional<Bytes> BuildRequestFrame(std::string_view hexCommandText);
 // The same for a request given as bytes.
 Bytes AppendCRC(Bytes frame);
 
-enum class FrameError { None, TooShort, BadCrc };
-
-// What the window asks of every received frame before decoding it: at least 2 bytes, then a
-// correct CRC (so a frame of exactly 2 bytes is always a bad CRC).
-FrameError CheckFrame(const Bytes& frame);
-
 // Bits a character takes on the line: the start bit, eight data bits, a parity bit if any, the
 // stop bits.
 constexpr int RtuBitsPerCharacter(bool parity, bool twoStopBits) { return 1 + 8 + (parity ? 1 : 0) + (twoStopBits ? 2 : 1); }

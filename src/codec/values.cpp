@@ -69,12 +69,12 @@ std::uint16_t wholeWord(std::int32_t n) {
 }
 
 UserText rangeMessage(const regs::RegisterRow& row, Encode encoding, bool withStep) {
-    const RangeTexts range = AcceptedRange(row, regs::SetButton{row.set[0].button, encoding});
+    const RangeTexts range = AcceptedRange(row, regs::Setting{encoding});
     const std::string_view kind =
         encoding == Encode::Tenths
             ? TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的数值")
             : TVK58_TRANSLATE_NOOP("tvk58::Codec", ": 请输入%1~%2之间的整数");
-    UserText text{{row.frameCaption}, {kind, {range.min, range.max}}};
+    UserText text{{row.caption}, {kind, {range.min, range.max}}};
     if (withStep) {
         text.push_back({StepText(encoding)});
     }
@@ -183,7 +183,7 @@ std::optional<std::uint16_t> EncodeNumber(regs::Encode encoding, double x) {
     }
 }
 
-Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::SetButton& button,
+Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Setting& button,
                                    std::string_view text, int position, Fractions fractions) {
     switch (button.encoding) {
     case Encode::None:
@@ -234,7 +234,7 @@ Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Set
     return refused(ValueError::NotWritable, {});
 }
 
-RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::SetButton& button) {
+RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::Setting& button) {
     const Carried range = acceptedBy(row, button.encoding);
     if (button.encoding == Encode::Tenths) {
         return {DecimalText((long long)range.min), DecimalText((long long)range.max)};

@@ -78,7 +78,7 @@ enum class Fractions : std::uint8_t { Rounded, Refused };
 // the message box text: "请先选择\r\n" for a missing selection, otherwise the frame's caption and
 // the range the register takes, followed by the step (kWholeStepText, kTenthsStepText) when the
 // value was between steps or fractions are refused.
-Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::SetButton& button,
+Checked<std::uint16_t> EncodeValue(const regs::RegisterRow& row, const regs::Setting& button,
                                    std::string_view text, int position = -1,
                                    Fractions fractions = Fractions::Rounded);
 
@@ -98,7 +98,7 @@ struct RangeTexts {
     std::string min;
     std::string max;
 };
-RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::SetButton& button);
+RangeTexts AcceptedRange(const regs::RegisterRow& row, const regs::Setting& button);
 
 // Whether a value word as it travels is one the register takes, for the number encodings of its
 // set button (tenths and signed words read as two's complement); other encodings have no numeric

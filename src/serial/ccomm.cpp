@@ -1,6 +1,7 @@
 #include "ccomm.h"
 
 #include "global.h"
+#include "port_map.h"
 
 #include <QTimer>
 
@@ -49,9 +50,9 @@ void cComm::InitObject(QTimer* oFrmTimer) {
 }
 
 std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
-    outComPortList.assign(100, 0);
+    outComPortList.assign(PortMap::kMaxPort, 0);
     std::int32_t count = 0;
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= PortMap::kMaxPort; ++n) {
         if (PortOpens(n)) {
             outComPortList[std::size_t(count++)] = n;
         }
@@ -166,9 +167,6 @@ int cComm::SendData(const Bytes& arrData) {
 }
 
 Bytes cComm::GetData() {
-    if (m_DataLen == 0) {
-        return Bytes{m_RecvBuffer[0]};
-    }
     Bytes data(m_RecvBuffer.begin(), m_RecvBuffer.begin() + m_DataLen);
     m_DataLen = 0;
     return data;

@@ -44,6 +44,8 @@ public:
     // Writes every byte; the layer's count written or its failure. A device found gone closes the
     // port and raises OnLost.
     int SendData(const Bytes& arrData);
+    // Every byte received since the last take, and the buffer emptied; with nothing received,
+    // no bytes: a take shorter than a frame is no reply.
     Bytes GetData();
 
     std::int32_t DataLen() const { return m_DataLen; }

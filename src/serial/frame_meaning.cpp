@@ -20,7 +20,7 @@ bool crcFits(const Bytes& f) { return f.size() >= 4 && CheckCRC(f); }
 QString FrameMeaning::registerLine(std::uint16_t reg, std::uint16_t word) {
     const regs::RegisterRow* row = regs::FindRegister(reg);
     QString value = QString::number(word);
-    if (row && row->decode != regs::Decode::ResetConfirmation) {
+    if (row && regs::Readable(*row)) {
         // As the window would show it: the register's own rule on the word; the lamp's colour and
         // a list value without an entry stay the number.
         const Decoded decoded = DecodeWord(*row, word);
@@ -29,7 +29,7 @@ QString FrameMeaning::registerLine(std::uint16_t reg, std::uint16_t word) {
             value = TranslatedText(*decoded.Text());
         }
     }
-    const QString name = row && !row->frameCaption.empty() ? " " + TranslatedText(row->frameCaption) : QString();
+    const QString name = row && !row->caption.empty() ? " " + TranslatedText(row->caption) : QString();
     return tr("%1%2 = %3 (原始值 %4)").arg(hex4(reg), name, value, QString::number(word));
 }
 

@@ -356,15 +356,6 @@ Exchange Master::ReadBlockOf(std::uint8_t station, const ReadBlock& block, int t
     return Transact(ReadFrame(station, block), timeoutMs, retries);
 }
 
-Exchange Master::ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs, int retries) {
-    const ReadBlock block = UnambiguousRead(row.reg);
-    Exchange e = ReadBlockOf(station, block, timeoutMs, retries);
-    if (e.status == Status::Ok) {
-        e.reply = RegisterOfAnswer(e.reply, std::size_t(row.reg - block.first));
-    }
-    return e;
-}
-
 Exchange Master::WriteRegister(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word,
                                int timeoutMs, int retries) {
     if (IsOpen() && m_exchange.Mode() == EchoMode::Auto && !m_exchange.Echoes()) {

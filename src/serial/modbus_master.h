@@ -120,9 +120,6 @@ public:
 
     // The read of one block.
     Exchange ReadBlockOf(std::uint8_t station, const ReadBlock& block, int timeoutMs, int retries = 1);
-    // The row's register, read in a shape no automatic frame has; the reply comes back as a
-    // one-register answer of that register.
-    Exchange ReadRegister(std::uint8_t station, const regs::RegisterRow& row, int timeoutMs, int retries = 1);
     // Writes the word. In auto echo mode, before anything has told whether the adapter echoes, a
     // read goes first to find out, since a write's echo looks just like its answer.
     Exchange WriteRegister(std::uint8_t station, const regs::RegisterRow& row, std::uint16_t word,
@@ -161,7 +158,6 @@ private:
     // Reads what the line brings until the exchange has an answer or the reply window ends.
     Exchange awaitAnswer();
     bool waitQuiet();
-    void drain();
     // Reads what is there into the exchange; false when the device went away.
     bool readInto(std::vector<LineEvent>& events, bool final);
     void count(std::span<const LineEvent> events);

@@ -67,14 +67,12 @@ public:
     std::size_t Drop(RequestSource source);
     // Forgets every request not yet sent: the port closed or opened anew.
     void Clear() { m_waiting.clear(); }
-    // The request sent last, whose answer the line's events belong to; nullopt before the first.
-    const std::optional<Request>& OnLine() const { return m_onLine; }
 
 private:
     LineExchange& m_exchange;
     TickSource m_ticks;
     std::deque<Request> m_waiting;
-    std::optional<Request> m_onLine;
+    std::optional<Request> m_onLine; // the request sent last, whose answer the line's events belong to
     bool m_writing = false;
 };
 

@@ -3,6 +3,7 @@
 #include "maker.h"
 #include "message_box.h"
 #include "monitor.h"
+#include "port_map.h"
 #include "qt_serial_layer.h"
 #include "settings.h"
 #include "tvk58_version.h"
@@ -71,16 +72,18 @@ void frmMain::WireControls() {
     connect(m_Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer, Qt::DirectConnection);
 
     for (const auto& row : regs::kRegisters) {
-        if (!row.readButton.empty()) {
-            auto* read = findChild<QPushButton*>(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+        const ui::ControlRow& controls = ui::ControlsOf(row);
+        if (!controls.readButton.empty()) {
+            auto* read = findChild<QPushButton*>(QString::fromLatin1(controls.readButton.data(), qsizetype(controls.readButton.size())));
             connect(read, &QPushButton::clicked, this, [this, &row] { ReadClick(row); });
         }
-        for (const auto& b : row.set) {
-            if (b.button.empty()) {
+        for (std::size_t which = 0; which < controls.set.size(); ++which) {
+            const std::string_view name = controls.set[which].button;
+            if (name.empty()) {
                 continue;
             }
-            auto* set = findChild<QPushButton*>(QString::fromLatin1(b.button.data(), qsizetype(b.button.size())));
-            connect(set, &QPushButton::clicked, this, [this, &row, &b] { SetClick(row, b); });
+            auto* set = findChild<QPushButton*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+            connect(set, &QPushButton::clicked, this, [this, &row, which] { SetClick(row, which); });
         }
     }
 }
@@ -101,7 +104,7 @@ void frmMain::Load() {
         // Devices that exist but would not open are named with the reason, so that a user
         // without the right group or a port held by another program is not told there is none.
         QString reasons;
-        for (int n = 1; n <= 100; ++n) {
+        for (int n = 1; n <= PortMap::kMaxPort; ++n) {
             const int result = m_layer->LastOpenResult(n);
             if (result != kSioOk && result != kSioBadPort) {
                 reasons += "\r\nCOM" + QString::number(n) + " " + QString::fromStdString(m_oComm->DevicePath(n)) +

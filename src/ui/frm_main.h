@@ -9,7 +9,7 @@
 #include "diagnostics.h"
 #include "line_exchange.h"
 #include "monitor.h"
-#include "register_table.h"
+#include "register_controls.h"
 #include "request_queue.h"
 #include "sio.h"
 
@@ -277,7 +277,8 @@ private:
     void LoadExchangeSettings();
 
     void ReadClick(const regs::RegisterRow& row, RequestSource source = RequestSource::Button);
-    void SetClick(const regs::RegisterRow& row, const regs::SetButton& button);
+    // A click on the row's set button beside its setting `which`.
+    void SetClick(const regs::RegisterRow& row, std::size_t which);
     // Shows what the row's reply in RecvBytes says; at: when its bytes came.
     void HandleReply(const regs::RegisterRow& row, std::uint32_t at);
     QWidget* ValueControl(const regs::RegisterRow& row) const;

@@ -128,10 +128,11 @@ void frmMain::oAC_AllOK() {
 void frmMain::SetAdvanced(bool on) {
     m_advanced = on;
     for (const auto& row : regs::kRegisters) {
-        if (!row.hidden) {
+        const ui::ControlRow& controls = ui::ControlsOf(row);
+        if (!controls.hidden) {
             continue;
         }
-        const QString name = QString::fromLatin1(row.frame.data(), qsizetype(row.frame.size()));
+        const QString name = QString::fromLatin1(controls.frame.data(), qsizetype(controls.frame.size()));
         if (auto* frame = findChild<QGroupBox*>(name)) {
             frame->setVisible(on);
         }

@@ -138,7 +138,7 @@ Combo* list(QWidget* parent, const char* name, const QRect& rect, double pt, con
 
 const regs::RegisterRow* rowOfFrame(std::string_view frame) {
     for (const auto& row : regs::kRegisters) {
-        if (row.frame == frame) {
+        if (ui::ControlsOf(row).frame == frame) {
             return &row;
         }
     }
@@ -148,22 +148,23 @@ const regs::RegisterRow* rowOfFrame(std::string_view frame) {
 void buildRegisterFrame(QWidget* window, const FramePlace& where) {
     const regs::RegisterRow* row = rowOfFrame(where.frame);
     Q_ASSERT(row);
-    auto* f = frame(window, where.frame, TranslatedText(row->frameCaption),
+    const ui::ControlRow& controls = ui::ControlsOf(*row);
+    auto* f = frame(window, where.frame, TranslatedText(row->caption),
                     TwipRect(where.left, where.top, where.width, where.height), 10.5);
     const Places at = placesOf(where.arrangement);
-    const QString control = fromView(row->control);
-    switch (row->kind) {
-    case regs::ControlKind::Text: {
+    const QString control = fromView(controls.control);
+    switch (controls.kind) {
+    case ui::ControlKind::Text: {
         auto* edit = place<QLineEdit>(f, control.toLatin1().constData(), at.value, kWindowPt);
         edit->setAlignment(Qt::AlignCenter);
         edit->setToolTip(tipText(where.tip));
         break;
     }
-    case regs::ControlKind::List:
-    case regs::ControlKind::EditableList: {
+    case ui::ControlKind::List:
+    case ui::ControlKind::EditableList: {
         auto* c = list(f, control.toLatin1().constData(), at.value, at.listPt,
                        fromViews(row->entries), tipText(where.tip));
-        if (row->kind == regs::ControlKind::EditableList) {
+        if (controls.kind == ui::ControlKind::EditableList) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setCurrentIndex(-1);
@@ -173,37 +174,37 @@ void buildRegisterFrame(QWidget* window, const FramePlace& where) {
         }
         break;
     }
-    case regs::ControlKind::Lamp:
-    case regs::ControlKind::NoControl:
+    case ui::ControlKind::Lamp:
+    case ui::ControlKind::NoControl:
         break;
     }
-    if (!row->set[0].button.empty()) {
-        button(f, row->set[0].button, TranslatedText(row->set[0].caption), at.set);
+    if (!controls.set[0].button.empty()) {
+        button(f, controls.set[0].button, TranslatedText(row->set[0].caption), at.set);
     }
-    if (!row->set[1].button.empty()) {
-        button(f, row->set[1].button, TranslatedText(row->set[1].caption), at.second);
+    if (!controls.set[1].button.empty()) {
+        button(f, controls.set[1].button, TranslatedText(row->set[1].caption), at.second);
     }
-    button(f, row->readButton, QCoreApplication::translate("tvk58::frmMain", "读取"), at.read);
-    f->setVisible(!row->hidden);
+    button(f, controls.readButton, QCoreApplication::translate("tvk58::frmMain", "读取"), at.read);
+    f->setVisible(!controls.hidden);
 }
 
-const regs::RegisterRow& rowOfButton(std::string_view name) {
+// The codec's setting a set button stands for.
+const regs::Setting& settingOfButton(std::string_view name) {
     for (const auto& row : regs::kRegisters) {
-        for (const auto& b : row.set) {
-            if (b.button == name) {
-                return row;
+        const ui::ControlRow& controls = ui::ControlsOf(row);
+        for (std::size_t which = 0; which < controls.set.size(); ++which) {
+            if (controls.set[which].button == name) {
+                return row.set[which];
             }
         }
     }
-    Q_ASSERT_X(false, "rowOfButton", "button not in the register table");
-    return regs::kRegisters[0];
+    Q_ASSERT_X(false, "settingOfButton", "button not in the register controls");
+    return regs::kRegisters[0].set[0];
 }
 
 QPushButton* fixedButton(QWidget* parent, std::string_view name, const QRect& rect, double pt,
                          const QString& tip = {}) {
-    const regs::RegisterRow& row = rowOfButton(name);
-    const regs::SetButton& b = row.set[0].button == name ? row.set[0] : row.set[1];
-    auto* w = button(parent, name, TranslatedText(b.caption), rect, pt);
+    auto* w = button(parent, name, TranslatedText(settingOfButton(name).caption), rect, pt);
     w->setToolTip(tip);
     return w;
 }

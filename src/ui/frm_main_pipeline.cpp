@@ -9,6 +9,7 @@
 #include "frm_main.h"
 
 #include "frm_diagnostics.h"
+#include "frm_options.h"
 #include "message_box.h"
 #include "modbus_master.h"
 #include "monitor.h"
@@ -17,11 +18,15 @@
 #include "values.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
 
 namespace tvk58 {
 
@@ -34,12 +39,37 @@ constexpr int kShowAtLatestMs = 300;
 
 QString hexText(const Bytes& bytes) { return QString::fromStdString(GetHEXString(bytes)); }
 
+// A stored setting the window cannot use is said on standard error, once a run however many
+// windows read it, so that a mistyped settings file does not go unnoticed.
+void warnSetting(const char* key, const QString& bad, const QString& used) {
+    static std::set<std::string> warned;
+    if (!warned.insert(key).second) {
+        return;
+    }
+    const QString text = QCoreApplication::translate("tvk58::frmMain", "设置 %1=%2 无效, 改用 %3")
+                             .arg(QString::fromLatin1(key), bad, used);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void frmMain::LoadExchangeSettings() {
-    const int window = GetSettingInt("Config", "ReplyTimeout", kDefaultReplyWindowMs);
-    m_replyWindowMs = window >= 50 && window <= 60000 ? window : kDefaultReplyWindowMs;
-    const auto mode = EchoModeOf(GetSetting("Config", "EchoMode", "auto").trimmed().toLower().toStdString());
+    const QString windowText =
+        GetSetting("Config", "ReplyTimeout", QString::number(kDefaultReplyWindowMs)).trimmed();
+    bool number = false;
+    const int window = windowText.toInt(&number);
+    if (number && window >= frmOptions::kReplyTimeoutMin && window <= frmOptions::kReplyTimeoutMax) {
+        m_replyWindowMs = window;
+    } else {
+        m_replyWindowMs = kDefaultReplyWindowMs;
+        warnSetting("ReplyTimeout", windowText, QString::number(kDefaultReplyWindowMs));
+    }
+    const QString echoText = GetSetting("Config", "EchoMode", "auto").trimmed();
+    const auto mode = EchoModeOf(echoText.toLower().toStdString());
+    if (!mode) {
+        warnSetting("EchoMode", echoText, "auto");
+    }
     m_exchange.SetEchoMode(mode.value_or(EchoMode::Auto));
 }
 
@@ -324,11 +354,11 @@ Request frmMain::BlockRead(std::uint8_t station, const regs::RegisterRow& row, s
 
 Request frmMain::ReadRequest(std::uint8_t station, const regs::RegisterRow& row, RequestSource source) const {
     if (m_autoSeen) {
-        return BlockRead(station, row, row.readKind, source);
+        return BlockRead(station, row, ui::ControlsOf(row).readKind, source);
     }
     Request request;
     request.frame = BuildRequestFrame(ReadText(station, row)).value_or(Bytes{});
-    request.kind = row.readKind;
+    request.kind = ui::ControlsOf(row).readKind;
     request.source = source;
     request.row = &row;
     return request;
@@ -431,7 +461,7 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         }
         if (request.write) {
             ShowWriteAnswer(kept);
-        } else if (const regs::RegisterRow* row = regs::FindByReplyKind(request.kind)) {
+        } else if (const regs::RegisterRow* row = ui::FindByReplyKind(request.kind)) {
             if (request.block && event.kind == LineEvent::Kind::Answer) {
                 m_RecvBytes = RegisterOfAnswer(event.bytes, request.index);
             }
@@ -489,7 +519,7 @@ void frmMain::ShowWriteAnswer(const Kept& kept) {
     if (!row) {
         return;
     }
-    const bool holdsValue = row->decode != regs::Decode::None && row->decode != regs::Decode::ResetConfirmation;
+    const bool holdsValue = regs::Readable(*row);
     if (kept.event.kind == LineEvent::Kind::Answer) {
         if (holdsValue) {
             // The box shows the value the module took, as its read would show it: a typed 0.35
@@ -498,14 +528,14 @@ void frmMain::ShowWriteAnswer(const Kept& kept) {
             m_RecvBytes = AppendCRC(Bytes{echo[0], module::kFnReadHolding, 2, echo[4], echo[5]});
             HandleReply(*row, kept.at);
             m_RecvBytes = echo;
-        } else if (const regs::RegisterRow* confirms = regs::FindByReplyKind(request.kind)) {
+        } else if (const regs::RegisterRow* confirms = ui::FindByReplyKind(request.kind)) {
             HandleReply(*confirms, kept.at);
         }
         return;
     }
     // Refused, or taken with another value: a value the module does not hold is not left
     // standing in its box; a read shows what it holds.
-    if (holdsValue && !row->readButton.empty() && m_oComm->PortOpen()) {
+    if (holdsValue && m_oComm->PortOpen()) {
         m_requests.Push(ReadRequest(request.frame[0], *row, request.source));
         TrySendNext();
     }

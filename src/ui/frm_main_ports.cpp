@@ -3,6 +3,7 @@
 #include "frm_main.h"
 
 #include "port_list.h"
+#include "port_map.h"
 #include "settings.h"
 
 #include <QComboBox>
@@ -125,7 +126,7 @@ void frmMain::RememberPortChoice(std::int32_t port) {
 
 void frmMain::WatchPorts(const std::vector<std::int32_t>& listed, std::int32_t count) {
     const std::set<std::int32_t> opened(listed.begin(), listed.begin() + count);
-    for (std::int32_t n = 1; n <= 100; ++n) {
+    for (std::int32_t n = 1; n <= PortMap::kMaxPort; ++n) {
         const std::string device = m_oComm->DevicePath(n);
         if (!device.empty()) {
             const bool opens = opened.contains(n);

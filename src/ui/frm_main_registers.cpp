@@ -5,6 +5,7 @@
 #include "lamp.h"
 #include "message_box.h"
 #include "number_text.h"
+#include "register_controls.h"
 #include "user_text.h"
 #include "values.h"
 
@@ -32,10 +33,11 @@ int selectedPosition(const QComboBox* list) {
 } // namespace
 
 QWidget* frmMain::ValueControl(const regs::RegisterRow& row) const {
-    if (row.control.empty()) {
+    const std::string_view name = ui::ControlsOf(row).control;
+    if (name.empty()) {
         return nullptr;
     }
-    return findChild<QWidget*>(fromView(row.control));
+    return findChild<QWidget*>(fromView(name));
 }
 
 std::optional<std::uint8_t> frmMain::StationOrSay() {
@@ -48,13 +50,14 @@ std::optional<std::uint8_t> frmMain::StationOrSay() {
 
 void frmMain::EmptyControl(const regs::RegisterRow& row) {
     QWidget* control = ValueControl(row);
+    const ui::Empty empty = ui::ControlsOf(row).empty;
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        if (row.empty == regs::Empty::EmptyText) {
+        if (empty == ui::Empty::EmptyText) {
             edit->clear();
-        } else if (row.empty == regs::Empty::Blank) {
+        } else if (empty == ui::Empty::Blank) {
             edit->setText(" ");
         }
-    } else if (auto* list = qobject_cast<QComboBox*>(control); list && row.empty == regs::Empty::NoSelection) {
+    } else if (auto* list = qobject_cast<QComboBox*>(control); list && empty == ui::Empty::NoSelection) {
         list->setCurrentIndex(-1);
     }
 }
@@ -65,13 +68,13 @@ void frmMain::ReadClick(const regs::RegisterRow& row, RequestSource source) {
         return;
     }
     EmptyControl(row);
-    m_ReplyKind = row.readKind;
+    m_ReplyKind = ui::ControlsOf(row).readKind;
     SendRequest(ReadRequest(*station, row, source));
 }
 
 void frmMain::RequestRead(std::uint16_t reg, RequestSource source) {
     const regs::RegisterRow* row = regs::FindRegister(reg);
-    if (!row || row->readButton.empty()) {
+    if (!row || !regs::Readable(*row)) {
         return;
     }
     if (source == RequestSource::Poller) {
@@ -96,13 +99,13 @@ void frmMain::ReadAll() {
         return;
     }
     for (const regs::RegisterRow* row : m_frameRows) {
-        if (!row->readButton.empty() && (!row->hidden || m_advanced)) {
+        if (regs::Readable(*row) && (!ui::ControlsOf(*row).hidden || m_advanced)) {
             ReadClick(*row, RequestSource::ReadAll);
         }
     }
 }
 
-void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& button) {
+void frmMain::SetClick(const regs::RegisterRow& row, std::size_t which) {
     // Everything is checked before anything changes: a refused click sends nothing and leaves the
     // reply kind of the previous click in force.
     QWidget* control = ValueControl(row);
@@ -113,7 +116,7 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
         position = selectedPosition(list);
     }
-    const auto word = EncodeValue(row, button, text.toStdString(), position);
+    const auto word = EncodeValue(row, row.set[which], text.toStdString(), position);
     if (!word) {
         const auto icon = word.error == ValueError::NoSelection ? QMessageBox::NoIcon : QMessageBox::Information;
         ShowMessage(this, Translated(word.text), icon);
@@ -129,7 +132,7 @@ void frmMain::SetClick(const regs::RegisterRow& row, const regs::SetButton& butt
     if (!station) {
         return;
     }
-    m_ReplyKind = button.replyKind;
+    m_ReplyKind = ui::ControlsOf(row).set[which].replyKind;
     Request request;
     request.frame = BuildRequestFrame(WriteText(*station, row, *word.value)).value_or(Bytes{});
     request.kind = m_ReplyKind;

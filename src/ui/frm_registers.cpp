@@ -199,7 +199,7 @@ void frmRegisters::fill(const Request& request, const Bytes& answer) {
         const std::uint16_t reg = std::uint16_t(first + i);
         const regs::RegisterRow* row = regs::FindRegister(reg);
         const raw::WordTexts texts = raw::TextsOf(word);
-        const QString cells[] = {hex4(reg), row && !row->frameCaption.empty() ? TranslatedText(row->frameCaption) : QString(),
+        const QString cells[] = {hex4(reg), row && !row->caption.empty() ? TranslatedText(row->caption) : QString(),
                                  QString::fromStdString(texts.hex), QString::fromStdString(texts.unsignedText),
                                  QString::fromStdString(texts.signedText), QString::fromStdString(texts.tenths)};
         for (int c = 0; c < 6; ++c) {

@@ -1,5 +1,6 @@
 // The splash driven tick by tick: hand-over, close, clicks, re-activation and the link.
 #include "frm_splash.h"
+#include "message_box.h"
 #include "mod_open_file.h"
 #include "module1.h"
 
@@ -185,11 +186,31 @@ private slots:
         QCOMPARE(linkColour(s->splash), QColor(0, 0, 0));
 
         QStringList opened;
-        SetShellHook([&](const QString& url) { opened << url; });
+        QList<MessageRecord> told;
+        SetMessageHook([&](const MessageRecord& m) { told << m; });
+        SetShellHook([&](const QString& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(opened, QStringList{"http://www.morvane.example"});
+        QVERIFY(told.isEmpty());
+        QVERIFY(s->splash && s->splash->isVisible()); // the link does not close the splash
+
+        // A desktop that cannot open the address: the user is told, in a box like the window's.
+        SetShellHook([&](const QString& url) {
+            opened << url;
+            return false;
+        });
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
         SetShellHook(nullptr);
-        QCOMPARE(opened, QStringList{"http://www.morvane.example"});
-        QVERIFY(s->splash && s->splash->isVisible()); // the link does not close the splash
+        SetMessageHook(nullptr);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].text, QString("无法打开网址!\r\nwww.morvane.example"));
+        QCOMPARE(told[0].icon, QMessageBox::Warning);
+        QCOMPARE(told[0].title, ApplicationTitle());
+        QVERIFY(s->splash && s->splash->isVisible());
     }
 
     void shellTargets_data() {

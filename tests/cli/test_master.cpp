@@ -18,7 +18,16 @@ using tvk58::rtu::Status;
 
 namespace {
 
-const regs::RegisterRow& idRow() { return *regs::FindRegister(module::kRegId); }
+// One register read as the command line reads a field: in a shape no automatic frame has, the
+// reply cut to a one-register answer of that register.
+Exchange readRegister(rtu::Master& master, std::uint16_t reg, int timeoutMs, int retries = 1) {
+    const rtu::ReadBlock block = rtu::UnambiguousRead(reg);
+    Exchange e = master.ReadBlockOf(0, block, timeoutMs, retries);
+    if (e.status == Status::Ok) {
+        e.reply = RegisterOfAnswer(e.reply, std::size_t(reg - block.first));
+    }
+    return e;
+}
 
 Bytes hex(const char* text) { return *GetByteArrForHexString(text); }
 
@@ -63,7 +72,7 @@ private slots:
         QVERIFY(o.master);
         int twice = 0;
         for (int i = 0; i < 12; ++i) {
-            const Exchange e = o.master->ReadRegister(0, idRow(), 300, 3);
+            const Exchange e = readRegister(*o.master, module::kRegId, 300, 3);
             QCOMPARE(int(e.status), int(Status::Ok));
             QCOMPARE(e.reply[3] << 8 | e.reply[4], 0x3A7C);
             twice += e.attempts > 1 ? 1 : 0;
@@ -81,13 +90,13 @@ private slots:
         Opened o = open(sim.path());
         QVERIFY(o.master);
         for (const auto reg : {module::kRegTemperature, module::kRegStation, module::kRegId}) {
-            const Exchange e = o.master->ReadRegister(0, *regs::FindRegister(reg), 200);
+            const Exchange e = readRegister(*o.master, reg, 200);
             QCOMPARE(int(e.status), int(Status::NoReply));
             QCOMPARE(e.attempts, 2);
         }
         QVERIFY(o.master->Seen().Totals().lateDropped > 0);
         // Given the time, the same module answers each register with its own value.
-        const Exchange station = o.master->ReadRegister(0, *regs::FindRegister(module::kRegStation), 800);
+        const Exchange station = readRegister(*o.master, module::kRegStation, 800);
         QCOMPARE(int(station.status), int(Status::Ok));
         QCOMPARE(station.reply[3] << 8 | station.reply[4], 1);
     }
@@ -114,7 +123,7 @@ private slots:
         for (int i = 0; i < 30; ++i) {
             for (const auto& [reg, value] : {std::pair{module::kRegStation, 1}, std::pair{module::kRegId, 0x3A7C},
                                              std::pair{module::kRegTemperature, 239}}) {
-                const Exchange e = o.master->ReadRegister(0, *regs::FindRegister(reg), 300);
+                const Exchange e = readRegister(*o.master, reg, 300);
                 QCOMPARE(int(e.status), int(Status::Ok));
                 QCOMPARE(e.reply[3] << 8 | e.reply[4], value);
             }
@@ -137,7 +146,7 @@ private slots:
         QCOMPARE(o.master->Echoes(), std::optional<bool>(true)); // the read before the write told
         for (const auto& [reg, value] : {std::pair{module::kRegSensorCalibration, 15}, std::pair{module::kRegId, 0x3A7C},
                                          std::pair{module::kRegStation, 1}}) {
-            const Exchange e = o.master->ReadRegister(0, *regs::FindRegister(reg), 500);
+            const Exchange e = readRegister(*o.master, reg, 500);
             QCOMPARE(int(e.status), int(Status::Ok));
             QCOMPARE(e.reply[3] << 8 | e.reply[4], value);
         }
@@ -149,7 +158,7 @@ private slots:
         QVERIFY(deaf.start(silent.path()));
         Opened s = open(deaf.path());
         QVERIFY(s.master);
-        const Exchange read = s.master->ReadRegister(0, idRow(), 200, 0);
+        const Exchange read = readRegister(*s.master, module::kRegId, 200, 0);
         QCOMPARE(int(read.status), int(Status::BadReply));
         QCOMPARE(int(read.brought.what), int(Brought::What::OnlyEcho));
         QCOMPARE(int(s.master->WriteRegister(0, calibration, 15, 200, 0).status), int(Status::BadReply));
@@ -160,10 +169,10 @@ private slots:
         QVERIFY(sim.start({"--silent"}));
         Opened o = open(sim.path());
         QVERIFY(o.master);
-        const Exchange e = o.master->ReadRegister(0, idRow(), 50);
+        const Exchange e = readRegister(*o.master, module::kRegId, 50);
         QCOMPARE(int(e.status), int(Status::NoReply));
         QCOMPARE(e.attempts, 2);
-        QCOMPARE(o.master->ReadRegister(0, idRow(), 50, 0).attempts, 1);
+        QCOMPARE(readRegister(*o.master, module::kRegId, 50, 0).attempts, 1);
     }
 
     void staleBytesAreDroppedBeforeTheRequest() {
@@ -174,14 +183,14 @@ private slots:
         const auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
         // A late answer to some earlier request of the same shape waits in the port already.
         QVERIFY(line.write(bytes(AppendCRC(hex("01 03 0A 11 11 00 00 00 00 00 00 00 00")))));
-        QTest::qWait(20);
+        QVERIFY(o.layer->WaitReadable(1, 3000));
         std::thread module([&] {
             const QByteArray request = line.read(3000);
             if (request.size() == 8) {
                 line.write(bytes(AppendCRC(hex("01 03 0A 22 22 00 00 00 00 00 00 00 00"))));
             }
         });
-        const Exchange e = o.master->ReadRegister(0, idRow(), 1000);
+        const Exchange e = readRegister(*o.master, module::kRegId, 1000);
         module.join();
         QCOMPARE(int(e.status), int(Status::Ok));
         QCOMPARE(e.reply[3] << 8 | e.reply[4], 0x2222);
@@ -192,9 +201,9 @@ private slots:
         QVERIFY(sim->start({"--latency", "1"}));
         Opened o = open(sim->path());
         QVERIFY(o.master);
-        QCOMPARE(int(o.master->ReadRegister(0, idRow(), 300).status), int(Status::Ok));
+        QCOMPARE(int(readRegister(*o.master, module::kRegId, 300).status), int(Status::Ok));
         sim.reset();
-        const Exchange e = o.master->ReadRegister(0, idRow(), 300);
+        const Exchange e = readRegister(*o.master, module::kRegId, 300);
         QCOMPARE(int(e.status), int(Status::PortLost));
         QVERIFY(!o.master->IsOpen());
     }

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace tvk58::cli;
 
 class TestReasons : public QObject {
@@ -30,7 +33,9 @@ private slots:
         words.removeFirst(); // the column's own name
         QVERIFY(words.size() >= 2);
         for (const QString& word : words) {
-            QVERIFY2(FindReason(word.toStdString()), qPrintable("no reason " + word));
+            const bool made = std::any_of(std::begin(kReasons), std::end(kReasons),
+                                          [&](const Reason* r) { return r->Code() == word; });
+            QVERIFY2(made, qPrintable("no reason " + word));
         }
     }
 };

@@ -51,9 +51,10 @@ private slots:
         Bytes one = tvk58::AppendCRC(Bytes{0x42});
         QVERIFY(tvk58::CheckCRC(one, 3));
         QVERIFY(tvk58::CheckCRC(one));
-        QCOMPARE(tvk58::CheckFrame(Bytes{0x01}), tvk58::FrameError::TooShort);
-        QCOMPARE(tvk58::CheckFrame(Bytes{0xFF, 0xFF}), tvk58::FrameError::BadCrc);
-        QCOMPARE(tvk58::CheckFrame(one), tvk58::FrameError::None);
+        // The same through the whole-frame form the exchange and the replies' rule use.
+        QVERIFY(!tvk58::CheckCRC(Bytes{}));
+        QVERIFY(!tvk58::CheckCRC(Bytes{0x01}));
+        QVERIFY(!tvk58::CheckCRC(Bytes{0xFF, 0xFF}));
     }
 
     void everyCorruptionFails() {

@@ -10,54 +10,36 @@ class TestRegisterTable : public QObject {
     Q_OBJECT
 private slots:
     void namesAreUnique() {
-        QSet<QString> objects;
         QSet<QString> fields;
-        int reads = 0;
-        QSet<int> kinds;
         for (const auto& row : regs::kRegisters) {
-            QVERIFY2(!fields.contains(QString::fromUtf8(row.name.data(), qsizetype(row.name.size()))), row.name.data());
-            fields.insert(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
-            std::array<std::string_view, 4> names = {row.control, row.readButton, row.set[0].button, row.set[1].button};
-            for (auto name : names) {
-                if (name.empty()) {
-                    continue;
-                }
-                const QString n = QString::fromUtf8(name.data(), qsizetype(name.size()));
-                QVERIFY2(!objects.contains(n), qPrintable(n));
-                objects.insert(n);
-            }
-            if (!row.readButton.empty()) {
-                ++reads;
-                QVERIFY(row.readKind > 0);
-            }
-            if (row.decode != regs::Decode::None) {
-                kinds.insert(row.readKind);
-            }
-            const bool listControl = row.kind == regs::ControlKind::List || row.kind == regs::ControlKind::EditableList;
-            QCOMPARE(listControl, !row.entries.empty());
-            for (const auto& b : row.set) {
-                const bool textEncoding = b.encoding == regs::Encode::Tenths ||
-                                          b.encoding == regs::Encode::WholeNumber ||
-                                          b.encoding == regs::Encode::SignedWord;
-                if (!b.button.empty() && textEncoding) {
+            const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+            QVERIFY2(!fields.contains(name), row.name.data());
+            fields.insert(name);
+            // A register with a value has a name for people; only a command register has none.
+            QCOMPARE(row.caption.empty(), !regs::Readable(row));
+            const bool listDecode = row.decode == regs::Decode::ListPosition || row.decode == regs::Decode::SensorType;
+            QCOMPARE(listDecode, !row.entries.empty());
+            for (const auto& s : row.set) {
+                const bool textEncoding = s.encoding == regs::Encode::Tenths ||
+                                          s.encoding == regs::Encode::WholeNumber ||
+                                          s.encoding == regs::Encode::SignedWord;
+                if (textEncoding) {
                     QVERIFY2(row.range.checked && row.range.min < row.range.max, row.name.data());
                 }
             }
+            // A second setting is the other half of an on/off pair.
+            QVERIFY(row.set[1].encoding == regs::Encode::None || row.set[1].encoding == regs::Encode::Fixed);
         }
-        // Every read button stores its own kind; the reset's write adds kind 4.
-        QCOMPARE(kinds.size(), reads + 1);
-        QVERIFY(kinds.contains(4));
     }
 
     void lookups() {
-        QCOMPARE(regs::FindRegister(0x0004)->control, std::string_view("tadjust"));
+        QCOMPARE(regs::FindRegister(0x0004)->name, std::string_view("sensor-calibration"));
         QVERIFY(regs::FindRegister(0x0002) == nullptr);
-        QCOMPARE(regs::FindByReplyKind(2)->reg, std::uint16_t(0x0000));
-        QCOMPARE(regs::FindByReplyKind(4)->reg, std::uint16_t(0x0109));
-        QVERIFY(regs::FindByReplyKind(0) == nullptr);
-        QVERIFY(regs::FindByReplyKind(-1) == nullptr);
-        QVERIFY(regs::FindByReplyKind(1) == nullptr);
         QCOMPARE(regs::FindByName("resistance")->reg, std::uint16_t(0x0050));
+        QVERIFY(regs::FindByName("RESDATA") == nullptr);
+        QVERIFY(regs::Readable(*regs::FindRegister(module::kRegTemperature)));
+        QVERIFY(!regs::Readable(*regs::FindRegister(module::kRegReset)));
+        QVERIFY(!regs::Readable(*regs::FindRegister(module::kRegRestart)));
     }
 
     void sensorCodes() {

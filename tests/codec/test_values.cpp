@@ -25,25 +25,25 @@ const regs::RegisterRow& row(const char* name) {
     return *r;
 }
 
-// The row a set button writes, and the button.
+// A register's setting by its field name, "#1" after the name for its second one (the off of an
+// on/off pair).
 struct Setter {
     const regs::RegisterRow* row;
-    const regs::SetButton* button;
+    const regs::Setting* setting;
 };
 Setter setter(const QString& name) {
-    for (const auto& r : regs::kRegisters) {
-        for (const auto& b : r.set) {
-            if (!b.button.empty() && name == QLatin1String(b.button.data(), qsizetype(b.button.size()))) {
-                return {&r, &b};
-            }
-        }
+    const bool second = name.endsWith("#1");
+    const QByteArray field = (second ? name.chopped(2) : name).toUtf8();
+    const regs::RegisterRow* r = regs::FindByName(field.constData());
+    if (!r || r->set[second ? 1 : 0].encoding == regs::Encode::None) {
+        qFatal("no setting %s", qPrintable(name));
     }
-    qFatal("no set button %s", qPrintable(name));
+    return {r, &r->set[second ? 1 : 0]};
 }
 
-Checked<std::uint16_t> encode(const QString& button, const QString& text, int position) {
-    const Setter s = setter(button);
-    return EncodeValue(*s.row, *s.button, text.toStdString(), position);
+Checked<std::uint16_t> encode(const QString& setting, const QString& text, int position) {
+    const Setter s = setter(setting);
+    return EncodeValue(*s.row, *s.setting, text.toStdString(), position);
 }
 
 // A frame as the module sends it: the given bytes and their CRC.
@@ -286,54 +286,54 @@ private slots:
         QCOMPARE(got ? int(*got) : -1, word);
     }
 
-    // What each set button writes for what its control holds, ranges included.
+    // What each setting writes for what is typed or chosen, ranges included.
     void accepted_data() {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("word");
-        QTest::newRow("tadjust 12.7") << "Command9" << "12.7" << -1 << 0x007F;
-        QTest::newRow("ntcjust -12.8") << "Command43" << "-12.8" << -1 << 0xFF80;
-        QTest::newRow("ntcjust 12.74 rounds into range") << "Command43" << "12.74" << -1 << 0x007F;
-        QTest::newRow("blanks at the ends") << "Command9" << " -1.5 " << -1 << 0xFFF1;
-        QTest::newRow("SNEDTIME 0.1") << "Command27" << "0.1" << -1 << 0x0001;
-        QTest::newRow("SNEDTIME 25.5") << "Command27" << "25.5" << -1 << 0x00FF;
-        QTest::newRow("station 0") << "Command21" << "0" << -1 << 0x0000;
-        QTest::newRow("station 255") << "Command21" << "255" << -1 << 0x00FF;
-        QTest::newRow("DEAT 1") << "Command14" << "1" << -1 << 0x0001;
-        QTest::newRow("DEDT 255") << "Command28" << "255" << -1 << 0x00FF;
-        QTest::newRow("PWM_PSC 254.5 to even") << "Command33" << "254.5" << -1 << 0x00FE;
-        QTest::newRow("DACOUT_H 3276.7") << "Command30" << "3276.7" << -1 << 0x7FFF;
-        QTest::newRow("DACOUT_L -3276.8") << "Command32" << "-3276.8" << -1 << 0x8000;
-        QTest::newRow("PWM_DATA -1") << "Command39" << "-1" << -1 << 0xFFFF;
-        QTest::newRow("PWM_DATA 32767") << "Command39" << "32767" << -1 << 0x7FFF;
-        QTest::newRow("bt 115200") << "Command6" << "" << 11 << 0x000B;
-        QTest::newRow("usart_PS EVEN") << "Command60" << "" << 2 << 0x0002;
-        QTest::newRow("usart_stop 2.0") << "Command64" << "" << 2 << 0x0002;
-        QTest::newRow("DEP first") << "Command17" << "" << 0 << 0x0000;
-        QTest::newRow("sensor K") << "Command34" << "" << 2 << 0x0010;
-        QTest::newRow("sensor RES") << "Command34" << "" << 10 << 0x001E;
-        QTest::newRow("protocol 2") << "Command3" << "" << 1 << 0x0001;
-        QTest::newRow("auto-send on") << "Command19" << "" << -1 << 0x0001;
-        QTest::newRow("auto-send off") << "Command22" << "" << -1 << 0x0000;
-        QTest::newRow("enter setting") << "Command13" << "" << -1 << 0x0001;
-        QTest::newRow("leave setting") << "Command12" << "" << -1 << 0x0000;
-        QTest::newRow("restart") << "Command38" << "" << -1 << int(module::kRestartCode);
-        QTest::newRow("reset") << "Command25" << "" << -1 << int(module::kResetCode);
+        QTest::newRow("tadjust 12.7") << "sensor-calibration" << "12.7" << -1 << 0x007F;
+        QTest::newRow("ntcjust -12.8") << "cold-junction-calibration" << "-12.8" << -1 << 0xFF80;
+        QTest::newRow("ntcjust 12.74 rounds into range") << "cold-junction-calibration" << "12.74" << -1 << 0x007F;
+        QTest::newRow("blanks at the ends") << "sensor-calibration" << " -1.5 " << -1 << 0xFFF1;
+        QTest::newRow("SNEDTIME 0.1") << "auto-send-interval" << "0.1" << -1 << 0x0001;
+        QTest::newRow("SNEDTIME 25.5") << "auto-send-interval" << "25.5" << -1 << 0x00FF;
+        QTest::newRow("station 0") << "station" << "0" << -1 << 0x0000;
+        QTest::newRow("station 255") << "station" << "255" << -1 << 0x00FF;
+        QTest::newRow("DEAT 1") << "de-advance" << "1" << -1 << 0x0001;
+        QTest::newRow("DEDT 255") << "de-delay" << "255" << -1 << 0x00FF;
+        QTest::newRow("PWM_PSC 254.5 to even") << "pwm-prescaler" << "254.5" << -1 << 0x00FE;
+        QTest::newRow("DACOUT_H 3276.7") << "pwm-upper-temperature" << "3276.7" << -1 << 0x7FFF;
+        QTest::newRow("DACOUT_L -3276.8") << "pwm-lower-temperature" << "-3276.8" << -1 << 0x8000;
+        QTest::newRow("PWM_DATA -1") << "pwm-value" << "-1" << -1 << 0xFFFF;
+        QTest::newRow("PWM_DATA 32767") << "pwm-value" << "32767" << -1 << 0x7FFF;
+        QTest::newRow("bt 115200") << "baud" << "" << 11 << 0x000B;
+        QTest::newRow("usart_PS EVEN") << "parity" << "" << 2 << 0x0002;
+        QTest::newRow("usart_stop 2.0") << "stop" << "" << 2 << 0x0002;
+        QTest::newRow("DEP first") << "de-level" << "" << 0 << 0x0000;
+        QTest::newRow("sensor K") << "sensor" << "" << 2 << 0x0010;
+        QTest::newRow("sensor RES") << "sensor" << "" << 10 << 0x001E;
+        QTest::newRow("protocol 2") << "auto-send-protocol" << "" << 1 << 0x0001;
+        QTest::newRow("auto-send on") << "auto-send" << "" << -1 << 0x0001;
+        QTest::newRow("auto-send off") << "auto-send#1" << "" << -1 << 0x0000;
+        QTest::newRow("enter setting") << "setting-mode" << "" << -1 << 0x0001;
+        QTest::newRow("leave setting") << "setting-mode#1" << "" << -1 << 0x0000;
+        QTest::newRow("restart") << "restart" << "" << -1 << int(module::kRestartCode);
+        QTest::newRow("reset") << "reset" << "" << -1 << int(module::kResetCode);
     }
     void accepted() {
-        QFETCH(QString, button);
+        QFETCH(QString, setting);
         QFETCH(QString, text);
         QFETCH(int, position);
         QFETCH(int, word);
-        const auto got = encode(button, text, position);
+        const auto got = encode(setting, text, position);
         QVERIFY2(got, got.message.c_str());
         QCOMPARE(int(*got.value), word);
         QCOMPARE(got.error, ValueError::None);
     }
 
     void refusals_data() {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
         QTest::addColumn<ValueError>("error");
@@ -353,48 +353,48 @@ private slots:
         const auto out = ValueError::OutOfRange;
         const auto none = ValueError::NoSelection;
         // clang-format off
-        QTest::newRow("empty") << "Command9" << "" << -1 << nan << tadjust;
-        QTest::newRow("the blank a read leaves") << "Command21" << " " << -1 << nan << station;
-        QTest::newRow("letters") << "Command43" << "abc" << -1 << nan << ntcjust;
-        QTest::newRow("1e999") << "Command39" << "1e999" << -1 << nan << pwm;
-        QTest::newRow("inf") << "Command30" << "inf" << -1 << nan << high;
-        QTest::newRow("nan") << "Command32" << "nan" << -1 << nan << low;
-        QTest::newRow("hex") << "Command14" << "0x10" << -1 << nan << deat;
-        QTest::newRow("decimal comma") << "Command27" << "1,5" << -1 << nan << interval;
-        QTest::newRow("number and text") << "Command33" << "12abc" << -1 << nan << psc;
-        QTest::newRow("tadjust 12.8") << "Command9" << "12.8" << -1 << out << tadjust;
-        QTest::newRow("tadjust 12.75 rounds out") << "Command9" << "12.75" << -1 << out << tadjust;
-        QTest::newRow("ntcjust -12.9") << "Command43" << "-12.9" << -1 << out << ntcjust;
-        QTest::newRow("SNEDTIME 0") << "Command27" << "0" << -1 << out << interval;
-        QTest::newRow("SNEDTIME 0.04 rounds to 0") << "Command27" << "0.04" << -1 << out << interval;
-        QTest::newRow("SNEDTIME 25.6") << "Command27" << "25.6" << -1 << out << interval;
-        QTest::newRow("station 256") << "Command21" << "256" << -1 << out << station;
-        QTest::newRow("station -1") << "Command21" << "-1" << -1 << out << station;
-        QTest::newRow("station 65536") << "Command21" << "65536" << -1 << out << station;
-        QTest::newRow("DEAT 0") << "Command14" << "0" << -1 << out << deat;
-        QTest::newRow("DEAT 0.4 rounds to 0") << "Command14" << "0.4" << -1 << out << deat;
-        QTest::newRow("DEDT 256") << "Command28" << "256" << -1 << out << dedt;
-        QTest::newRow("PWM_PSC -1") << "Command33" << "-1" << -1 << out << psc;
-        QTest::newRow("DACOUT_H 3276.8") << "Command30" << "3276.8" << -1 << out << high;
-        QTest::newRow("DACOUT_L -3276.9") << "Command32" << "-3276.9" << -1 << out << low;
-        QTest::newRow("PWM_DATA 32768") << "Command39" << "32768" << -1 << out << pwm;
-        QTest::newRow("PWM_DATA 65535") << "Command39" << "65535" << -1 << out << pwm;
-        QTest::newRow("PWM_DATA -32769") << "Command39" << "-32769" << -1 << out << pwm;
-        QTest::newRow("bt nothing selected") << "Command6" << "" << -1 << none << choose;
-        QTest::newRow("usart_stop nothing selected") << "Command64" << "" << -1 << none << choose;
-        QTest::newRow("usart_PS nothing selected") << "Command60" << "" << -1 << none << choose;
-        QTest::newRow("DEP nothing selected") << "Command17" << "" << -1 << none << choose;
-        QTest::newRow("sensor nothing selected") << "Command34" << "" << -1 << none << choose;
-        QTest::newRow("protocol nothing selected") << "Command3" << "" << -1 << none << choose;
+        QTest::newRow("empty") << "sensor-calibration" << "" << -1 << nan << tadjust;
+        QTest::newRow("the blank a read leaves") << "station" << " " << -1 << nan << station;
+        QTest::newRow("letters") << "cold-junction-calibration" << "abc" << -1 << nan << ntcjust;
+        QTest::newRow("1e999") << "pwm-value" << "1e999" << -1 << nan << pwm;
+        QTest::newRow("inf") << "pwm-upper-temperature" << "inf" << -1 << nan << high;
+        QTest::newRow("nan") << "pwm-lower-temperature" << "nan" << -1 << nan << low;
+        QTest::newRow("hex") << "de-advance" << "0x10" << -1 << nan << deat;
+        QTest::newRow("decimal comma") << "auto-send-interval" << "1,5" << -1 << nan << interval;
+        QTest::newRow("number and text") << "pwm-prescaler" << "12abc" << -1 << nan << psc;
+        QTest::newRow("tadjust 12.8") << "sensor-calibration" << "12.8" << -1 << out << tadjust;
+        QTest::newRow("tadjust 12.75 rounds out") << "sensor-calibration" << "12.75" << -1 << out << tadjust;
+        QTest::newRow("ntcjust -12.9") << "cold-junction-calibration" << "-12.9" << -1 << out << ntcjust;
+        QTest::newRow("SNEDTIME 0") << "auto-send-interval" << "0" << -1 << out << interval;
+        QTest::newRow("SNEDTIME 0.04 rounds to 0") << "auto-send-interval" << "0.04" << -1 << out << interval;
+        QTest::newRow("SNEDTIME 25.6") << "auto-send-interval" << "25.6" << -1 << out << interval;
+        QTest::newRow("station 256") << "station" << "256" << -1 << out << station;
+        QTest::newRow("station -1") << "station" << "-1" << -1 << out << station;
+        QTest::newRow("station 65536") << "station" << "65536" << -1 << out << station;
+        QTest::newRow("DEAT 0") << "de-advance" << "0" << -1 << out << deat;
+        QTest::newRow("DEAT 0.4 rounds to 0") << "de-advance" << "0.4" << -1 << out << deat;
+        QTest::newRow("DEDT 256") << "de-delay" << "256" << -1 << out << dedt;
+        QTest::newRow("PWM_PSC -1") << "pwm-prescaler" << "-1" << -1 << out << psc;
+        QTest::newRow("DACOUT_H 3276.8") << "pwm-upper-temperature" << "3276.8" << -1 << out << high;
+        QTest::newRow("DACOUT_L -3276.9") << "pwm-lower-temperature" << "-3276.9" << -1 << out << low;
+        QTest::newRow("PWM_DATA 32768") << "pwm-value" << "32768" << -1 << out << pwm;
+        QTest::newRow("PWM_DATA 65535") << "pwm-value" << "65535" << -1 << out << pwm;
+        QTest::newRow("PWM_DATA -32769") << "pwm-value" << "-32769" << -1 << out << pwm;
+        QTest::newRow("bt nothing selected") << "baud" << "" << -1 << none << choose;
+        QTest::newRow("usart_stop nothing selected") << "stop" << "" << -1 << none << choose;
+        QTest::newRow("usart_PS nothing selected") << "parity" << "" << -1 << none << choose;
+        QTest::newRow("DEP nothing selected") << "de-level" << "" << -1 << none << choose;
+        QTest::newRow("sensor nothing selected") << "sensor" << "" << -1 << none << choose;
+        QTest::newRow("protocol nothing selected") << "auto-send-protocol" << "" << -1 << none << choose;
         // clang-format on
     }
     void refusals() {
-        QFETCH(QString, button);
+        QFETCH(QString, setting);
         QFETCH(QString, text);
         QFETCH(int, position);
         QFETCH(ValueError, error);
         QFETCH(QString, message);
-        const auto got = encode(button, text, position);
+        const auto got = encode(setting, text, position);
         QVERIFY(!got);
         QCOMPARE(got.error, error);
         QCOMPARE(q(got.message), message);
@@ -471,7 +471,7 @@ private slots:
     // A value between a box's steps: the window rounds it as it always has, except for the station,
     // which names a module; a script's value is refused, with the range and the step.
     void fractions_data() {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("refused"); // Fractions::Refused, as the command line encodes
         QTest::addColumn<int>("word");     // -1: refused
@@ -484,35 +484,35 @@ private slots:
         const QString pwm = "PWM值设置: 请输入-32768~32767之间的整数，步长 1";
         const QString tadjust = "传感器温度校准(-12.8-12.7): 请输入-12.8~12.7之间的数值，步长 0.1";
         // clang-format off
-        QTest::newRow("window: station 0.5") << "Command21" << "0.5" << false << -1 << between << station;
-        QTest::newRow("window: station 254.6") << "Command21" << "254.6" << false << -1 << between << station;
-        QTest::newRow("window: station 5.0") << "Command21" << "5.0" << false << 0x0005 << none << "";
-        QTest::newRow("window: DEAT 1.5 to even") << "Command14" << "1.5" << false << 0x0002 << none << "";
-        QTest::newRow("window: PWM_DATA 1.5 to even") << "Command39" << "1.5" << false << 0x0002 << none << "";
-        QTest::newRow("window: tadjust -12.85 to even") << "Command9" << "-12.85" << false << 0xFF80 << none << "";
-        QTest::newRow("script: station 0.5") << "Command21" << "0.5" << true << -1 << between << station;
-        QTest::newRow("script: station 1e2") << "Command21" << "1e2" << true << 0x0064 << none << "";
-        QTest::newRow("script: DEAT 1.5") << "Command14" << "1.5" << true << -1 << between << deat;
-        QTest::newRow("script: DEAT 254.6") << "Command14" << "254.6" << true << -1 << between << deat;
-        QTest::newRow("script: PWM_DATA 1.5") << "Command39" << "1.5" << true << -1 << between << pwm;
-        QTest::newRow("script: PWM_DATA -1.0") << "Command39" << "-1.0" << true << 0xFFFF << none << "";
-        QTest::newRow("script: tadjust -12.85") << "Command9" << "-12.85" << true << -1 << between << tadjust;
-        QTest::newRow("script: tadjust 0.15 by exponent") << "Command9" << "1.5e-1" << true << -1 << between << tadjust;
-        QTest::newRow("script: tadjust -12.80") << "Command9" << "-12.80" << true << 0xFF80 << none << "";
-        QTest::newRow("script: SNEDTIME 2.50") << "Command27" << "2.50" << true << 0x0019 << none << "";
-        QTest::newRow("script: out of range names the step") << "Command9" << "12.8" << true << -1 << ValueError::OutOfRange << tadjust;
-        QTest::newRow("script: no number names the step") << "Command14" << "abc" << true << -1 << ValueError::NotANumber << deat;
+        QTest::newRow("window: station 0.5") << "station" << "0.5" << false << -1 << between << station;
+        QTest::newRow("window: station 254.6") << "station" << "254.6" << false << -1 << between << station;
+        QTest::newRow("window: station 5.0") << "station" << "5.0" << false << 0x0005 << none << "";
+        QTest::newRow("window: DEAT 1.5 to even") << "de-advance" << "1.5" << false << 0x0002 << none << "";
+        QTest::newRow("window: PWM_DATA 1.5 to even") << "pwm-value" << "1.5" << false << 0x0002 << none << "";
+        QTest::newRow("window: tadjust -12.85 to even") << "sensor-calibration" << "-12.85" << false << 0xFF80 << none << "";
+        QTest::newRow("script: station 0.5") << "station" << "0.5" << true << -1 << between << station;
+        QTest::newRow("script: station 1e2") << "station" << "1e2" << true << 0x0064 << none << "";
+        QTest::newRow("script: DEAT 1.5") << "de-advance" << "1.5" << true << -1 << between << deat;
+        QTest::newRow("script: DEAT 254.6") << "de-advance" << "254.6" << true << -1 << between << deat;
+        QTest::newRow("script: PWM_DATA 1.5") << "pwm-value" << "1.5" << true << -1 << between << pwm;
+        QTest::newRow("script: PWM_DATA -1.0") << "pwm-value" << "-1.0" << true << 0xFFFF << none << "";
+        QTest::newRow("script: tadjust -12.85") << "sensor-calibration" << "-12.85" << true << -1 << between << tadjust;
+        QTest::newRow("script: tadjust 0.15 by exponent") << "sensor-calibration" << "1.5e-1" << true << -1 << between << tadjust;
+        QTest::newRow("script: tadjust -12.80") << "sensor-calibration" << "-12.80" << true << 0xFF80 << none << "";
+        QTest::newRow("script: SNEDTIME 2.50") << "auto-send-interval" << "2.50" << true << 0x0019 << none << "";
+        QTest::newRow("script: out of range names the step") << "sensor-calibration" << "12.8" << true << -1 << ValueError::OutOfRange << tadjust;
+        QTest::newRow("script: no number names the step") << "de-advance" << "abc" << true << -1 << ValueError::NotANumber << deat;
         // clang-format on
     }
     void fractions() {
-        QFETCH(QString, button);
+        QFETCH(QString, setting);
         QFETCH(QString, text);
         QFETCH(bool, refused);
         QFETCH(int, word);
         QFETCH(ValueError, error);
         QFETCH(QString, message);
-        const Setter s = setter(button);
-        const auto got = EncodeValue(*s.row, *s.button, text.toStdString(), -1,
+        const Setter s = setter(setting);
+        const auto got = EncodeValue(*s.row, *s.setting, text.toStdString(), -1,
                                      refused ? Fractions::Refused : Fractions::Rounded);
         QCOMPARE(got ? int(*got.value) : -1, word);
         QCOMPARE(got.error, error);

@@ -4,7 +4,7 @@
 #include "frm_main.h"
 #include "message_box.h"
 #include "pty_master.h"
-#include "register_table.h"
+#include "register_controls.h"
 #include "values.h"
 
 #include <QComboBox>
@@ -171,20 +171,22 @@ class TestBadInput : public QObject {
         QTest::addColumn<int>("reg");
         QTest::addColumn<bool>("takesZero");
         for (const auto& row : regs::kRegisters) {
-            if (row.kind != regs::ControlKind::Text) {
+            const ui::ControlRow& c = ui::ControlsOf(row);
+            if (c.kind != ui::ControlKind::Text) {
                 continue;
             }
-            for (const auto& b : row.set) {
-                if (b.encoding != regs::Encode::Tenths && b.encoding != regs::Encode::WholeNumber &&
-                    b.encoding != regs::Encode::SignedWord) {
+            for (std::size_t which = 0; which < row.set.size(); ++which) {
+                const regs::Encode encoding = row.set[which].encoding;
+                if (encoding != regs::Encode::Tenths && encoding != regs::Encode::WholeNumber &&
+                    encoding != regs::Encode::SignedWord) {
                     continue;
                 }
                 const bool takesZero =
                     !row.range.checked || (row.range.min <= 0 && row.range.max >= 0);
                 for (const auto& [name, text] : badTexts()) {
-                    QTest::addRow("%s %s", row.control.data(), qPrintable(name))
-                        << fromView(row.control) << fromView(b.button) << text
-                        << fromView(row.frameCaption) << int(row.reg) << takesZero;
+                    QTest::addRow("%s %s", c.control.data(), qPrintable(name))
+                        << fromView(c.control) << fromView(c.set[which].button) << text
+                        << fromView(row.caption) << int(row.reg) << takesZero;
                 }
             }
         }
@@ -244,7 +246,7 @@ class TestBadInput : public QObject {
             QVERIFY(messages.isEmpty());
             QVERIFY(!line.isEmpty());
             QCOMPARE(line.front(), '\0');
-            QVERIFY(CheckFrame(bytesOf(line)) == FrameError::None);
+            QVERIFY(CheckCRC(bytesOf(line)));
             return;
         }
         QCOMPARE(messages.size(), 1);

@@ -259,15 +259,14 @@ private slots:
     }
 
     void getDataWithNothingWaiting() {
-        Bytes data = comm->GetData();
-        QCOMPARE(data, Bytes{0});
+        QCOMPARE(comm->GetData(), Bytes{});
         layer->openable = {1};
         QCOMPARE(comm->OpenComm(1, 9600, 0, 0), 0);
         layer->incoming = {{0x5A, 0x01}};
         tick();
-        QCOMPARE(comm->GetData().size(), std::size_t(2));
-        // The first byte of the earlier frame is what an empty take returns.
-        QCOMPARE(comm->GetData(), Bytes{0x5A});
+        QCOMPARE(comm->GetData(), (Bytes{0x5A, 0x01}));
+        // An empty take brings nothing of the earlier frame back.
+        QCOMPARE(comm->GetData(), Bytes{});
         QCOMPARE(comm->DataLen(), 0);
     }
 
@@ -302,7 +301,7 @@ private slots:
         const Bytes data = comm->GetData();
         QCOMPARE(int(data.size()), cComm::kRecvBufferSize);
         QCOMPARE(int(data.back()), 19); // the 20th chunk is the last that fitted
-        QCOMPARE(CheckFrame(data), FrameError::BadCrc);
+        QVERIFY(!CheckCRC(data));
         // Room again once taken.
         layer->incoming = {{0x07}};
         tick();

@@ -1,5 +1,6 @@
 // The port object on real pseudo-terminals: a libmodbus slave answers a request end to end, the
-// line settings reach the far end's terminal, and a far end that goes away closes the port.
+// line settings reach the far end's terminal, a write the far end does not take ends at its
+// time-out, and a far end that goes away closes the port.
 #include "ccomm.h"
 #include "pty_master.h"
 #include "pty_pair.h"
@@ -135,6 +136,27 @@ private slots:
         QVERIFY(!comm.PortOpen());
         QCOMPARE(comm.GetData(), (Bytes{0x01, 0x02}));
         QCOMPARE(comm.SendData(Bytes{0x01}), int(kSioNotOpen));
+    }
+
+    // A far end that takes nothing: the write gives up once the time-out set for it has passed,
+    // with what left and without the rest, instead of blocking the thread.
+    void aWriteNobodyTakesEndsAtItsTimeOut() {
+        PtyMaster far;
+        QVERIFY(far.ok());
+        PortMap map;
+        map.Set(1, far.path().toStdString());
+        QtSerialLayer layer(map);
+        QCOMPARE(layer.sio_open(1), kSioOk);
+        QCOMPARE(layer.sio_SetWriteTimeouts(1, 20), kSioOk);
+        int timeout = 0;
+        QCOMPARE(layer.sio_GetWriteTimeouts(1, timeout), kSioOk);
+        QCOMPARE(timeout, 20);
+        // Far more than a pseudo-terminal holds for a reader that never comes.
+        const std::vector<std::uint8_t> bytes(4 << 20, 0x55);
+        const int written = layer.sio_write(1, bytes.data(), int(bytes.size()));
+        QVERIFY2(written == kSioWriteFailed || (written > 0 && written < int(bytes.size())),
+                 qPrintable(QString::number(written)));
+        layer.sio_close(1);
     }
 
     void missingDeviceDoesNotOpen() {

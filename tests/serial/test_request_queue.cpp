@@ -81,11 +81,16 @@ private slots:
         QStringList got;
         bool fail = false;
         bool busyAtWrite = false;
+        Bytes onLine; // the frame of the last write that went out, which the module answers
         const auto write = [&](const Request& r) {
             busyAtWrite = busyAtWrite || exchange.Waiting() || exchange.InQuietWait();
             const QString entry = letterOf(r.source) + QString::number(r.frame[3]);
             got << entry + (fail ? "!@" : "@") + QString::number(now - start);
-            return !std::exchange(fail, false);
+            const bool sent = !std::exchange(fail, false);
+            if (sent) {
+                onLine = r.frame;
+            }
+            return sent;
         };
         const auto note = [&](const std::vector<LineEvent>& events) {
             for (const auto& e : events) {
@@ -99,8 +104,8 @@ private slots:
                 now += step.mid(1).toUInt();
                 note(exchange.Tick(now));
             } else if (step == "answer") {
-                QVERIFY(queue.OnLine());
-                note(exchange.Feed(answerTo(queue.OnLine()->frame), now, true));
+                QVERIFY(!onLine.empty());
+                note(exchange.Feed(answerTo(onLine), now, true));
             } else if (step == "late") {
                 note(exchange.Feed(answerTo(readOf(9)), now, true));
             } else if (step == "fail") {

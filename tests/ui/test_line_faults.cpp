@@ -5,7 +5,7 @@
 #include "message_box.h"
 #include "panel_state.h"
 #include "pty_pair.h"
-#include "register_table.h"
+#include "register_controls.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -32,8 +32,8 @@ void openAt9600(frmMain& w) {
 
 // The first read button of the table: any request the window sends.
 QPushButton* aReadButton(frmMain& w) {
-    const auto& row = regs::kRegisters.front();
-    return w.findChild<QPushButton*>(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+    const std::string_view name = ui::kControls.front().readButton;
+    return w.findChild<QPushButton*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
 }
 
 void fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }

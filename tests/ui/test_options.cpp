@@ -14,10 +14,37 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace tvk58;
 using namespace tvk58::test;
+
+namespace {
+
+// What was written to standard error while f ran.
+QString standardError(const std::function<void()>& f) {
+    QTemporaryFile file;
+    if (!file.open()) {
+        return "no file for standard error";
+    }
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    f();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
 
 class TestOptions : public QObject, ToolboxFixture {
     Q_OBJECT
@@ -118,6 +145,30 @@ private slots:
         QCOMPARE(w->ReplyWindowMs(), 250);
         QCOMPARE(w->CurrentOptions().monitorLines, 5000);
         QCOMPARE(w->CurrentOptions().language, Language::English);
+    }
+
+    // Stored values the window cannot use: the defaults apply, and each is said once on standard
+    // error, whatever number of windows reads it.
+    void unusableSettingsAreSaidOnce() {
+        PtyMaster module;
+        QVERIFY(module.ok());
+        {
+            QSettings stored = Stored();
+            stored.setValue("Config/ReplyTimeout", "10");
+            stored.setValue("Config/EchoMode", "Maybe");
+        }
+        const QString said = standardError([&] {
+            openWindow(module.path(), {"9600", 0, "7"}, false);
+            closeWindow();
+            openWindow(module.path(), {"9600", 0, "7"}, false);
+        });
+        QCOMPARE(w->ReplyWindowMs(), 1000);
+        QCOMPARE(w->EchoModeSetting(), EchoMode::Auto);
+        const QString program = QCoreApplication::applicationName();
+        const QString timeout = program + ": 设置 ReplyTimeout=10 无效, 改用 1000\n";
+        const QString echo = program + ": 设置 EchoMode=Maybe 无效, 改用 auto\n";
+        QVERIFY2(said.count(timeout) == 1 && said.count(echo) == 1, qPrintable(said));
+        QVERIFY(messages.isEmpty());
     }
 
     // Cancelled, nothing changes.

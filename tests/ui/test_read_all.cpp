@@ -128,7 +128,7 @@ class TestReadAll : public QObject, WindowFixture {
     QList<std::uint16_t> framesInReadingOrder() const {
         const int usualRight = get<QPlainTextEdit>("txtMonitor")->geometry().right();
         QList<std::pair<std::tuple<bool, int, int>, std::uint16_t>> frames;
-        for (const auto& row : regs::kRegisters) {
+        for (const auto& row : ui::kControls) {
             auto* f = row.frame.empty() ? nullptr : w->findChild<QGroupBox*>(nameOf(row.frame));
             if (f && f->isVisibleTo(w.get()) && !row.readButton.empty()) {
                 frames.append({{f->x() > usualRight, f->y(), f->x()}, row.reg});
@@ -161,8 +161,8 @@ private slots:
         QFETCH(bool, advanced);
         QFETCH(bool, fromMenu);
         QVERIFY(onModule(advanced));
-        for (const auto& row : regs::kRegisters) {
-            if (row.hidden && row.kind == regs::ControlKind::Text) {
+        for (const auto& row : ui::kControls) {
+            if (row.hidden && row.kind == ui::ControlKind::Text) {
                 get<QLineEdit>(nameOf(row.control))->setText("x");
             }
         }
@@ -192,13 +192,13 @@ private slots:
             expected << readFrame(reg);
         }
         QCOMPARE(sent(), expected);
-        for (const auto& row : regs::kRegisters) {
+        for (const auto& row : ui::kControls) {
             if (row.readButton.empty()) {
                 continue;
             }
             const QString control = nameOf(row.control);
             // A hidden frame in the usual view keeps what it held.
-            const QString untouched = row.kind == regs::ControlKind::Text ? "x" : "";
+            const QString untouched = row.kind == ui::ControlKind::Text ? "x" : "";
             const QString want = !row.hidden || advanced ? kShown[control] : untouched;
             QVERIFY2(shown(control) == want, qPrintable(control + ": " + shown(control)));
         }

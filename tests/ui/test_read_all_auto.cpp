@@ -75,15 +75,15 @@ private slots:
             const std::pair<std::uint16_t, int> sending[] = {
                 {module::kRegAutoSendInterval, 1}, {module::kRegAutoSendProtocol, 0}, {module::kRegAutoSend, 1}};
             for (const auto& row : regs::kRegisters) {
-                if (!row.readButton.empty()) {
+                if (regs::Readable(row)) {
                     const int word = master.read(kStation, row.reg);
                     QVERIFY2(word >= 0, row.name.data());
-                    expected[fromView(row.control)] = expectedOf(row, word);
+                    expected[fromView(ui::ControlsOf(row).control)] = expectedOf(row, word);
                 }
             }
             for (const auto& [reg, word] : sending) {
                 QVERIFY(master.write(kStation, reg, word) == 0);
-                expected[fromView(regs::FindRegister(reg)->control)] = expectedOf(*regs::FindRegister(reg), word);
+                expected[fromView(ui::ControlsOf(*regs::FindRegister(reg)).control)] = expectedOf(*regs::FindRegister(reg), word);
             }
         }
         // On its own clock and event loop, as an engineer runs it: the paced line and the

@@ -225,7 +225,7 @@ private slots:
             {"Command40", "PWM_DATA", "01 A4", "0"},       {"Command29", "DACOUT_Conversion_H", "02 1C", "100"},
             {"Command31", "DACOUT_Conversion_L", "02 30", "0"},
         };
-        for (const auto& row : regs::kRegisters) {
+        for (const auto& row : ui::kControls) {
             const bool listed = std::any_of(std::begin(reads), std::end(reads),
                                             [&](const auto& r) { return row.readButton == r.button; });
             QVERIFY2(row.readButton.empty() || listed, row.readButton.data());
@@ -812,14 +812,16 @@ private slots:
         QVERIFY(!w->oComm().PortOpen());
         const QString monitor = w->MonitorText();
         for (const auto& row : regs::kRegisters) {
-            const QString control = QString::fromUtf8(row.control.data(), qsizetype(row.control.size()));
-            for (const auto& b : row.set) {
+            const ui::ControlRow& c = ui::ControlsOf(row);
+            const QString control = QString::fromUtf8(c.control.data(), qsizetype(c.control.size()));
+            for (std::size_t which = 0; which < c.set.size(); ++which) {
+                const ui::SetControl& b = c.set[which];
                 if (b.button.empty()) {
                     continue;
                 }
                 const QString name = QString::fromLatin1(b.button.data(), qsizetype(b.button.size()));
-                if (row.kind == regs::ControlKind::Text) {
-                    enter(control, QString::fromStdString(AcceptedRange(row, b).min));
+                if (c.kind == ui::ControlKind::Text) {
+                    enter(control, QString::fromStdString(AcceptedRange(row, row.set[which]).min));
                 } else if (!row.entries.empty()) {
                     get<QComboBox>(control)->setCurrentIndex(0);
                 }
@@ -830,17 +832,17 @@ private slots:
                 QCOMPARE(messages[0].icon, QMessageBox::Information);
                 QCOMPARE(w->ReplyKind(), b.replyKind);
             }
-            if (!row.readButton.empty() && row.empty != regs::Empty::Keep) {
-                if (row.kind == regs::ControlKind::Text) {
+            if (!c.readButton.empty() && c.empty != ui::Empty::Keep) {
+                if (c.kind == ui::ControlKind::Text) {
                     enter(control, "5");
                 } else {
                     get<QComboBox>(control)->setCurrentIndex(0);
                 }
                 messages.clear();
-                click(QString::fromLatin1(row.readButton.data(), qsizetype(row.readButton.size())));
+                click(QString::fromLatin1(c.readButton.data(), qsizetype(c.readButton.size())));
                 QCOMPARE(messages.size(), 1);
-                QCOMPARE(w->ReplyKind(), row.readKind);
-                QCOMPARE(shown(control), QString(row.empty == regs::Empty::Blank ? " " : ""));
+                QCOMPARE(w->ReplyKind(), c.readKind);
+                QCOMPARE(shown(control), QString(c.empty == ui::Empty::Blank ? " " : ""));
             }
         }
         QCOMPARE(w->MonitorText(), monitor);

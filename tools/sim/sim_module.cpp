@@ -227,7 +227,7 @@ Heard Module::read(const Bytes& frame) {
 
 std::optional<Exception> Module::refuseWrite(const regs::RegisterRow& row, std::uint16_t value,
                                              std::uint64_t nowMs) const {
-    const regs::SetButton& set = row.set[0];
+    const regs::Setting& set = row.set[0];
     bool ok = true;
     switch (set.encoding) {
     case Encode::None: return Exception::IllegalAddress; // a measurement: read only
@@ -238,7 +238,7 @@ std::optional<Exception> Module::refuseWrite(const regs::RegisterRow& row, std::
     case Encode::ProtocolPosition: ok = value < row.entries.size(); break;
     case Encode::SensorTypeCode: ok = value <= 0xFF && module::SensorPositionOfCode(std::uint8_t(value)) >= 0; break;
     case Encode::Fixed:
-        ok = value == set.fixedValue || (!row.set[1].button.empty() && value == row.set[1].fixedValue);
+        ok = value == set.fixedValue || (row.set[1].encoding != Encode::None && value == row.set[1].fixedValue);
         if (row.reg == module::kRegReset) {
             ok = ok && nowMs - m_startedAt <= kResetWindowMs;
         }
