@@ -171,37 +171,55 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     setAccessibleName(tr("通讯诊断"));
     resize(820, 560);
 
-    struct Value {
-        const char* name;
-        QString text;
-    };
-    // A frame of named values, each a label and the value beside it.
-    auto frame = [this](const char* name, const QString& title, std::initializer_list<Value> values) {
-        auto* box = new QGroupBox(title, this);
-        box->setObjectName(QString::fromLatin1(name));
-        auto* form = new QFormLayout(box);
-        for (const Value& v : values) {
-            addCounter(form, v.name, v.text);
-        }
-        return box;
-    };
-    QGroupBox* counts = frame("fraCounters", tr("计数"),
-                              {{"requests", tr("请求")},
-                               {"answers", tr("应答")},
-                               {"timeOuts", tr("应答超时")},
-                               {"crcFailures", tr("校验错误")},
-                               {"exceptions", tr("异常响应")},
-                               {"echoes", tr("适配器回波, 已滤除")},
-                               {"lateDropped", tr("迟到应答, 已丢弃")},
-                               {"outside", tr("请求之外的帧")},
-                               {"bytesSent", tr("发送字节")},
-                               {"bytesReceived", tr("接收字节")}});
-    QGroupBox* times = frame("fraResponseTimes", tr("响应时间"),
-                             {{"lastResponse", tr("最近")},
-                              {"minResponse", tr("最小")},
-                              {"meanResponse", tr("平均")},
-                              {"maxResponse", tr("最大")}});
+    // Made in the order the keyboard visits them.
+    auto* left = new QVBoxLayout;
+    left->addWidget(addCounters());
+    left->addWidget(addResponseTimes());
+    left->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(addEventTable(), 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top, 1);
+    all->addLayout(addButtons());
 
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmDiagnostics::cmdSave_Click);
+    connect(m_cmdClear, &QPushButton::clicked, this, &frmDiagnostics::cmdClear_Click);
+}
+
+QGroupBox* frmDiagnostics::addFrame(const char* name, const QString& title, std::initializer_list<NamedValue> values) {
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* form = new QFormLayout(box);
+    for (const auto& [valueName, text] : values) {
+        addCounter(form, valueName, text);
+    }
+    return box;
+}
+
+QGroupBox* frmDiagnostics::addCounters() {
+    return addFrame("fraCounters", tr("计数"),
+                    {{"requests", tr("请求")},
+                     {"answers", tr("应答")},
+                     {"timeOuts", tr("应答超时")},
+                     {"crcFailures", tr("校验错误")},
+                     {"exceptions", tr("异常响应")},
+                     {"echoes", tr("适配器回波, 已滤除")},
+                     {"lateDropped", tr("迟到应答, 已丢弃")},
+                     {"outside", tr("请求之外的帧")},
+                     {"bytesSent", tr("发送字节")},
+                     {"bytesReceived", tr("接收字节")}});
+}
+
+QGroupBox* frmDiagnostics::addResponseTimes() {
+    return addFrame("fraResponseTimes", tr("响应时间"),
+                    {{"lastResponse", tr("最近")},
+                     {"minResponse", tr("最小")},
+                     {"meanResponse", tr("平均")},
+                     {"maxResponse", tr("最大")}});
+}
+
+QTableView* frmDiagnostics::addEventTable() {
     m_table = new DiagnosticsEvents(m_model, this);
     m_events = new QTableView(this);
     m_events->setObjectName("tblEvents");
@@ -218,31 +236,21 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     m_events->setColumnWidth(kTime, 100);
     m_events->setColumnWidth(kDirection, 50);
     m_events->setColumnWidth(kHex, 280);
+    return m_events;
+}
 
+QHBoxLayout* frmDiagnostics::addButtons() {
     m_cmdSave = new QPushButton(tr("保存"), this);
     m_cmdSave->setObjectName("cmdSave");
     m_cmdSave->setAccessibleDescription(tr("把通讯记录保存为 CSV 文件"));
     m_cmdClear = new QPushButton(tr("清零"), this);
     m_cmdClear->setObjectName("cmdClear");
     m_cmdClear->setAccessibleDescription(tr("计数、响应时间和通讯记录重新开始"));
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(counts);
-    left->addWidget(times);
-    left->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addWidget(m_events, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdSave);
     buttons->addWidget(m_cmdClear);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(top, 1);
-    all->addLayout(buttons);
-
-    connect(m_cmdSave, &QPushButton::clicked, this, &frmDiagnostics::cmdSave_Click);
-    connect(m_cmdClear, &QPushButton::clicked, this, &frmDiagnostics::cmdClear_Click);
+    return buttons;
 }
 
 QLabel* frmDiagnostics::addCounter(QFormLayout* form, const char* name, const QString& text) {

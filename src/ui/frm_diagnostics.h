@@ -9,9 +9,13 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -63,6 +67,14 @@ private slots:
     void cmdClear_Click();
 
 private:
+    // A value's object name and its label's text.
+    using NamedValue = std::pair<const char*, QString>;
+    // A frame of named values, each a label and the value beside it.
+    QGroupBox* addFrame(const char* name, const QString& title, std::initializer_list<NamedValue> values);
+    QGroupBox* addCounters();
+    QGroupBox* addResponseTimes();
+    QTableView* addEventTable();
+    QHBoxLayout* addButtons();
     QLabel* addCounter(QFormLayout* form, const char* name, const QString& text);
 
     Diagnostics& m_model;
