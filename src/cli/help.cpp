@@ -205,7 +205,8 @@ QString roffOptions(const QList<QCommandLineOption>& options) {
 QString manCommands(const std::function<QList<QCommandLineOption>(const CommandHelp&)>& optionsOf) {
     QString out = ".SH COMMANDS\n";
     for (const auto& command : kCommands) {
-        out += ".TP\n.B " + roff(text(command.synopsis)) + '\n' + roff(Tr(command.description)) + '\n';
+        out +=
+            ".TP\n.B " + roff(text(command.synopsis)) + '\n' + roff(Tr(command.description)) + '\n';
         const QList<QCommandLineOption> own = optionsOf(command);
         if (!own.isEmpty()) {
             out += ".RS\n" + roffOptions(own) + ".RE\n";

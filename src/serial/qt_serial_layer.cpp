@@ -209,11 +209,12 @@ void QtSerialLayer::createSerial(int port, Port& p) {
     p.serial = std::make_unique<QSerialPort>();
     // The first read or resource error means the device is gone; QSerialPort would otherwise
     // repeat it tens of thousands of times a second while isOpen() stays true.
-    connect(p.serial.get(), &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
-            markLost(port);
-        }
-    });
+    connect(p.serial.get(), &QSerialPort::errorOccurred, this,
+            [this, port](QSerialPort::SerialPortError e) {
+                if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
+                    markLost(port);
+                }
+            });
     // Not from inside sio_read, which moves waiting bytes over itself and raises readyRead.
     connect(p.serial.get(), &QSerialPort::readyRead, this, [this, port] {
         if (m_arrival && !m_reading) {

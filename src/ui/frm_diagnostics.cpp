@@ -38,7 +38,8 @@ int DiagnosticsEvents::rowCount(const QModelIndex& parent) const { return parent
 int DiagnosticsEvents::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant DiagnosticsEvents::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= kColumns) {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows ||
+        index.column() >= kColumns) {
         return {};
     }
     const std::uint64_t number = m_first + std::uint64_t(index.row());
@@ -46,7 +47,8 @@ QVariant DiagnosticsEvents::data(const QModelIndex& index, int role) const {
     if (number < m_model.FirstEventNumber() || number - m_model.FirstEventNumber() >= events.size()) {
         return {}; // left the model since the last refresh
     }
-    return ColumnText(m_model, events[std::size_t(number - m_model.FirstEventNumber())], index.column());
+    return ColumnText(m_model, events[std::size_t(number - m_model.FirstEventNumber())],
+                      index.column());
 }
 
 QVariant DiagnosticsEvents::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -94,7 +96,8 @@ QString DiagnosticsEvents::VerdictText(const Diagnostics::Event& e) {
     return {};
 }
 
-QString DiagnosticsEvents::ColumnText(const Diagnostics& model, const Diagnostics::Event& e, int column) {
+QString DiagnosticsEvents::ColumnText(const Diagnostics& model, const Diagnostics::Event& e,
+                                      int column) {
     switch (column) {
     case kTime:
         return model.Clock().Text(e.at);
@@ -102,7 +105,9 @@ QString DiagnosticsEvents::ColumnText(const Diagnostics& model, const Diagnostic
         return DirectionText(e.direction);
     case kHex:
         // A time-out's bytes are the request that got no answer, shown in its own row already.
-        return e.verdict == Diagnostics::Verdict::TimedOut ? QString() : QString::fromStdString(GetHEXString(e.bytes));
+        return e.verdict == Diagnostics::Verdict::TimedOut
+                   ? QString()
+                   : QString::fromStdString(GetHEXString(e.bytes));
     case kVerdict:
         return VerdictText(e);
     default:
@@ -187,7 +192,8 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     connect(m_cmdClear, &QPushButton::clicked, this, &frmDiagnostics::cmdClear_Click);
 }
 
-QGroupBox* frmDiagnostics::addFrame(const char* name, const QString& title, std::initializer_list<NamedValue> values) {
+QGroupBox* frmDiagnostics::addFrame(const char* name, const QString& title,
+                                    std::initializer_list<NamedValue> values) {
     auto* box = new QGroupBox(title, this);
     box->setObjectName(QString::fromLatin1(name));
     auto* form = new QFormLayout(box);

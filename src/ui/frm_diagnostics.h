@@ -70,7 +70,8 @@ private:
     // A value's object name and its label's text.
     using NamedValue = std::pair<const char*, QString>;
     // A frame of named values, each a label and the value beside it.
-    QGroupBox* addFrame(const char* name, const QString& title, std::initializer_list<NamedValue> values);
+    QGroupBox* addFrame(const char* name, const QString& title,
+                        std::initializer_list<NamedValue> values);
     QGroupBox* addCounters();
     QGroupBox* addResponseTimes();
     QTableView* addEventTable();

@@ -110,7 +110,8 @@ private slots:
                                      << QStringList{"sent|request", "received|junk", "|timed out"}
                                      << "req 1 ans 0 to 1 crc 1/7 exc 0 echo 0 late 0 out 0 tx 8 rx 7" << 0 << 0;
         QTest::newRow("echo") << int(EchoMode::On) << std::vector<Arrival>{{2, kRead}, {60, kAnswer}}
-                              << QStringList{"sent|request", "received|echo", "received|answer 60 ms"}
+                              << QStringList{"sent|request", "received|echo",
+                                             "received|answer 60 ms"}
                               << "req 1 ans 1 to 0 crc 0/0 exc 0 echo 1 late 0 out 0 tx 8 rx 15" << 1 << 60;
         QTest::newRow("late") << int(EchoMode::Auto) << std::vector<Arrival>{{1300, kAnswer}}
                               << QStringList{"sent|request", "|timed out", "received|late"}

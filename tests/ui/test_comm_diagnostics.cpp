@@ -72,7 +72,9 @@ QStringList tableRows(const QAbstractItemModel* table) {
     for (int row = -1; row < table->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < table->columnCount(); ++column) {
-            cells << (row < 0 ? table->headerData(column, Qt::Horizontal) : table->index(row, column).data()).toString();
+            cells << (row < 0 ? table->headerData(column, Qt::Horizontal)
+                              : table->index(row, column).data())
+                         .toString();
         }
         rows << cells.join(" | ");
     }
@@ -295,24 +297,26 @@ private slots:
             const Bytes b = AppendCRC(*GetByteArrForHexString(text));
             return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
         };
-        QTest::newRow("request") << int(D::Sent) << int(V::Request) << hex("01 03 00 00 00 01") << -1 << "发送|请求";
+        QTest::newRow("request") << int(D::Sent) << int(V::Request) << hex("01 03 00 00 00 01")
+                                 << -1 << "发送|请求";
         QTest::newRow("answer") << int(D::Received) << int(V::Answer) << hex("01 03 02 00 EB") << 35
                                 << "接收|应答, 35 ms";
-        QTest::newRow("answer untimed") << int(D::Received) << int(V::Answer) << hex("01 03 02 00 EB") << -1
-                                        << "接收|应答";
+        QTest::newRow("answer untimed")
+            << int(D::Received) << int(V::Answer) << hex("01 03 02 00 EB") << -1 << "接收|应答";
         QTest::newRow("exception") << int(D::Received) << int(V::Exception) << hex("01 83 02") << 25
                                    << "接收|异常响应: 功能码 83, 异常码 02 (非法数据地址)";
-        QTest::newRow("exception unread") << int(D::Received) << int(V::Exception) << QByteArray("\x01") << -1
-                                          << "接收|异常响应";
+        QTest::newRow("exception unread")
+            << int(D::Received) << int(V::Exception) << QByteArray("\x01") << -1 << "接收|异常响应";
         QTest::newRow("echo") << int(D::Received) << int(V::Echo) << hex("01 03 00 00 00 01") << -1
                               << "接收|适配器回波, 已滤除";
         QTest::newRow("late") << int(D::Received) << int(V::Late) << hex("01 03 02 00 EB") << -1
                               << "接收|迟到数据, 已丢弃";
-        QTest::newRow("CRC failure") << int(D::Received) << int(V::Junk) << QByteArray("\x01\x03") << -1
-                                     << "接收|校验错误, 已丢弃";
-        QTest::newRow("outside") << int(D::Received) << int(V::Outside) << hex("01 03 06 00 EB 01 2C 00 64") << -1
-                                 << "接收|请求之外的帧";
-        QTest::newRow("time-out") << int(D::None) << int(V::TimedOut) << hex("01 03 00 00 00 01") << -1 << "|应答超时";
+        QTest::newRow("CRC failure") << int(D::Received) << int(V::Junk) << QByteArray("\x01\x03")
+                                     << -1 << "接收|校验错误, 已丢弃";
+        QTest::newRow("outside") << int(D::Received) << int(V::Outside)
+                                 << hex("01 03 06 00 EB 01 2C 00 64") << -1 << "接收|请求之外的帧";
+        QTest::newRow("time-out") << int(D::None) << int(V::TimedOut) << hex("01 03 00 00 00 01")
+                                  << -1 << "|应答超时";
     }
     void eventTexts() {
         QFETCH(int, direction);
@@ -327,7 +331,9 @@ private slots:
         if (responseMs >= 0) {
             e.responseMs = std::uint32_t(responseMs);
         }
-        QCOMPARE(DiagnosticsEvents::DirectionText(e.direction) + "|" + DiagnosticsEvents::VerdictText(e), text);
+        QCOMPARE(DiagnosticsEvents::DirectionText(e.direction) + "|" +
+                     DiagnosticsEvents::VerdictText(e),
+                 text);
     }
 
     // The CSV: byte-order mark, every field quoted, lines ending in CR LF, each event's time of
@@ -338,7 +344,8 @@ private slots:
         d.SetDayClock({4294967000u, 86399990u});
         const Bytes read = AppendCRC(*GetByteArrForHexString("01 03 00 00 00 01"));
         d.Sent(read, 4294967000u);
-        d.Saw({LineEvent::Kind::Answer, AppendCRC(*GetByteArrForHexString("01 03 02 00 EB")), {}}, 4294967000u + 345);
+        d.Saw({LineEvent::Kind::Answer, AppendCRC(*GetByteArrForHexString("01 03 02 00 EB")), {}},
+              4294967000u + 345);
         d.Sent(read, 4294967000u + 400);
         d.Saw({LineEvent::Kind::TimedOut, read, {}}, 4294967000u + 1400);
         const QByteArray csv = DiagnosticsEvents::Csv(d);
@@ -348,10 +355,12 @@ private slots:
                          "\"00:00:00.335\",\"接收\",\"01 03 02 00 EB F8 0B\",\"应答, 345 ms\"\r\n"
                          "\"00:00:00.390\",\"发送\",\"01 03 00 00 00 01 84 0A\",\"请求\"\r\n"
                          "\"00:00:01.390\",\"\",\"\",\"应答超时\"\r\n"));
-        QCOMPARE(csvRows(csv), (QStringList{"时间 | 方向 | 数据 | 判定", "23:59:59.990 | 发送 | 01 03 00 00 00 01 84 0A | 请求",
-                                            "00:00:00.335 | 接收 | 01 03 02 00 EB F8 0B | 应答, 345 ms",
-                                            "00:00:00.390 | 发送 | 01 03 00 00 00 01 84 0A | 请求",
-                                            "00:00:01.390 |  |  | 应答超时"}));
+        QCOMPARE(csvRows(csv),
+                 (QStringList{"时间 | 方向 | 数据 | 判定",
+                              "23:59:59.990 | 发送 | 01 03 00 00 00 01 84 0A | 请求",
+                              "00:00:00.335 | 接收 | 01 03 02 00 EB F8 0B | 应答, 345 ms",
+                              "00:00:00.390 | 发送 | 01 03 00 00 00 01 84 0A | 请求",
+                              "00:00:01.390 |  |  | 应答超时"}));
     }
 
     // F12 opens the window; it is a window of its own, not modal, and shows the model: counters,

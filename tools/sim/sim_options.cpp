@@ -149,7 +149,8 @@ bool takeOption(int key, std::string_view arg, Options& options) {
         return ok;
     }
     case kParity:
-        options.module.line.parity = arg == "odd" ? Parity::Odd : arg == "even" ? Parity::Even : Parity::None;
+        options.module.line.parity =
+            arg == "odd" ? Parity::Odd : arg == "even" ? Parity::Even : Parity::None;
         return arg == "none" || arg == "odd" || arg == "even";
     case kStop:
         options.module.line.stopPosition = arg == "2" ? 2 : 0;
