@@ -171,7 +171,23 @@
     </message>
 </context>
 <context>
-    <name>tvk58::Diagnostics</name>
+    <name>tvk58::DiagnosticsEvents</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Dir.</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
     <message>
         <source>发送</source>
         <translation>Sent</translation>
@@ -215,41 +231,6 @@
     <message>
         <source>应答超时</source>
         <translation>Time-out</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>方向</source>
-        <translation>Dir.</translation>
-    </message>
-    <message>
-        <source>数据</source>
-        <translation>Data</translation>
-    </message>
-    <message>
-        <source>判定</source>
-        <translation>Verdict</translation>
-    </message>
-</context>
-<context>
-    <name>tvk58::DiagnosticsEvents</name>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>方向</source>
-        <translation>Dir.</translation>
-    </message>
-    <message>
-        <source>数据</source>
-        <translation>Data</translation>
-    </message>
-    <message>
-        <source>判定</source>
-        <translation>Verdict</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,58 @@ void setTextColour(QLabel* label, const QColor& colour) {
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
 }
+
+// The deep blue ground, under a faint measuring grid.
+void paintSky(QPainter& p, const QRectF& area) {
+    QLinearGradient sky(area.topLeft(), area.bottomRight());
+    sky.setColorAt(0.0, QColor(12, 40, 84));
+    sky.setColorAt(0.6, QColor(18, 78, 140));
+    sky.setColorAt(1.0, QColor(32, 120, 170));
+    p.fillRect(area, sky);
+
+    p.setPen(QPen(QColor(255, 255, 255, 22), 1));
+    for (int x = 0; x < int(area.width()); x += 40) {
+        p.drawLine(QPointF(x, 0), QPointF(x, area.bottom()));
+    }
+    for (int y = 0; y < int(area.bottom()); y += 40) {
+        p.drawLine(QPointF(0, y), QPointF(area.width(), y));
+    }
+}
+
+// A temperature trace rising and settling.
+void paintTrace(QPainter& p, const QRectF& area) {
+    const int width = int(area.width());
+    QPainterPath trace;
+    const double base = area.bottom() - 150;
+    trace.moveTo(0, base);
+    for (int x = 0; x <= width; x += 4) {
+        const double t = x / double(width);
+        const double settle = 1.0 - std::exp(-5.0 * t);
+        trace.lineTo(x, base - 190 * settle + 6 * std::sin(x / 13.0) * (1.0 - settle));
+    }
+    p.setPen(QPen(QColor(255, 190, 70), 3));
+    p.drawPath(trace);
+}
+
+void paintThermometer(QPainter& p, const QRectF& area) {
+    const QPointF bulb(130, area.bottom() - 120);
+    QRectF stem(bulb.x() - 14, 110, 28, bulb.y() - 110);
+    p.setPen(QPen(QColor(230, 240, 250), 3));
+    p.setBrush(QColor(255, 255, 255, 40));
+    p.drawRoundedRect(stem, 14, 14);
+    QRadialGradient hot(bulb, 34);
+    hot.setColorAt(0, QColor(255, 120, 90));
+    hot.setColorAt(1, QColor(200, 30, 30));
+    p.setBrush(hot);
+    p.drawEllipse(bulb, 34, 34);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(bulb.x() - 7, 230, 14, bulb.y() - 230), 7, 7);
+    p.setPen(QPen(QColor(230, 240, 250), 2));
+    for (int i = 0; i < 9; ++i) {
+        const double y = 140 + i * (bulb.y() - 200 - 140) / 8.0;
+        p.drawLine(QPointF(stem.right() + 6, y), QPointF(stem.right() + (i % 2 ? 16 : 26), y));
+    }
+}
 } // namespace
 
 frmSplash::frmSplash(std::function<void()> showMain, QWidget* parent)
@@ -170,58 +222,8 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void frmSplash::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(0, 0, width(), m_Frame1->y());
-
-    QLinearGradient sky(area.topLeft(), area.bottomRight());
-    sky.setColorAt(0.0, QColor(12, 40, 84));
-    sky.setColorAt(0.6, QColor(18, 78, 140));
-    sky.setColorAt(1.0, QColor(32, 120, 170));
-    p.fillRect(area, sky);
-
-    // A faint measuring grid.
-    p.setPen(QPen(QColor(255, 255, 255, 22), 1));
-    for (int x = 0; x < width(); x += 40) {
-        p.drawLine(QPointF(x, 0), QPointF(x, area.bottom()));
-    }
-    for (int y = 0; y < int(area.bottom()); y += 40) {
-        p.drawLine(QPointF(0, y), QPointF(width(), y));
-    }
-
-    // A temperature trace rising and settling.
-    QPainterPath trace;
-    const double base = area.bottom() - 150;
-    trace.moveTo(0, base);
-    for (int x = 0; x <= width(); x += 4) {
-        const double t = x / double(width());
-        const double settle = 1.0 - std::exp(-5.0 * t);
-        trace.lineTo(x, base - 190 * settle + 6 * std::sin(x / 13.0) * (1.0 - settle));
-    }
-    p.setPen(QPen(QColor(255, 190, 70), 3));
-    p.drawPath(trace);
-
-    // A thermometer.
-    const QPointF bulb(130, area.bottom() - 120);
-    QRectF stem(bulb.x() - 14, 110, 28, bulb.y() - 110);
-    p.setPen(QPen(QColor(230, 240, 250), 3));
-    p.setBrush(QColor(255, 255, 255, 40));
-    p.drawRoundedRect(stem, 14, 14);
-    QRadialGradient hot(bulb, 34);
-    hot.setColorAt(0, QColor(255, 120, 90));
-    hot.setColorAt(1, QColor(200, 30, 30));
-    p.setBrush(hot);
-    p.drawEllipse(bulb, 34, 34);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(bulb.x() - 7, 230, 14, bulb.y() - 230), 7, 7);
-    p.setPen(QPen(QColor(230, 240, 250), 2));
-    for (int i = 0; i < 9; ++i) {
-        const double y = 140 + i * (bulb.y() - 200 - 140) / 8.0;
-        p.drawLine(QPointF(stem.right() + 6, y), QPointF(stem.right() + (i % 2 ? 16 : 26), y));
-    }
-
-    // The product name.
+// The product's name and what it is for.
+void frmSplash::paintTitle(QPainter& p) {
     QFont title = font();
     title.setFamily("Noto Sans CJK SC");
     title.setPointSizeF(64);
@@ -241,6 +243,17 @@ void frmSplash::paintEvent(QPaintEvent*) {
     p.setPen(QColor(190, 215, 240));
     p.drawText(QRectF(238, 290, width() - 260, 30), Qt::AlignLeft | Qt::AlignVCenter,
                tr("热电偶 / 热电阻输入 · RS-485 · Modbus-RTU"));
+}
+
+void frmSplash::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The picture fills what the copyright frame leaves at the bottom.
+    const QRectF area(0, 0, width(), m_Frame1->y());
+    paintSky(p, area);
+    paintTrace(p, area);
+    paintThermometer(p, area);
+    paintTitle(p);
 }
 
 } // namespace tvk58

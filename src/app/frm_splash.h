@@ -8,6 +8,7 @@
 
 class QGroupBox;
 class QLabel;
+class QPainter;
 class QTimer;
 
 namespace tvk58 {
@@ -39,6 +40,7 @@ protected:
 
 private:
     void Form_Load();
+    void paintTitle(QPainter& p);
 
     std::function<void()> m_showMain;
     QTimer* m_Timer1 = nullptr;

@@ -201,6 +201,28 @@ QString roffOptions(const QList<QCommandLineOption>& options) {
     return out;
 }
 
+// The manual page's COMMANDS section: each command's synopsis, what it does, its own options and
+// its examples.
+QString manCommands(const std::function<QList<QCommandLineOption>(const CommandHelp&)>& optionsOf) {
+    QString out = ".SH COMMANDS\n";
+    for (const auto& command : kCommands) {
+        out +=
+            ".TP\n.B " + roff(text(command.synopsis)) + '\n' + roff(Tr(command.description)) + '\n';
+        const QList<QCommandLineOption> own = optionsOf(command);
+        if (!own.isEmpty()) {
+            out += ".RS\n" + roffOptions(own) + ".RE\n";
+        }
+        out += ".RS\n.PP\nExamples:\n.nf\n";
+        for (const auto example : command.examples) {
+            if (!example.empty()) {
+                out += roff(text(example)) + '\n';
+            }
+        }
+        out += ".fi\n.RE\n";
+    }
+    return out;
+}
+
 } // namespace
 
 std::span<const CommandHelp> Commands() {
@@ -261,22 +283,7 @@ QString ManPage(const QList<QCommandLineOption>& common,
             "Messages are in Chinese unless\n"
             ".B \\-\\-lang en\nis given.\n.B tvk58\\-cli\n.I command\n.B \\-\\-help\nsays the same "
             "as this page about one command.\n";
-    page += ".SH COMMANDS\n";
-    for (const auto& command : kCommands) {
-        page +=
-            ".TP\n.B " + roff(text(command.synopsis)) + '\n' + roff(Tr(command.description)) + '\n';
-        const QList<QCommandLineOption> own = optionsOf(command);
-        if (!own.isEmpty()) {
-            page += ".RS\n" + roffOptions(own) + ".RE\n";
-        }
-        page += ".RS\n.PP\nExamples:\n.nf\n";
-        for (const auto example : command.examples) {
-            if (!example.empty()) {
-                page += roff(text(example)) + '\n';
-            }
-        }
-        page += ".fi\n.RE\n";
-    }
+    page += manCommands(optionsOf);
     page += ".SH FIELDS\nWhat\n.B read\nreads and\n.B write\nwrites (read only fields cannot be "
             "written).\n";
     for (const auto* row : ReadableFields()) {

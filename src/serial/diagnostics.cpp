@@ -1,9 +1,7 @@
 #include "diagnostics.h"
 
-#include "user_text.h"
 #include "values.h"
 
-#include <QCoreApplication>
 #include <QTime>
 
 #include <algorithm>
@@ -11,20 +9,7 @@
 namespace tvk58 {
 
 namespace {
-
 constexpr std::uint32_t kMsPerDay = 24u * 60 * 60 * 1000;
-
-// A CSV field, quoted when it holds a separator, a quote or a line break.
-QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r'))) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 QString DayClock::Text(std::uint32_t at) const {
@@ -141,57 +126,6 @@ void Diagnostics::keep(Event e) {
         m_events.pop_front();
         ++m_firstEvent;
     }
-}
-
-QString Diagnostics::DirectionText(Direction direction) {
-    switch (direction) {
-    case Direction::Sent:
-        return tr("发送");
-    case Direction::Received:
-        return tr("接收");
-    case Direction::None:
-        break;
-    }
-    return {};
-}
-
-QString Diagnostics::HexText(const Event& e) {
-    return e.verdict == Verdict::TimedOut ? QString() : QString::fromStdString(GetHEXString(e.bytes));
-}
-
-QString Diagnostics::VerdictText(const Event& e) {
-    switch (e.verdict) {
-    case Verdict::Request:
-        return tr("请求");
-    case Verdict::Answer:
-        return e.responseMs ? tr("应答, %1 ms").arg(*e.responseMs) : tr("应答");
-    case Verdict::Exception:
-        if (const auto exception = ExceptionOf(e.bytes)) {
-            return Translated(ExceptionText(*exception));
-        }
-        return tr("异常响应");
-    case Verdict::Echo:
-        return tr("适配器回波, 已滤除");
-    case Verdict::Late:
-        return tr("迟到数据, 已丢弃");
-    case Verdict::Junk:
-        return tr("校验错误, 已丢弃");
-    case Verdict::Outside:
-        return tr("请求之外的帧");
-    case Verdict::TimedOut:
-        return tr("应答超时");
-    }
-    return {};
-}
-
-QByteArray Diagnostics::Csv() const {
-    const QString crlf = QStringLiteral("\r\n");
-    QString text = tr("时间") + ',' + tr("方向") + ',' + tr("数据") + ',' + tr("判定") + crlf;
-    for (const Event& e : m_events) {
-        text += csvField(TimeText(e)) + ',' + csvField(DirectionText(e.direction)) + ',' + csvField(HexText(e)) +
-                ',' + csvField(VerdictText(e)) + crlf;
-    }
-    return text.toUtf8();
 }
 
 } // namespace tvk58

@@ -1,14 +1,12 @@
 // What the line did since the port opened: counters of requests, answers and every way an answer
-// failed, response times, and the newest events with their times, for the diagnostics window and
-// a CSV file. Fed with each request sent and each event of the exchange rule, with the tick at
-// which it happened; it never looks at a clock itself.
+// failed, response times, and the newest events with their times, kept as facts (kinds, codes,
+// bytes, ticks) for a window to put into words. Fed with each request sent and each event of the
+// exchange rule, with the tick at which it happened; it never looks at a clock itself.
 #pragma once
 
 #include "codec.h"
 #include "line_exchange.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -28,8 +26,6 @@ struct DayClock {
 };
 
 class Diagnostics {
-    Q_DECLARE_TR_FUNCTIONS(tvk58::Diagnostics)
-
 public:
     static constexpr std::size_t kEventsKept = 10000;
     // Time-outs in a row at one station after which the engineer is given the usual causes.
@@ -94,14 +90,6 @@ public:
 
     void SetDayClock(DayClock clock) { m_clock = clock; }
     const DayClock& Clock() const { return m_clock; }
-
-    // The texts of an event's columns: time, direction, hex, verdict.
-    QString TimeText(const Event& e) const { return m_clock.Text(e.at); }
-    static QString DirectionText(Direction direction);
-    static QString HexText(const Event& e);
-    static QString VerdictText(const Event& e);
-    // The events as CSV in UTF-8: a header row, then one row per event, lines ending in CR LF.
-    QByteArray Csv() const;
 
 private:
     void keep(Event e);

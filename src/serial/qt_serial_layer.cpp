@@ -179,21 +179,7 @@ int QtSerialLayer::openDevice(int port, Port& p) {
         return kSioInUse;
     }
     if (!p.serial) {
-        p.serial = std::make_unique<QSerialPort>();
-        // The first read or resource error means the device is gone; QSerialPort would otherwise
-        // repeat it tens of thousands of times a second while isOpen() stays true.
-        connect(p.serial.get(), &QSerialPort::errorOccurred, this,
-                [this, port](QSerialPort::SerialPortError e) {
-                    if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
-                        markLost(port);
-                    }
-                });
-        // Not from inside sio_read, which moves waiting bytes over itself and raises readyRead.
-        connect(p.serial.get(), &QSerialPort::readyRead, this, [this, port] {
-            if (m_arrival && !m_reading) {
-                m_arrival(port);
-            }
-        });
+        createSerial(port, p);
     }
     QSerialPort& serial = *p.serial;
     serial.clearError();
@@ -215,6 +201,30 @@ int QtSerialLayer::openDevice(int port, Port& p) {
             return refused;
         }
     }
+    holdOpened(real, p);
+    return kSioOk;
+}
+
+void QtSerialLayer::createSerial(int port, Port& p) {
+    p.serial = std::make_unique<QSerialPort>();
+    // The first read or resource error means the device is gone; QSerialPort would otherwise
+    // repeat it tens of thousands of times a second while isOpen() stays true.
+    connect(p.serial.get(), &QSerialPort::errorOccurred, this,
+            [this, port](QSerialPort::SerialPortError e) {
+                if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
+                    markLost(port);
+                }
+            });
+    // Not from inside sio_read, which moves waiting bytes over itself and raises readyRead.
+    connect(p.serial.get(), &QSerialPort::readyRead, this, [this, port] {
+        if (m_arrival && !m_reading) {
+            m_arrival(port);
+        }
+    });
+}
+
+void QtSerialLayer::holdOpened(const std::string& real, Port& p) {
+    QSerialPort& serial = *p.serial;
     p.qtLock = qtLockOf(serial);
     AddHeldLockFile(p.qtLock);
     p.pseudoTerminal = std::string_view(real).starts_with("/dev/pts/");
@@ -229,7 +239,6 @@ int QtSerialLayer::openDevice(int port, Port& p) {
     if (m_lowLatency) {
         m_lowLatency(static_cast<int>(serial.handle()));
     }
-    return kSioOk;
 }
 
 // Why QSerialPort refused a device that is there, and a second try where a lock file left by a

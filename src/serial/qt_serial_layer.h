@@ -69,6 +69,10 @@ private:
     };
 
     int openDevice(int port, Port& p);
+    // The port object of a port, its loss and its arrivals reported.
+    void createSerial(int port, Port& p);
+    // Once open: Qt's lock file noted, the device kept to this program, low latency asked.
+    void holdOpened(const std::string& real, Port& p);
     int refusedOpen(const std::string& device, const std::string& real, Port& p);
     bool openByAlias(const std::string& real, Port& p);
     void closeDevice(Port& p);

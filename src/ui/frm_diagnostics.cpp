@@ -1,7 +1,9 @@
 #include "frm_diagnostics.h"
 
+#include "csv.h"
 #include "file_dialog.h"
 #include "message_box.h"
+#include "user_text.h"
 #include "values.h"
 
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tvk58 {
 
@@ -34,7 +38,8 @@ int DiagnosticsEvents::rowCount(const QModelIndex& parent) const { return parent
 int DiagnosticsEvents::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant DiagnosticsEvents::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows) {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows ||
+        index.column() >= kColumns) {
         return {};
     }
     const std::uint64_t number = m_first + std::uint64_t(index.row());
@@ -42,26 +47,76 @@ QVariant DiagnosticsEvents::data(const QModelIndex& index, int role) const {
     if (number < m_model.FirstEventNumber() || number - m_model.FirstEventNumber() >= events.size()) {
         return {}; // left the model since the last refresh
     }
-    const Diagnostics::Event& e = events[std::size_t(number - m_model.FirstEventNumber())];
-    switch (index.column()) {
-    case kTime:
-        return m_model.TimeText(e);
-    case kDirection:
-        return Diagnostics::DirectionText(e.direction);
-    case kHex:
-        return Diagnostics::HexText(e);
-    case kVerdict:
-        return Diagnostics::VerdictText(e);
-    default:
-        return {};
-    }
+    return ColumnText(m_model, events[std::size_t(number - m_model.FirstEventNumber())],
+                      index.column());
 }
 
 QVariant DiagnosticsEvents::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    switch (section) {
+    return section >= 0 && section < kColumns ? QVariant(HeaderText(section)) : QVariant();
+}
+
+QString DiagnosticsEvents::DirectionText(Diagnostics::Direction direction) {
+    switch (direction) {
+    case Diagnostics::Direction::Sent:
+        return tr("发送");
+    case Diagnostics::Direction::Received:
+        return tr("接收");
+    case Diagnostics::Direction::None:
+        break;
+    }
+    return {};
+}
+
+QString DiagnosticsEvents::VerdictText(const Diagnostics::Event& e) {
+    using Verdict = Diagnostics::Verdict;
+    switch (e.verdict) {
+    case Verdict::Request:
+        return tr("请求");
+    case Verdict::Answer:
+        return e.responseMs ? tr("应答, %1 ms").arg(*e.responseMs) : tr("应答");
+    case Verdict::Exception:
+        if (const auto exception = ExceptionOf(e.bytes)) {
+            return Translated(ExceptionText(*exception));
+        }
+        return tr("异常响应");
+    case Verdict::Echo:
+        return tr("适配器回波, 已滤除");
+    case Verdict::Late:
+        return tr("迟到数据, 已丢弃");
+    case Verdict::Junk:
+        return tr("校验错误, 已丢弃");
+    case Verdict::Outside:
+        return tr("请求之外的帧");
+    case Verdict::TimedOut:
+        return tr("应答超时");
+    }
+    return {};
+}
+
+QString DiagnosticsEvents::ColumnText(const Diagnostics& model, const Diagnostics::Event& e,
+                                      int column) {
+    switch (column) {
+    case kTime:
+        return model.Clock().Text(e.at);
+    case kDirection:
+        return DirectionText(e.direction);
+    case kHex:
+        // A time-out's bytes are the request that got no answer, shown in its own row already.
+        return e.verdict == Diagnostics::Verdict::TimedOut
+                   ? QString()
+                   : QString::fromStdString(GetHEXString(e.bytes));
+    case kVerdict:
+        return VerdictText(e);
+    default:
+        return {};
+    }
+}
+
+QString DiagnosticsEvents::HeaderText(int column) {
+    switch (column) {
     case kTime:
         return tr("时间");
     case kDirection:
@@ -73,6 +128,22 @@ QVariant DiagnosticsEvents::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+QByteArray DiagnosticsEvents::Csv(const Diagnostics& model) {
+    std::string csv(kUtf8Bom);
+    std::vector<std::string> fields(kColumns);
+    auto addRow = [&csv, &fields](const auto& textOf) {
+        for (int column = 0; column < kColumns; ++column) {
+            fields[std::size_t(column)] = textOf(column).toStdString();
+        }
+        csv += CsvLine(fields);
+    };
+    addRow(HeaderText);
+    for (const Diagnostics::Event& e : model.Events()) {
+        addRow([&model, &e](int column) { return ColumnText(model, e, column); });
+    }
+    return QByteArray::fromStdString(csv);
 }
 
 void DiagnosticsEvents::Refresh() {
@@ -105,37 +176,56 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     setAccessibleName(tr("通讯诊断"));
     resize(820, 560);
 
-    struct Value {
-        const char* name;
-        QString text;
-    };
-    // A frame of named values, each a label and the value beside it.
-    auto frame = [this](const char* name, const QString& title, std::initializer_list<Value> values) {
-        auto* box = new QGroupBox(title, this);
-        box->setObjectName(QString::fromLatin1(name));
-        auto* form = new QFormLayout(box);
-        for (const Value& v : values) {
-            addCounter(form, v.name, v.text);
-        }
-        return box;
-    };
-    QGroupBox* counts = frame("fraCounters", tr("计数"),
-                              {{"requests", tr("请求")},
-                               {"answers", tr("应答")},
-                               {"timeOuts", tr("应答超时")},
-                               {"crcFailures", tr("校验错误")},
-                               {"exceptions", tr("异常响应")},
-                               {"echoes", tr("适配器回波, 已滤除")},
-                               {"lateDropped", tr("迟到应答, 已丢弃")},
-                               {"outside", tr("请求之外的帧")},
-                               {"bytesSent", tr("发送字节")},
-                               {"bytesReceived", tr("接收字节")}});
-    QGroupBox* times = frame("fraResponseTimes", tr("响应时间"),
-                             {{"lastResponse", tr("最近")},
-                              {"minResponse", tr("最小")},
-                              {"meanResponse", tr("平均")},
-                              {"maxResponse", tr("最大")}});
+    // Made in the order the keyboard visits them.
+    auto* left = new QVBoxLayout;
+    left->addWidget(addCounters());
+    left->addWidget(addResponseTimes());
+    left->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(addEventTable(), 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top, 1);
+    all->addLayout(addButtons());
 
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmDiagnostics::cmdSave_Click);
+    connect(m_cmdClear, &QPushButton::clicked, this, &frmDiagnostics::cmdClear_Click);
+}
+
+QGroupBox* frmDiagnostics::addFrame(const char* name, const QString& title,
+                                    std::initializer_list<NamedValue> values) {
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* form = new QFormLayout(box);
+    for (const auto& [valueName, text] : values) {
+        addCounter(form, valueName, text);
+    }
+    return box;
+}
+
+QGroupBox* frmDiagnostics::addCounters() {
+    return addFrame("fraCounters", tr("计数"),
+                    {{"requests", tr("请求")},
+                     {"answers", tr("应答")},
+                     {"timeOuts", tr("应答超时")},
+                     {"crcFailures", tr("校验错误")},
+                     {"exceptions", tr("异常响应")},
+                     {"echoes", tr("适配器回波, 已滤除")},
+                     {"lateDropped", tr("迟到应答, 已丢弃")},
+                     {"outside", tr("请求之外的帧")},
+                     {"bytesSent", tr("发送字节")},
+                     {"bytesReceived", tr("接收字节")}});
+}
+
+QGroupBox* frmDiagnostics::addResponseTimes() {
+    return addFrame("fraResponseTimes", tr("响应时间"),
+                    {{"lastResponse", tr("最近")},
+                     {"minResponse", tr("最小")},
+                     {"meanResponse", tr("平均")},
+                     {"maxResponse", tr("最大")}});
+}
+
+QTableView* frmDiagnostics::addEventTable() {
     m_table = new DiagnosticsEvents(m_model, this);
     m_events = new QTableView(this);
     m_events->setObjectName("tblEvents");
@@ -152,31 +242,21 @@ frmDiagnostics::frmDiagnostics(Diagnostics& model, QWidget* parent) : QWidget(pa
     m_events->setColumnWidth(kTime, 100);
     m_events->setColumnWidth(kDirection, 50);
     m_events->setColumnWidth(kHex, 280);
+    return m_events;
+}
 
+QHBoxLayout* frmDiagnostics::addButtons() {
     m_cmdSave = new QPushButton(tr("保存"), this);
     m_cmdSave->setObjectName("cmdSave");
     m_cmdSave->setAccessibleDescription(tr("把通讯记录保存为 CSV 文件"));
     m_cmdClear = new QPushButton(tr("清零"), this);
     m_cmdClear->setObjectName("cmdClear");
     m_cmdClear->setAccessibleDescription(tr("计数、响应时间和通讯记录重新开始"));
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(counts);
-    left->addWidget(times);
-    left->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addWidget(m_events, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdSave);
     buttons->addWidget(m_cmdClear);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(top, 1);
-    all->addLayout(buttons);
-
-    connect(m_cmdSave, &QPushButton::clicked, this, &frmDiagnostics::cmdSave_Click);
-    connect(m_cmdClear, &QPushButton::clicked, this, &frmDiagnostics::cmdClear_Click);
+    return buttons;
 }
 
 QLabel* frmDiagnostics::addCounter(QFormLayout* form, const char* name, const QString& text) {
@@ -246,7 +326,7 @@ void frmDiagnostics::cmdSave_Click() {
         return;
     }
     QFile file(path);
-    const QByteArray csv = m_model.Csv();
+    const QByteArray csv = DiagnosticsEvents::Csv(m_model);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv) != csv.size() || !file.flush()) {
         ShowMessage(this, tr("保存失败!") + "\r\n" + path + ": " + file.errorString(), QMessageBox::Warning);
     }

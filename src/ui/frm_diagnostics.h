@@ -6,11 +6,16 @@
 #include "diagnostics.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QWidget>
 
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -18,7 +23,8 @@ class QTableView;
 namespace tvk58 {
 
 // The model's events as table rows: time, direction, hex, verdict. Rows that left the model
-// leave the table and new ones are added, so the view keeps its place.
+// leave the table and new ones are added, so the view keeps its place. The words for the model's
+// facts are the window's own, the same in the table and in the CSV file.
 class DiagnosticsEvents : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,6 +35,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Brings the rows in step with the model.
     void Refresh();
+
+    static QString DirectionText(Diagnostics::Direction direction);
+    static QString VerdictText(const Diagnostics::Event& e);
+    // One column of an event, its time of day from the model's clock.
+    static QString ColumnText(const Diagnostics& model, const Diagnostics::Event& e, int column);
+    static QString HeaderText(int column);
+    // The model's events through the codec's CSV writer, byte-order mark first: the header row,
+    // then a row per event as the table shows it.
+    static QByteArray Csv(const Diagnostics& model);
 
 private:
     const Diagnostics& m_model;
@@ -52,6 +67,15 @@ private slots:
     void cmdClear_Click();
 
 private:
+    // A value's object name and its label's text.
+    using NamedValue = std::pair<const char*, QString>;
+    // A frame of named values, each a label and the value beside it.
+    QGroupBox* addFrame(const char* name, const QString& title,
+                        std::initializer_list<NamedValue> values);
+    QGroupBox* addCounters();
+    QGroupBox* addResponseTimes();
+    QTableView* addEventTable();
+    QHBoxLayout* addButtons();
     QLabel* addCounter(QFormLayout* form, const char* name, const QString& text);
 
     Diagnostics& m_model;

@@ -76,6 +76,29 @@ frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
     setAccessibleName(tr("实时曲线"));
     resize(980, 640);
 
+    ReadSettings();
+    QHBoxLayout* controls = BuildControls();
+    BuildChart();
+    m_lblStatus = new QLabel(this);
+    m_lblStatus->setObjectName("lblStatus");
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(controls);
+    all->addWidget(m_view, 1);
+    all->addWidget(BuildStatistics());
+    all->addWidget(m_lblStatus);
+
+    m_poll = new QTimer(this);
+    // The interval is the samples' rhythm: a coarse timer may move each tick by 5 % of it.
+    m_poll->setTimerType(Qt::PreciseTimer);
+    m_poll->setInterval(m_intervalMs);
+    m_redraw = new QTimer(this);
+    m_redraw->setSingleShot(true);
+    m_redraw->setInterval(kRedrawAfterMs);
+    WireControls();
+    Redraw();
+}
+
+void frmTrend::ReadSettings() {
     const int interval = GetSettingInt("Config", "TrendInterval", kDefaultIntervalMs);
     m_intervalMs = interval >= kIntervalAtLeastMs && interval <= kIntervalAtMostMs
                        ? interval
@@ -84,7 +107,30 @@ frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
     const int seconds = GetSettingInt("Config", "StableSeconds", int(m_stable.spanMs / 1000));
     m_stable.tolerance = tolerance > 0 ? tolerance : m_stable.tolerance;
     m_stable.spanMs = seconds > 0 ? std::int64_t(seconds) * 1000 : m_stable.spanMs;
+}
 
+QHBoxLayout* frmTrend::BuildControls() {
+    BuildSampling();
+    BuildButtons();
+    auto* controls = new QHBoxLayout;
+    auto* intervalLabel = new QLabel(tr("采样间隔:"), this);
+    intervalLabel->setBuddy(m_TrendInterval);
+    auto* spanLabel = new QLabel(tr("显示范围:"), this);
+    spanLabel->setBuddy(m_TrendSpan);
+    controls->addWidget(intervalLabel);
+    controls->addWidget(m_TrendInterval);
+    controls->addWidget(m_FollowAutoSend);
+    controls->addSpacing(16);
+    controls->addWidget(spanLabel);
+    controls->addWidget(m_TrendSpan);
+    controls->addStretch();
+    for (QPushButton* b : {m_cmdPause, m_cmdClear, m_cmdSavePicture, m_cmdCsv}) {
+        controls->addWidget(b);
+    }
+    return controls;
+}
+
+void frmTrend::BuildSampling() {
     m_TrendInterval = new QDoubleSpinBox(this);
     m_TrendInterval->setObjectName("TrendInterval");
     m_TrendInterval->setAccessibleName(tr("采样间隔"));
@@ -103,7 +149,9 @@ frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
     m_TrendSpan->addItems({tr("全部"), tr("最近 1 分钟"), tr("最近 10 分钟"), tr("最近 1 小时")});
     const int span = GetSettingInt("Config", "TrendSpan", 0);
     m_TrendSpan->setCurrentIndex(span >= 0 && span < m_TrendSpan->count() ? span : 0);
+}
 
+void frmTrend::BuildButtons() {
     m_cmdPause = new QPushButton(tr("暂停"), this);
     m_cmdPause->setObjectName("cmdPause");
     m_cmdPause->setCheckable(true);
@@ -117,40 +165,9 @@ frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
     m_cmdCsv->setObjectName("cmdCsv");
     m_cmdCsv->setCheckable(true);
     m_cmdCsv->setAccessibleDescription(tr("把全部样本和此后的每个样本写入 CSV 文件"));
+}
 
-    auto* controls = new QHBoxLayout;
-    auto* intervalLabel = new QLabel(tr("采样间隔:"), this);
-    intervalLabel->setBuddy(m_TrendInterval);
-    auto* spanLabel = new QLabel(tr("显示范围:"), this);
-    spanLabel->setBuddy(m_TrendSpan);
-    controls->addWidget(intervalLabel);
-    controls->addWidget(m_TrendInterval);
-    controls->addWidget(m_FollowAutoSend);
-    controls->addSpacing(16);
-    controls->addWidget(spanLabel);
-    controls->addWidget(m_TrendSpan);
-    controls->addStretch();
-    for (QPushButton* b : {m_cmdPause, m_cmdClear, m_cmdSavePicture, m_cmdCsv}) {
-        controls->addWidget(b);
-    }
-
-    BuildChart();
-    m_lblStatus = new QLabel(this);
-    m_lblStatus->setObjectName("lblStatus");
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(controls);
-    all->addWidget(m_view, 1);
-    all->addWidget(BuildStatistics());
-    all->addWidget(m_lblStatus);
-
-    m_poll = new QTimer(this);
-    // The interval is the samples' rhythm: a coarse timer may move each tick by 5 % of it.
-    m_poll->setTimerType(Qt::PreciseTimer);
-    m_poll->setInterval(m_intervalMs);
-    m_redraw = new QTimer(this);
-    m_redraw->setSingleShot(true);
-    m_redraw->setInterval(kRedrawAfterMs);
-
+void frmTrend::WireControls() {
     connect(m_poll, &QTimer::timeout, this, &frmTrend::Poll);
     connect(m_redraw, &QTimer::timeout, this, &frmTrend::Redraw);
     connect(&m_main, &frmMain::ValueShown, this, &frmTrend::main_ValueShown);
@@ -161,7 +178,6 @@ frmTrend::frmTrend(frmMain& main, TickSource ticks, QWidget* parent)
     connect(m_TrendInterval, &QDoubleSpinBox::valueChanged, this, &frmTrend::TrendInterval_Changed);
     connect(m_FollowAutoSend, &QCheckBox::toggled, this, &frmTrend::FollowAutoSend_Toggled);
     connect(m_TrendSpan, &QComboBox::currentIndexChanged, this, &frmTrend::TrendSpan_Changed);
-    Redraw();
 }
 
 void frmTrend::BuildChart() {

@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QDateTimeAxis;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -66,6 +67,13 @@ class frmTrend : public QWidget {
     void TrendSpan_Changed(int index);
 
   private:
+    // The sampling interval and the settled rule from the settings, each in its range.
+    void ReadSettings();
+    // The row above the chart: the sampling controls, then the buttons.
+    QHBoxLayout* BuildControls();
+    void BuildSampling();
+    void BuildButtons();
+    void WireControls();
     void BuildChart();
     QWidget* BuildStatistics();
     void ShowStatistics();

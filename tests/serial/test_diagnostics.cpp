@@ -1,6 +1,6 @@
 // The diagnostics model fed as the window feeds it: a request, the line's bytes through the
 // exchange rule at the ticks they came, the reply window's end; what it counts, how long the
-// answers took, what each event is called, and its CSV.
+// answers took, what kind of event each piece is, and the time of day its clock tells.
 #include "diagnostics.h"
 
 #include <QTest>
@@ -63,10 +63,18 @@ QString counters(const Diagnostics& d) {
     return text;
 }
 
+// Each event as "direction|verdict", with the response time of an answer.
 QStringList verdicts(const Diagnostics& d) {
+    static const char* const kDirections[] = {"sent", "received", ""};
+    static const char* const kVerdicts[] = {"request", "answer", "exception", "echo",
+                                            "late",    "junk",   "outside",   "timed out"};
     QStringList out;
     for (const auto& e : d.Events()) {
-        out << Diagnostics::DirectionText(e.direction) + "|" + Diagnostics::VerdictText(e);
+        QString text = QString(kDirections[int(e.direction)]) + "|" + kVerdicts[int(e.verdict)];
+        if (e.responseMs) {
+            text += QString(" %1 ms").arg(*e.responseMs);
+        }
+        out << text;
     }
     return out;
 }
@@ -93,26 +101,27 @@ private slots:
         }();
         const Bytes automatic = framed("01 03 06 00 EB 01 2C 00 64");
         QTest::newRow("answer") << int(EchoMode::Auto) << std::vector<Arrival>{{35, kAnswer}}
-                                << QStringList{"发送|请求", "接收|应答, 35 ms"}
+                                << QStringList{"sent|request", "received|answer 35 ms"}
                                 << "req 1 ans 1 to 0 crc 0/0 exc 0 echo 0 late 0 out 0 tx 8 rx 7" << 1 << 35;
         QTest::newRow("time-out") << int(EchoMode::Auto) << std::vector<Arrival>{}
-                                  << QStringList{"发送|请求", "|应答超时"}
+                                  << QStringList{"sent|request", "|timed out"}
                                   << "req 1 ans 0 to 1 crc 0/0 exc 0 echo 0 late 0 out 0 tx 8 rx 0" << 0 << 0;
         QTest::newRow("CRC failure") << int(EchoMode::Auto) << std::vector<Arrival>{{40, spoiled}}
-                                     << QStringList{"发送|请求", "接收|校验错误, 已丢弃", "|应答超时"}
+                                     << QStringList{"sent|request", "received|junk", "|timed out"}
                                      << "req 1 ans 0 to 1 crc 1/7 exc 0 echo 0 late 0 out 0 tx 8 rx 7" << 0 << 0;
         QTest::newRow("echo") << int(EchoMode::On) << std::vector<Arrival>{{2, kRead}, {60, kAnswer}}
-                              << QStringList{"发送|请求", "接收|适配器回波, 已滤除", "接收|应答, 60 ms"}
+                              << QStringList{"sent|request", "received|echo",
+                                             "received|answer 60 ms"}
                               << "req 1 ans 1 to 0 crc 0/0 exc 0 echo 1 late 0 out 0 tx 8 rx 15" << 1 << 60;
         QTest::newRow("late") << int(EchoMode::Auto) << std::vector<Arrival>{{1300, kAnswer}}
-                              << QStringList{"发送|请求", "|应答超时", "接收|迟到数据, 已丢弃"}
+                              << QStringList{"sent|request", "|timed out", "received|late"}
                               << "req 1 ans 0 to 1 crc 0/0 exc 0 echo 0 late 1 out 0 tx 8 rx 7" << 0 << 0;
         QTest::newRow("exception") << int(EchoMode::Auto) << std::vector<Arrival>{{25, framed("01 83 02")}}
-                                   << QStringList{"发送|请求", "接收|异常响应: 功能码 83, 异常码 02 (非法数据地址)"}
+                                   << QStringList{"sent|request", "received|exception 25 ms"}
                                    << "req 1 ans 0 to 0 crc 0/0 exc 1 echo 0 late 0 out 0 tx 8 rx 5 [2]=1" << 1 << 25;
         QTest::newRow("frame outside a request")
             << int(EchoMode::Auto) << std::vector<Arrival>{{30, kAnswer}, {2500, automatic}}
-            << QStringList{"发送|请求", "接收|应答, 30 ms", "接收|请求之外的帧"}
+            << QStringList{"sent|request", "received|answer 30 ms", "received|outside"}
             << "req 1 ans 1 to 0 crc 0/0 exc 0 echo 0 late 0 out 1 tx 8 rx 18" << 1 << 30;
     }
     void exchanges() {
@@ -191,17 +200,16 @@ private slots:
         QCOMPARE(runs, (QList<int>{1, 2, 1, 1, 2, 3, 4, 0, 1}));
     }
 
-    // A header row, a row per event with its time of day, fields with a comma quoted; UTF-8.
-    // The day clock counts on across the tick counter's wrap and midnight.
-    void csv() {
+    // The day clock counts on across the tick counter's wrap and midnight; 清零 keeps it.
+    void dayClock() {
         Diagnostics d;
         d.SetDayClock({4294967000u, 86399990u});
         d.Sent(kRead, 4294967000u);
         d.Saw({LineEvent::Kind::Answer, kAnswer, {}}, 4294967000u + 345);
-        const QByteArray csv = d.Csv();
-        QCOMPARE(QString::fromUtf8(csv), QString("时间,方向,数据,判定\r\n"
-                                                 "23:59:59.990,发送,01 03 00 00 00 01 84 0A,请求\r\n"
-                                                 "00:00:00.335,接收,01 03 02 00 EB F8 0B,\"应答, 345 ms\"\r\n"));
+        QCOMPARE(d.Clock().Text(d.Events().front().at), QString("23:59:59.990"));
+        QCOMPARE(d.Clock().Text(d.Events().back().at), QString("00:00:00.335"));
+        d.Clear();
+        QCOMPARE(d.Clock().Text(4294967000u + 10), QString("00:00:00.000"));
     }
 };
 

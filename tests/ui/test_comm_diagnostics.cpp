@@ -2,6 +2,7 @@
 // adapter and the libmodbus slave: the diagnostics model fed by the pipeline, the diagnostics
 // window, the hint after time-outs in a row, and the monitor's context menu (save, times, the log
 // file, the stored line limit). Time moves only by the injected clock and timers fired by hand.
+#include "csv.h"
 #include "echo_relay.h"
 #include "file_dialog.h"
 #include "frm_diagnostics.h"
@@ -37,6 +38,47 @@ constexpr int kPort = 1;
 QString fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(no file %1)").arg(path);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+// A CSV file after its byte-order mark, each line's fields read by the codec's reader and joined
+// by " | ".
+QStringList csvRows(const QByteArray& csv) {
+    const std::string text = csv.toStdString();
+    QStringList rows;
+    if (!text.starts_with(kUtf8Bom)) {
+        return {"(no byte-order mark)"};
+    }
+    std::size_t at = kUtf8Bom.size();
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        QStringList fields;
+        for (const std::string& field : CsvFields(std::string_view(text).substr(at, end - at))) {
+            fields << QString::fromStdString(field);
+        }
+        rows << fields.join(" | ");
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return rows;
+}
+
+// The table's header and rows, their cells joined as csvRows joins fields.
+QStringList tableRows(const QAbstractItemModel* table) {
+    QStringList rows;
+    for (int row = -1; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            cells << (row < 0 ? table->headerData(column, Qt::Horizontal)
+                              : table->index(row, column).data())
+                         .toString();
+        }
+        rows << cells.join(" | ");
+    }
+    return rows;
 }
 
 // The actions of a menu by their text, a submenu's by "menu/text"; without a shortcut's column.
@@ -117,7 +159,7 @@ class TestCommDiagnostics : public QObject, WindowFixture {
     QStringList verdicts() const {
         QStringList out;
         for (const auto& e : w->CommDiagnostics().Events()) {
-            out << Diagnostics::VerdictText(e).section(',', 0, 0);
+            out << DiagnosticsEvents::VerdictText(e).section(',', 0, 0);
         }
         return out;
     }
@@ -242,6 +284,85 @@ private slots:
         QVERIFY(text.contains("提示: 站地址 2 连续 3 次应答超时"));
     }
 
+    // The window's words for each kind of event, whatever the line brought.
+    void eventTexts_data() {
+        using V = Diagnostics::Verdict;
+        using D = Diagnostics::Direction;
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("responseMs"); // -1: none
+        QTest::addColumn<QString>("text");
+        const auto hex = [](const char* text) {
+            const Bytes b = AppendCRC(*GetByteArrForHexString(text));
+            return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+        };
+        QTest::newRow("request") << int(D::Sent) << int(V::Request) << hex("01 03 00 00 00 01")
+                                 << -1 << "发送|请求";
+        QTest::newRow("answer") << int(D::Received) << int(V::Answer) << hex("01 03 02 00 EB") << 35
+                                << "接收|应答, 35 ms";
+        QTest::newRow("answer untimed")
+            << int(D::Received) << int(V::Answer) << hex("01 03 02 00 EB") << -1 << "接收|应答";
+        QTest::newRow("exception") << int(D::Received) << int(V::Exception) << hex("01 83 02") << 25
+                                   << "接收|异常响应: 功能码 83, 异常码 02 (非法数据地址)";
+        QTest::newRow("exception unread")
+            << int(D::Received) << int(V::Exception) << QByteArray("\x01") << -1 << "接收|异常响应";
+        QTest::newRow("echo") << int(D::Received) << int(V::Echo) << hex("01 03 00 00 00 01") << -1
+                              << "接收|适配器回波, 已滤除";
+        QTest::newRow("late") << int(D::Received) << int(V::Late) << hex("01 03 02 00 EB") << -1
+                              << "接收|迟到数据, 已丢弃";
+        QTest::newRow("CRC failure") << int(D::Received) << int(V::Junk) << QByteArray("\x01\x03")
+                                     << -1 << "接收|校验错误, 已丢弃";
+        QTest::newRow("outside") << int(D::Received) << int(V::Outside)
+                                 << hex("01 03 06 00 EB 01 2C 00 64") << -1 << "接收|请求之外的帧";
+        QTest::newRow("time-out") << int(D::None) << int(V::TimedOut) << hex("01 03 00 00 00 01")
+                                  << -1 << "|应答超时";
+    }
+    void eventTexts() {
+        QFETCH(int, direction);
+        QFETCH(int, verdict);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, responseMs);
+        QFETCH(QString, text);
+        Diagnostics::Event e;
+        e.direction = Diagnostics::Direction(direction);
+        e.verdict = Diagnostics::Verdict(verdict);
+        e.bytes.assign(bytes.begin(), bytes.end());
+        if (responseMs >= 0) {
+            e.responseMs = std::uint32_t(responseMs);
+        }
+        QCOMPARE(DiagnosticsEvents::DirectionText(e.direction) + "|" +
+                     DiagnosticsEvents::VerdictText(e),
+                 text);
+    }
+
+    // The CSV: byte-order mark, every field quoted, lines ending in CR LF, each event's time of
+    // day from the model's clock across the tick counter's wrap and midnight; a time-out shows no
+    // bytes.
+    void csvExport() {
+        Diagnostics d;
+        d.SetDayClock({4294967000u, 86399990u});
+        const Bytes read = AppendCRC(*GetByteArrForHexString("01 03 00 00 00 01"));
+        d.Sent(read, 4294967000u);
+        d.Saw({LineEvent::Kind::Answer, AppendCRC(*GetByteArrForHexString("01 03 02 00 EB")), {}},
+              4294967000u + 345);
+        d.Sent(read, 4294967000u + 400);
+        d.Saw({LineEvent::Kind::TimedOut, read, {}}, 4294967000u + 1400);
+        const QByteArray csv = DiagnosticsEvents::Csv(d);
+        QCOMPARE(QString::fromUtf8(csv.mid(qsizetype(kUtf8Bom.size()))),
+                 QString("\"时间\",\"方向\",\"数据\",\"判定\"\r\n"
+                         "\"23:59:59.990\",\"发送\",\"01 03 00 00 00 01 84 0A\",\"请求\"\r\n"
+                         "\"00:00:00.335\",\"接收\",\"01 03 02 00 EB F8 0B\",\"应答, 345 ms\"\r\n"
+                         "\"00:00:00.390\",\"发送\",\"01 03 00 00 00 01 84 0A\",\"请求\"\r\n"
+                         "\"00:00:01.390\",\"\",\"\",\"应答超时\"\r\n"));
+        QCOMPARE(csvRows(csv),
+                 (QStringList{"时间 | 方向 | 数据 | 判定",
+                              "23:59:59.990 | 发送 | 01 03 00 00 00 01 84 0A | 请求",
+                              "00:00:00.335 | 接收 | 01 03 02 00 EB F8 0B | 应答, 345 ms",
+                              "00:00:00.390 | 发送 | 01 03 00 00 00 01 84 0A | 请求",
+                              "00:00:01.390 |  |  | 应答超时"}));
+    }
+
     // F12 opens the window; it is a window of its own, not modal, and shows the model: counters,
     // response times and the events. 清零 starts them again, 保存 writes the CSV; reopening from
     // the menu shows the same window.
@@ -283,11 +404,15 @@ private slots:
         QCOMPARE(table->index(1, 3).data().toString(), QString("应答, %1 ms").arg(answeredAt - sentAt));
         QVERIFY(QTime::fromString(table->index(1, 0).data().toString(), "hh:mm:ss.zzz").isValid());
 
+        // The file holds what the table shows, byte-order mark first, read back by the codec's
+        // CSV reader.
         QTemporaryDir dir;
         answerFile = dir.filePath("d.csv");
         QTest::mouseClick(d->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-        QCOMPARE(fileText(answerFile), QString::fromUtf8(w->CommDiagnostics().Csv()));
-        QVERIFY(fileText(answerFile).startsWith("时间,方向,数据,判定\r\n"));
+        const QByteArray saved = fileBytes(answerFile);
+        QCOMPARE(saved, DiagnosticsEvents::Csv(w->CommDiagnostics()));
+        QVERIFY(saved.startsWith(QByteArray::fromStdString(std::string(kUtf8Bom))));
+        QCOMPARE(csvRows(saved), tableRows(table));
 
         QTest::mouseClick(d->findChild<QPushButton*>("cmdClear"), Qt::LeftButton);
         QCOMPARE(shownValue("requests"), QString("0"));

@@ -92,6 +92,94 @@ enum Key : int {
     kLang,
 };
 
+const option kLong[] = {
+    {"baud", required_argument, nullptr, kBaud},
+    {"parity", required_argument, nullptr, kParity},
+    {"stop", required_argument, nullptr, kStop},
+    {"station", required_argument, nullptr, kStation},
+    {"link", required_argument, nullptr, kLink},
+    {"device", required_argument, nullptr, kDevice},
+    {"latency", required_argument, nullptr, kLatency},
+    {"split", required_argument, nullptr, kSplit},
+    {"bad-crc-every", required_argument, nullptr, kBadCrcEvery},
+    {"drop-every", required_argument, nullptr, kDropEvery},
+    {"garbage", required_argument, nullptr, kGarbage},
+    {"garbage-every", required_argument, nullptr, kGarbageEvery},
+    {"silent", no_argument, nullptr, kSilent},
+    {"sensor-fault", no_argument, nullptr, kSensorFault},
+    {"seed", required_argument, nullptr, kSeed},
+    {"id", required_argument, nullptr, kId},
+    {"temperature", required_argument, nullptr, kTemperature},
+    {"steady", no_argument, nullptr, kSteady},
+    {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
+    {"refuse-read", required_argument, nullptr, kRefuseRead},
+    {"line-time", no_argument, nullptr, kLineTime},
+    {"strict-map", no_argument, nullptr, kStrictMap},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"lang", required_argument, nullptr, kLang},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long name of an option's key, for a message about its value.
+const char* nameOf(int key) {
+    const option* named = kLong;
+    while (named->name && named->val != key) {
+        ++named;
+    }
+    return named->name ? named->name : "?";
+}
+
+// One option and its value into options; false for a value it does not take.
+bool takeOption(int key, std::string_view arg, Options& options) {
+    const auto number = [arg](long min, long max, auto& out) {
+        long n = 0;
+        if (!readInt(arg, min, max, n)) {
+            return false;
+        }
+        out = static_cast<std::remove_reference_t<decltype(out)>>(n);
+        return true;
+    };
+    switch (key) {
+    case kBaud: {
+        long n = 0;
+        const bool ok = readInt(arg, 1, 115200, n) && isModuleSpeed(n);
+        options.module.line.baud = std::int32_t(n);
+        return ok;
+    }
+    case kParity:
+        options.module.line.parity =
+            arg == "odd" ? Parity::Odd : arg == "even" ? Parity::Even : Parity::None;
+        return arg == "none" || arg == "odd" || arg == "even";
+    case kStop:
+        options.module.line.stopPosition = arg == "2" ? 2 : 0;
+        return arg == "1" || arg == "2";
+    case kStation: return number(0, 255, options.module.station);
+    case kLink: options.link = arg; return !arg.empty();
+    case kDevice: options.device = arg; return !arg.empty();
+    case kLatency: return number(0, 60000, options.latencyMs);
+    case kSplit: return number(0, 60000, options.splitMs);
+    case kBadCrcEvery: return number(1, 1000000, options.badCrcEvery);
+    case kDropEvery: return number(1, 1000000, options.dropEvery);
+    case kGarbage: return number(1, 4096, options.garbageBytes);
+    case kGarbageEvery: return number(10, 3600000, options.garbageEveryMs);
+    case kSilent: options.silent = true; return true;
+    case kSensorFault: options.module.sensorFault = true; return true;
+    case kSeed: return number(0, 0xFFFFFFFFL, options.module.seed);
+    case kId: return number(0, 0xFFFF, options.module.id);
+    case kTemperature: return readTemperature(arg, options.module.temperature);
+    case kSteady: options.module.steady = true; return true;
+    case kIgnoreRestart: options.module.ignoreRestart = true; return true;
+    case kRefuseRead: return readBlock(arg, options.module.refusedReads);
+    case kLineTime: options.lineTime = true; return true;
+    case kLang: return arg == "zh" || arg == "en"; // chosen already, before any text
+    case kStrictMap: options.module.strictMap = true; return true;
+    case 'v': options.verbose = true; return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 std::string Usage(const std::string& program) {
@@ -169,35 +257,6 @@ std::string Usage(const std::string& program) {
 }
 
 Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-    static const option kLong[] = {
-        {"baud", required_argument, nullptr, kBaud},
-        {"parity", required_argument, nullptr, kParity},
-        {"stop", required_argument, nullptr, kStop},
-        {"station", required_argument, nullptr, kStation},
-        {"link", required_argument, nullptr, kLink},
-        {"device", required_argument, nullptr, kDevice},
-        {"latency", required_argument, nullptr, kLatency},
-        {"split", required_argument, nullptr, kSplit},
-        {"bad-crc-every", required_argument, nullptr, kBadCrcEvery},
-        {"drop-every", required_argument, nullptr, kDropEvery},
-        {"garbage", required_argument, nullptr, kGarbage},
-        {"garbage-every", required_argument, nullptr, kGarbageEvery},
-        {"silent", no_argument, nullptr, kSilent},
-        {"sensor-fault", no_argument, nullptr, kSensorFault},
-        {"seed", required_argument, nullptr, kSeed},
-        {"id", required_argument, nullptr, kId},
-        {"temperature", required_argument, nullptr, kTemperature},
-        {"steady", no_argument, nullptr, kSteady},
-        {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
-        {"refuse-read", required_argument, nullptr, kRefuseRead},
-        {"line-time", no_argument, nullptr, kLineTime},
-        {"strict-map", no_argument, nullptr, kStrictMap},
-        {"verbose", no_argument, nullptr, 'v'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
-        {"lang", required_argument, nullptr, kLang},
-        {nullptr, 0, nullptr, 0},
-    };
     options.module.seed = std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                           std::uint32_t(::getpid());
     opterr = 0;
@@ -208,60 +267,15 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
             break;
         }
         const std::string_view arg = optarg ? optarg : "";
-        long n = 0;
-        const auto number = [&](long min, long max, auto& out) {
-            if (!readInt(arg, min, max, n)) {
-                return false;
-            }
-            out = static_cast<std::remove_reference_t<decltype(out)>>(n);
-            return true;
-        };
-        bool ok = true;
         switch (key) {
-        case kBaud:
-            ok = readInt(arg, 1, 115200, n) && isModuleSpeed(n);
-            options.module.line.baud = std::int32_t(n);
-            break;
-        case kParity:
-            ok = arg == "none" || arg == "odd" || arg == "even";
-            options.module.line.parity = arg == "odd" ? Parity::Odd : arg == "even" ? Parity::Even : Parity::None;
-            break;
-        case kStop:
-            ok = arg == "1" || arg == "2";
-            options.module.line.stopPosition = arg == "2" ? 2 : 0;
-            break;
-        case kStation: ok = number(0, 255, options.module.station); break;
-        case kLink: options.link = arg; ok = !arg.empty(); break;
-        case kDevice: options.device = arg; ok = !arg.empty(); break;
-        case kLatency: ok = number(0, 60000, options.latencyMs); break;
-        case kSplit: ok = number(0, 60000, options.splitMs); break;
-        case kBadCrcEvery: ok = number(1, 1000000, options.badCrcEvery); break;
-        case kDropEvery: ok = number(1, 1000000, options.dropEvery); break;
-        case kGarbage: ok = number(1, 4096, options.garbageBytes); break;
-        case kGarbageEvery: ok = number(10, 3600000, options.garbageEveryMs); break;
-        case kSilent: options.silent = true; break;
-        case kSensorFault: options.module.sensorFault = true; break;
-        case kSeed: ok = number(0, 0xFFFFFFFFL, options.module.seed); break;
-        case kId: ok = number(0, 0xFFFF, options.module.id); break;
-        case kTemperature: ok = readTemperature(arg, options.module.temperature); break;
-        case kSteady: options.module.steady = true; break;
-        case kIgnoreRestart: options.module.ignoreRestart = true; break;
-        case kRefuseRead: ok = readBlock(arg, options.module.refusedReads); break;
-        case kLineTime: options.lineTime = true; break;
-        case kLang: ok = arg == "zh" || arg == "en"; break; // chosen already, before any text
-        case kStrictMap: options.module.strictMap = true; break;
-        case 'v': options.verbose = true; break;
         case 'h': return Parsed::Help;
         case kVersion: return Parsed::Version;
         case ':': error = Say(txt::kMissingValue, {argv[optind - 1]}); return Parsed::Error;
-        default: error = Say(txt::kUnknownOption, {argv[optind - 1]}); return Parsed::Error;
+        case '?': error = Say(txt::kUnknownOption, {argv[optind - 1]}); return Parsed::Error;
+        default: break;
         }
-        if (!ok) {
-            const option* named = kLong;
-            while (named->name && named->val != key) {
-                ++named;
-            }
-            error = Say(txt::kBadValue, {std::string(arg), named->name ? named->name : "?"});
+        if (!takeOption(key, arg, options)) {
+            error = Say(txt::kBadValue, {std::string(arg), nameOf(key)});
             return Parsed::Error;
         }
     }
