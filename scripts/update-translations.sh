@@ -10,8 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 ts=$(realpath -m "${1:-$root/translations/tvk58_en.ts}")
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 
-# The window's sources and what they show: the command line (src/cli) speaks for itself.
+# The window's sources and what they show: the command line's texts (src/session/messages.h)
+# speak for themselves.
 cd "$root"
 "$lupdate" -silent -no-obsolete -locations none -source-language zh_CN -target-language en \
   -tr-function-alias QT_TRANSLATE_NOOP+=TVK58_TRANSLATE_NOOP \
-  src/app src/ui src/trend src/serial src/autodetect src/codec tools/simlink -ts "$ts"
+  src/app src/ui src/trend src/serial src/autodetect src/codec src/demo -ts "$ts"

@@ -1,6 +1,5 @@
 #include "produce.h"
 
-#include "commands.h"
 #include "demo.h"
 #include "files.h"
 #include "global.h"
@@ -8,6 +7,7 @@
 #include "reasons.h"
 #include "production_records.h"
 #include "profile.h"
+#include "set_line.h"
 #include "simulated_units.h"
 #include "stop_signal.h"
 #include "tvk58_version.h"

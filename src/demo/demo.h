@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -15,7 +16,19 @@ namespace tvk58 {
 
 inline constexpr char kDemoNote[] = QT_TRANSLATE_NOOP("tvk58::frmMain", "模拟模块");
 
-// The simulator program: $TVK58_SIM, next to this program, in the build tree, or on the PATH.
+// Where the simulator program is looked for, in this order: beside the running program (where
+// the package installs it), where the build tree makes it, then the folders of the PATH.
+struct SimulatorPlaces {
+    QString programFolder;
+    QString buildTreeProgram; // empty in a program not built with the simulator's place
+    QStringList searchPath;
+};
+// The places of the running program.
+SimulatorPlaces RunningProgramsPlaces();
+// The first executable tvk58-sim of places, or empty when there is none.
+QString FindSimulatorIn(const SimulatorPlaces& places);
+// The simulator program: $TVK58_SIM when it is set, otherwise the first of the running program's
+// places.
 QString FindSimulator();
 
 // The port number for the simulator: the lowest of COM1-16 with no device present behind it, so

@@ -15,21 +15,43 @@ constexpr int kStartWaitMs = 5000;
 constexpr int kScannedPorts = 16;
 } // namespace
 
+SimulatorPlaces RunningProgramsPlaces() {
+    SimulatorPlaces places;
+    places.programFolder = QCoreApplication::applicationDirPath();
+#ifdef TVK58_SIM_BUILD_PATH
+    places.buildTreeProgram = QStringLiteral(TVK58_SIM_BUILD_PATH);
+#endif
+    places.searchPath = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    return places;
+}
+
+QString FindSimulatorIn(const SimulatorPlaces& places) {
+    const QString simulator = QStringLiteral("tvk58-sim");
+    const auto executable = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    if (!places.programFolder.isEmpty()) {
+        const QString beside = QDir(places.programFolder).filePath(simulator);
+        if (executable(beside)) {
+            return beside;
+        }
+    }
+    if (!places.buildTreeProgram.isEmpty() && executable(places.buildTreeProgram)) {
+        return places.buildTreeProgram;
+    }
+    if (places.searchPath.isEmpty()) {
+        return {}; // findExecutable would take an empty list for the PATH itself
+    }
+    return QStandardPaths::findExecutable(simulator, places.searchPath);
+}
+
 QString FindSimulator() {
     const QString fromEnv = qEnvironmentVariable("TVK58_SIM");
     if (!fromEnv.isEmpty()) {
         return fromEnv;
     }
-    const QString here = QDir(QCoreApplication::applicationDirPath()).filePath("tvk58-sim");
-    if (QFileInfo(here).isExecutable()) {
-        return here;
-    }
-#ifdef TVK58_SIM_BUILD_PATH
-    if (QFileInfo(QStringLiteral(TVK58_SIM_BUILD_PATH)).isExecutable()) {
-        return QStringLiteral(TVK58_SIM_BUILD_PATH);
-    }
-#endif
-    return QStandardPaths::findExecutable("tvk58-sim");
+    return FindSimulatorIn(RunningProgramsPlaces());
 }
 
 int DemoPortNumber(const PortMap& map, const std::function<bool(const std::string&)>& exists) {
