@@ -2,6 +2,981 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>tvk58-cli</name>
+    <message>
+        <source>TVK58 模块命令行工具：读取、写入、备份、恢复、查找模块，修改通信参数并校验，批量生产。</source>
+        <translation>TVK58 module from scripts: read, write, dump, restore, find, change line settings verified, production.</translation>
+    </message>
+    <message>
+        <source>串口号，例如 COM3</source>
+        <translation>port number, for example COM3</translation>
+    </message>
+    <message>
+        <source>串口设备路径，例如 /dev/ttyUSB0</source>
+        <translation>serial device path, for example /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>波特率（默认 9600）</source>
+        <translation>line speed in bit/s (default 9600)</translation>
+    </message>
+    <message>
+        <source>校验：none、odd 或 even（默认 none）</source>
+        <translation>parity: none, odd or even (default none)</translation>
+    </message>
+    <message>
+        <source>停止位：1 或 2（默认 1）</source>
+        <translation>stop bits: 1 or 2 (default 1)</translation>
+    </message>
+    <message>
+        <source>站地址 0~255（默认 0，广播地址）</source>
+        <translation>station address 0 to 255 (default 0, the broadcast address)</translation>
+    </message>
+    <message>
+        <source>应答超时，毫秒（默认 500）</source>
+        <translation>reply time-out in ms (default 500)</translation>
+    </message>
+    <message>
+        <source>适配器回波：auto（由第一次读取判断）、on 或 off（默认 auto）</source>
+        <translation>adapter echo: auto (found out by the first read), on or off (default auto)</translation>
+    </message>
+    <message>
+        <source>在标准错误上逐帧显示收发及其判定（毫秒时间）</source>
+        <translation>print every frame sent and received, with its verdict and a millisecond time, on standard error</translation>
+    </message>
+    <message>
+        <source>结束时显示通讯统计</source>
+        <translation>print the line&apos;s counters at the end</translation>
+    </message>
+    <message>
+        <source>以一个 JSON 文档输出</source>
+        <translation>print one JSON document</translation>
+    </message>
+    <message>
+        <source>提示语言：zh 或 en</source>
+        <translation>language of messages: zh or en</translation>
+    </message>
+    <message>
+        <source>不显示进度，只显示错误和警告</source>
+        <translation>no progress, only errors and warnings</translation>
+    </message>
+    <message>
+        <source>读取全部字段</source>
+        <translation>read every field</translation>
+    </message>
+    <message>
+        <source>查找完每个串口，报告每个有应答的串口</source>
+        <translation>search every port to its end and report every port that answers</translation>
+    </message>
+    <message>
+        <source>只显示差异，不写入</source>
+        <translation>show the difference, write nothing</translation>
+    </message>
+    <message>
+        <source>每次尝试的延迟余量，毫秒（默认 100）</source>
+        <translation>latency allowance per try in ms (default 100)</translation>
+    </message>
+    <message>
+        <source>新站地址</source>
+        <translation>new station address</translation>
+    </message>
+    <message>
+        <source>新波特率</source>
+        <translation>new line speed</translation>
+    </message>
+    <message>
+        <source>新校验：none、odd 或 even</source>
+        <translation>new parity: none, odd or even</translation>
+    </message>
+    <message>
+        <source>新停止位：1 或 2</source>
+        <translation>new stop bits: 1 or 2</translation>
+    </message>
+    <message>
+        <source>配置文件（dump 生成的 JSON）</source>
+        <translation>profile (JSON written by dump)</translation>
+    </message>
+    <message>
+        <source>记录文件（CSV）</source>
+        <translation>log file (CSV)</translation>
+    </message>
+    <message>
+        <source>参考温度，用于校准</source>
+        <translation>reference temperature to calibrate against</translation>
+    </message>
+    <message>
+        <source>校准后平均温度与参考温度允许的偏差，°C（默认 0.1）</source>
+        <translation>how far the calibrated average may be from the reference, in °C (default 0.1)</translation>
+    </message>
+    <message>
+        <source>校准时每次读取温度的次数（默认 10）</source>
+        <translation>temperature reads per average when calibrating (default 10)</translation>
+    </message>
+    <message>
+        <source>完成后设置的站地址</source>
+        <translation>station address to give each module at the end</translation>
+    </message>
+    <message>
+        <source>已通过的模块也重新配置</source>
+        <translation>configure modules that already passed again</translation>
+    </message>
+    <message>
+        <source>演示：依次启动 K 个模拟模块（多个串口时每个串口 K 个）</source>
+        <translation>demonstration: start K simulated modules one after another (K on each port)</translation>
+    </message>
+    <message>
+        <source>演示：各串口的模拟模块使用相同的 ID（默认各串口不同）</source>
+        <translation>demonstration: the simulated modules of every port have the same IDs (by default each port&apos;s are its own)</translation>
+    </message>
+    <message>
+        <source>模块重启后等待其应答的时间，毫秒（默认 5000）</source>
+        <translation>how long the module may take to answer after its restart, in ms (default 5000)</translation>
+    </message>
+    <message>
+        <source>记录中的工位名称（默认主机名）</source>
+        <translation>the bench&apos;s name in the log (default the host name)</translation>
+    </message>
+    <message>
+        <source>记录中的操作员</source>
+        <translation>the operator&apos;s name in the log</translation>
+    </message>
+    <message>
+        <source>等待模块时的查询间隔，毫秒（默认 300）</source>
+        <translation>poll period while waiting for a module, in ms (default 300)</translation>
+    </message>
+    <message>
+        <source>采样间隔，秒（例如 0.5）</source>
+        <translation>time between samples in seconds (for example 0.5)</translation>
+    </message>
+    <message>
+        <source>采样 N 次后结束（默认直到 Ctrl+C）</source>
+        <translation>end after N samples (default: until Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>每次采样追加一行到 CSV 文件</source>
+        <translation>append one row per sample to a CSV file</translation>
+    </message>
+    <message>
+        <source>用法：</source>
+        <translation>Usage:</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>连接选项（每个命令都可用）：</source>
+        <translation>Connection options (every command):</translation>
+    </message>
+    <message>
+        <source>命令：</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>字段：</source>
+        <translation>Fields:</translation>
+    </message>
+    <message>
+        <source>示例：</source>
+        <translation>Examples:</translation>
+    </message>
+    <message>
+        <source>每个命令的说明：tvk58-cli 命令 --help</source>
+        <translation>A command&apos;s own help: tvk58-cli COMMAND --help</translation>
+    </message>
+    <message>
+        <source>只读</source>
+        <translation>read only</translation>
+    </message>
+    <message>
+        <source>单位 %1</source>
+        <translation>unit %1</translation>
+    </message>
+    <message>
+        <source>显示帮助</source>
+        <translation>show the help</translation>
+    </message>
+    <message>
+        <source>显示版本</source>
+        <translation>show the version</translation>
+    </message>
+    <message>
+        <source>读取字段，每个字段一行 字段=值；传感器故障时退出码为 3。</source>
+        <translation>Read fields, one FIELD=VALUE line each; a sensor fault exits 3.</translation>
+    </message>
+    <message>
+        <source>写入设置，每项 字段=值；所有值在打开串口前检查，写入后回读，输出模块保存的值。</source>
+        <translation>Write settings, each as FIELD=VALUE; every value is checked before the port opens, each is read back after its write, and what the module holds is printed.</translation>
+    </message>
+    <message>
+        <source>把模块的全部设置保存为 JSON 配置文件。</source>
+        <translation>Save every setting of the module as a JSON profile.</translation>
+    </message>
+    <message>
+        <source>把配置文件写回模块：显示差异，只写入不同的值，再全部回读校验。</source>
+        <translation>Put a profile on the module: print the differences, write only what differs, read every field back.</translation>
+    </message>
+    <message>
+        <source>修改站地址和通信参数，重启模块，并按新参数校验它的 ID。</source>
+        <translation>Change the station address and line settings, restart the module and check its ID at the new ones.</translation>
+    </message>
+    <message>
+        <source>批量生产：逐个模块写入配置文件、可选校准和修改站地址，每个模块记录一行 CSV（PASS 或 FAIL），并存入结果库（SQLite 文件或多个工位共用的 PostgreSQL 库）；结果库中已 PASS 或正在另一工位生产的模块跳过。多次给出 --port 或 --device 时各串口同时生产，记录同一文件。</source>
+        <translation>Production: module after module, give each the profile, optionally calibrate it and move its station, and log one CSV row (PASS or FAIL) each, also in the results store (an SQLite file, or a PostgreSQL database several benches share); a module with a PASS record there, or in progress on another bench, is skipped. --port or --device given several times serves every port at once, into the one log.</translation>
+    </message>
+    <message>
+        <source>按间隔采样字段（默认 temperature、module-temperature、resistance），每次采样一行（--json：每行一个 JSON 对象）；无应答的采样也记一行，继续采样。</source>
+        <translation>Sample fields at an interval (temperature, module-temperature and resistance unless named), one line per sample (--json: one JSON object per line); a sample without a reply is a line too, and the watch goes on.</translation>
+    </message>
+    <message>
+        <source>列出结果库中的记录（由旧到新），可按模块 ID、日期、工位和结果筛选；输出为表格，--json 时为 records，--csv 时另存为 CSV 文件。</source>
+        <translation>List the records of the results store, oldest first, chosen by module id, date, bench and result: a table, with --json as &quot;records&quot;, with --csv saved as a CSV file with every column.</translation>
+    </message>
+    <message>
+        <source>列出串口表中的每个串口：设备、固定名称（/dev/serial/by-id）及能否打开（ok、busy、no-permission、missing、failed）。</source>
+        <translation>List every port of the map: its device, its stable name (/dev/serial/by-id) and whether it opens (ok, busy, no-permission, missing, failed).</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>success</translation>
+    </message>
+    <message>
+        <source>用法错误：未知命令、选项或字段，格式错误的值或配置文件，串口不支持的波特率，未知的 --lang，无法使用的文件</source>
+        <translation>usage: an unknown command, option or field, a malformed value or profile, a speed the port cannot take, an unknown --lang, a file that cannot be used</translation>
+    </message>
+    <message>
+        <source>无应答、超时或从未收到有效帧</source>
+        <translation>no reply, a time-out, or never a valid frame</translation>
+    </message>
+    <message>
+        <source>模块拒绝（Modbus 异常）、值被拒绝、校验失败或传感器故障</source>
+        <translation>the module refused (a Modbus exception), a value was refused, a verification failed, or a sensor fault</translation>
+    </message>
+    <message>
+        <source>串口无法打开（不在串口表中、被占用、无权限、设备不存在）或已断开</source>
+        <translation>the port could not be opened (not in the map, busy, no permission, no device) or went away</translation>
+    </message>
+    <message>
+        <source>被信号中断：128 + 信号编号（Ctrl+C 130、SIGHUP 129、SIGTERM 143）</source>
+        <translation>interrupted by a signal: 128 + its number (Ctrl+C 130, SIGHUP 129, SIGTERM 143)</translation>
+    </message>
+    <message>
+        <source>未知命令：%1</source>
+        <translation>unknown command: %1</translation>
+    </message>
+    <message>
+        <source>请给出命令，见 --help</source>
+        <translation>give a command, see --help</translation>
+    </message>
+    <message>
+        <source>串口号无效：%1</source>
+        <translation>not a port number: %1</translation>
+    </message>
+    <message>
+        <source>请用 --port 或 --device 指定串口</source>
+        <translation>name the port with --port or --device</translation>
+    </message>
+    <message>
+        <source>波特率应为正整数：%1</source>
+        <translation>the line speed must be a positive whole number: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2：串口不支持该波特率，可用：%3</source>
+        <translation>%1 %2: the serial port cannot take this speed; it takes %3</translation>
+    </message>
+    <message>
+        <source>未知选项：%1，见 --help</source>
+        <translation>unknown option: %1, see --help</translation>
+    </message>
+    <message>
+        <source>%1 缺少值，见 --help</source>
+        <translation>%1 needs a value, see --help</translation>
+    </message>
+    <message>
+        <source>校验应为 none、odd 或 even：%1</source>
+        <translation>parity must be none, odd or even: %1</translation>
+    </message>
+    <message>
+        <source>停止位应为 1 或 2：%1</source>
+        <translation>stop bits must be 1 or 2: %1</translation>
+    </message>
+    <message>
+        <source>%1 应为数值：%2</source>
+        <translation>%1 must be a number: %2</translation>
+    </message>
+    <message>
+        <source>%1 应为 %2~%3 的整数：%4</source>
+        <translation>%1 must be a whole number from %2 to %3: %4</translation>
+    </message>
+    <message>
+        <source>--port 与 --device 只能给出一个</source>
+        <translation>give --port or --device, not both</translation>
+    </message>
+    <message>
+        <source>%1 给出了不同的值：%2</source>
+        <translation>%1 is given with different values: %2</translation>
+    </message>
+    <message>
+        <source>--lang 应为 zh 或 en：%1</source>
+        <translation>--lang must be zh or en: %1</translation>
+    </message>
+    <message>
+        <source>站地址应为0~255的整数</source>
+        <translation>the station address must be a whole number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>--echo 应为 auto、on 或 off：%1</source>
+        <translation>--echo must be auto, on or off: %1</translation>
+    </message>
+    <message>
+        <source>未知字段：%1</source>
+        <translation>unknown field: %1</translation>
+    </message>
+    <message>
+        <source>字段不可写：%1</source>
+        <translation>field cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>应为 字段=值：%1</source>
+        <translation>expected FIELD=VALUE: %1</translation>
+    </message>
+    <message>
+        <source>请给出字段或 --all</source>
+        <translation>give fields or --all</translation>
+    </message>
+    <message>
+        <source>请给出 --new-station、--new-baud、--new-parity 或 --new-stop</source>
+        <translation>give --new-station, --new-baud, --new-parity or --new-stop</translation>
+    </message>
+    <message>
+        <source>请给出一个文件</source>
+        <translation>give one file</translation>
+    </message>
+    <message>
+        <source>串口表已满</source>
+        <translation>the port map is full</translation>
+    </message>
+    <message>
+        <source>串口打开失败：%1</source>
+        <translation>the port could not be opened: %1</translation>
+    </message>
+    <message>
+        <source>串口表中没有 %1（串口表现有 %2）；可用环境变量 TVK58_PORTS（例如 TVK58_PORTS=%3=/dev/ttyUSB0，替换整个串口表）或 ~/.config/tvk58/tvk58.conf 的 [Ports] 段（%3=/dev/ttyUSB0）修改，或用 --device 直接给出设备</source>
+        <translation>%1 is not in the port map (the map has %2); change the map with TVK58_PORTS (for example TVK58_PORTS=%3=/dev/ttyUSB0, which replaces the whole map) or the [Ports] section of ~/.config/tvk58/tvk58.conf (%3=/dev/ttyUSB0), or name the device with --device</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>no ports</translation>
+    </message>
+    <message>
+        <source>无权打开串口：%1（把用户加入 dialout 组：sudo adduser $USER dialout，注销后重新登录生效）</source>
+        <translation>no permission to open the port: %1 (add the user to the dialout group: sudo adduser $USER dialout, then log out and in again)</translation>
+    </message>
+    <message>
+        <source>串口设备不存在：%1</source>
+        <translation>the device does not exist: %1</translation>
+    </message>
+    <message>
+        <source>%1：传感器故障（读数为错误标记）</source>
+        <translation>%1: sensor fault (the reading is the error mark)</translation>
+    </message>
+    <message>
+        <source>串口被占用（进程 %1）：%2</source>
+        <translation>the port is busy (process %1): %2</translation>
+    </message>
+    <message>
+        <source>串口被占用：%1</source>
+        <translation>the port is busy: %1</translation>
+    </message>
+    <message>
+        <source>PC端不支持该波特率：%1</source>
+        <translation>this PC cannot open the port at %1 bit/s</translation>
+    </message>
+    <message>
+        <source>多个模块应答站地址 0；请用 --station 指定其一，或用 find --stations 列出它们</source>
+        <translation>several modules answer station 0; name one with --station, or list them with find --stations</translation>
+    </message>
+    <message>
+        <source>%1：模块无应答</source>
+        <translation>%1: no reply from the module</translation>
+    </message>
+    <message>
+        <source>%1：无有效应答（%2）</source>
+        <translation>%1: no valid reply (%2)</translation>
+    </message>
+    <message>
+        <source>只收到适配器回波</source>
+        <translation>only the adapter&apos;s echo came back</translation>
+    </message>
+    <message>
+        <source>收到 %1 字节，校验错误</source>
+        <translation>%1 bytes that failed the CRC</translation>
+    </message>
+    <message>
+        <source>收到站地址 %1 的帧</source>
+        <translation>a frame from station %1</translation>
+    </message>
+    <message>
+        <source>收到长度不符的帧</source>
+        <translation>a frame of the wrong length</translation>
+    </message>
+    <message>
+        <source>收到其他功能码的帧</source>
+        <translation>a frame of another function</translation>
+    </message>
+    <message>
+        <source>，模块可能开启了自动发送</source>
+        <translation>; the module may be sending on its own (auto-send)</translation>
+    </message>
+    <message>
+        <source>（请依次检查：波特率和校验（tvk58-cli find 可查找）、站地址%1、A/B 接线、终端电阻、适配器回波 --echo）</source>
+        <translation> (check in turn: the speed and parity (tvk58-cli find searches them), the station%1, the A/B wires, the termination, the adapter echo --echo)</translation>
+    </message>
+    <message>
+        <source>（0 只能找到总线上唯一的模块，其他厂家的模块可能不应答广播地址，请用 --station 指定）</source>
+        <translation> (0 reaches only a lone module, and other makers&apos; modules may not answer it: give the station with --station)</translation>
+    </message>
+    <message>
+        <source>（当前 %1）</source>
+        <translation> (%1 asked)</translation>
+    </message>
+    <message>
+        <source>%1：写入后回读 %2，应为 %3</source>
+        <translation>%1: reads back %2 after the write, should be %3</translation>
+    </message>
+    <message>
+        <source>%1：串口已断开</source>
+        <translation>%1: the port went away</translation>
+    </message>
+    <message>
+        <source>%1：发送失败</source>
+        <translation>%1: the request could not be sent</translation>
+    </message>
+    <message>
+        <source>%1：模块拒绝，%2</source>
+        <translation>%1: the module refused, %2</translation>
+    </message>
+    <message>
+        <source>异常 %1（%2），功能码 %3</source>
+        <translation>exception %1 (%2) to function %3</translation>
+    </message>
+    <message>
+        <source>%1：回显不符，写入未确认</source>
+        <translation>%1: the echo does not match, the write is not confirmed</translation>
+    </message>
+    <message>
+        <source>%1：%2，未发送</source>
+        <translation>%1: %2, nothing sent</translation>
+    </message>
+    <message>
+        <source>取值范围 %1 ~ %2，步长 1</source>
+        <translation>accepts whole numbers from %1 to %2</translation>
+    </message>
+    <message>
+        <source>取值范围 %1 ~ %2，步长 0.1</source>
+        <translation>accepts %1 to %2 in steps of 0.1</translation>
+    </message>
+    <message>
+        <source>不是数字</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>可选：%1</source>
+        <translation>choose one of: %1</translation>
+    </message>
+    <message>
+        <source>无此项</source>
+        <translation>no such entry</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>cannot write the file: %1</translation>
+    </message>
+    <message>
+        <source>无法读取文件：%1</source>
+        <translation>cannot read the file: %1</translation>
+    </message>
+    <message>
+        <source>不是普通文件（设备、管道或目录）</source>
+        <translation>not a regular file (a device, a pipe or a directory)</translation>
+    </message>
+    <message>
+        <source>大于 %1 MiB</source>
+        <translation>larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>配置文件无效：%1</source>
+        <translation>not a valid profile: %1</translation>
+    </message>
+    <message>
+        <source>配置文件版本应为 %1：%2</source>
+        <translation>the profile version must be %1: %2</translation>
+    </message>
+    <message>
+        <source>缺少</source>
+        <translation>missing</translation>
+    </message>
+    <message>
+        <source>已保存 %1 个字段到 %2</source>
+        <translation>%1 fields saved to %2</translation>
+    </message>
+    <message>
+        <source>%1：%2 -&gt; %3</source>
+        <translation>%1: %2 -&gt; %3</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致</source>
+        <translation>the module matches the profile</translation>
+    </message>
+    <message>
+        <source>%1：配置文件中无值，跳过</source>
+        <translation>%1: no value in the profile, skipped</translation>
+    </message>
+    <message>
+        <source>%1：回读 %2，应为 %3</source>
+        <translation>%1: reads back %2, should be %3</translation>
+    </message>
+    <message>
+        <source>已写入 %1 个字段，回读一致</source>
+        <translation>%1 fields written, all read back equal</translation>
+    </message>
+    <message>
+        <source>回读不一致</source>
+        <translation>the read-back does not match</translation>
+    </message>
+    <message>
+        <source>通信参数在模块重启后生效</source>
+        <translation>line settings take effect when the module restarts</translation>
+    </message>
+    <message>
+        <source>未找到模块</source>
+        <translation>no module found</translation>
+    </message>
+    <message>
+        <source>查找 %1 ……</source>
+        <translation>searching %1 ...</translation>
+    </message>
+    <message>
+        <source>%1 在所有通信参数下均无应答</source>
+        <translation>%1: no answer at any line setting</translation>
+    </message>
+    <message>
+        <source>站地址 %1 已保存，尚未生效（模块重启后生效），现只应答广播地址</source>
+        <translation>station %1 is stored but not yet in force (it takes effect when the module restarts); the module answers the broadcast address only</translation>
+    </message>
+    <message>
+        <source>请用 --interval 给出采样间隔（秒）</source>
+        <translation>give the time between samples with --interval (seconds)</translation>
+    </message>
+    <message>
+        <source>--interval 应为 0.001~86400 秒：%1</source>
+        <translation>--interval must be 0.001 to 86400 seconds: %1</translation>
+    </message>
+    <message>
+        <source>是符号链接，请用 --csv 给出它指向的文件</source>
+        <translation>a symbolic link: name the file it points to with --csv</translation>
+    </message>
+    <message>
+        <source>第一行不是这些字段的表头：%1</source>
+        <translation>its first line is not the header of these fields: %1</translation>
+    </message>
+    <message>
+        <source>采样未写入 CSV：%1，采样结束</source>
+        <translation>the sample is not in the CSV: %1; watching ends</translation>
+    </message>
+    <message>
+        <source>一次采样超过了下一次的开始时间（用时 %1 ms，间隔 %2 ms）：超时的采样结束后立即开始下一次</source>
+        <translation>a sample ran past the start of the next (it took %1 ms, the interval is %2 ms): after a sample that runs over, the next starts at once</translation>
+    </message>
+    <message>
+        <source>收到中断信号：当前采样完成后结束（再按 Ctrl+C 立即结束）</source>
+        <translation>interrupt: ending after the current sample (Ctrl+C again ends at once)</translation>
+    </message>
+    <message>
+        <source>共 %1 次采样：%2 次应答完整，%3 次部分应答，%4 次无应答，%5 次超过间隔</source>
+        <translation>%1 samples: %2 answered, %3 partly, %4 not, %5 over the interval</translation>
+    </message>
+    <message>
+        <source>共 %1 次采样：%2 次有应答，%3 次无应答，%4 次超过间隔</source>
+        <translation>%1 samples: %2 answered, %3 not, %4 over the interval</translation>
+    </message>
+    <message>
+        <source>没有一次采样得到应答</source>
+        <translation>no sample was answered</translation>
+    </message>
+    <message>
+        <source>原参数：站地址 %1，%2 %3 %4</source>
+        <translation>old settings: station %1, %2 %3 %4</translation>
+    </message>
+    <message>
+        <source>新参数：站地址 %1，%2 %3 %4</source>
+        <translation>new settings: station %1, %2 %3 %4</translation>
+    </message>
+    <message>
+        <source>模块已按新参数应答，ID %1</source>
+        <translation>the module answers at the new settings, id %1</translation>
+    </message>
+    <message>
+        <source>模块未按新参数应答，串口已关闭</source>
+        <translation>the module does not answer at the new settings; the port is closed</translation>
+    </message>
+    <message>
+        <source>新参数下应答的模块 ID %1 不是原模块 %2</source>
+        <translation>the module answering at the new settings has id %1, not %2</translation>
+    </message>
+    <message>
+        <source>PC端不支持该波特率，无法校验：%1</source>
+        <translation>this PC cannot open the port at %1 bit/s to verify</translation>
+    </message>
+    <message>
+        <source>收到中断信号：当前通信完成后停止（再按 Ctrl+C 立即结束）</source>
+        <translation>interrupt: stopping once the exchange in progress is done (Ctrl+C again ends at once)</translation>
+    </message>
+    <message>
+        <source>已中断</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>再次中断，已立即结束</source>
+        <translation>interrupted again: ended at once</translation>
+    </message>
+    <message>
+        <source>未写入任何值</source>
+        <translation>nothing was written</translation>
+    </message>
+    <message>
+        <source>已写入（%1）：%2</source>
+        <translation>written (%1): %2</translation>
+    </message>
+    <message>
+        <source>已发送，未收到确认（%1）：%2</source>
+        <translation>sent, not confirmed (%1): %2</translation>
+    </message>
+    <message>
+        <source>未写入（%1）：%2</source>
+        <translation>not written (%1): %2</translation>
+    </message>
+    <message>
+        <source>模块仍为原参数，可用 %1 访问</source>
+        <translation>the module is at the old settings; reach it with %1</translation>
+    </message>
+    <message>
+        <source>重启命令已发送，模块现为新参数，可用 %1 访问</source>
+        <translation>the restart was sent: the module is at the new settings; reach it with %1</translation>
+    </message>
+    <message>
+        <source>模块处于设置模式</source>
+        <translation>the module is in the setting mode</translation>
+    </message>
+    <message>
+        <source>已退出设置模式</source>
+        <translation>the setting mode was left</translation>
+    </message>
+    <message>
+        <source>模块可能处于设置模式</source>
+        <translation>the module may be in the setting mode</translation>
+    </message>
+    <message>
+        <source>未能退出设置模式，模块可能仍处于设置模式：%1</source>
+        <translation>the setting mode could not be left, the module may still be in it: %1</translation>
+    </message>
+    <message>
+        <source>已写入的参数在模块下次重启后生效</source>
+        <translation>the values written take effect when the module next restarts</translation>
+    </message>
+    <message>
+        <source>等待模块……</source>
+        <translation>waiting for a module ...</translation>
+    </message>
+    <message>
+        <source>模块 ID %1</source>
+        <translation>module id %1</translation>
+    </message>
+    <message>
+        <source>模块 ID %1 已完成（已有 PASS 记录）</source>
+        <translation>module id %1 already done (it has a PASS row)</translation>
+    </message>
+    <message>
+        <source>========  PASS  ID %1  ========</source>
+        <translation>========  PASS  id %1  ========</translation>
+    </message>
+    <message>
+        <source>========  FAIL  ID %1：%2  ========</source>
+        <translation>========  FAIL  id %1: %2  ========</translation>
+    </message>
+    <message>
+        <source>请取下模块</source>
+        <translation>unplug the module</translation>
+    </message>
+    <message>
+        <source>当前模块完成后结束</source>
+        <translation>ending after the current module</translation>
+    </message>
+    <message>
+        <source>共 %1 个模块：%2 PASS，%3 FAIL</source>
+        <translation>%1 modules: %2 PASS, %3 FAIL</translation>
+    </message>
+    <message>
+        <source>校准：平均 %1，参考 %2，偏移 %3 -&gt; %4</source>
+        <translation>calibration: average %1, reference %2, offset %3 -&gt; %4</translation>
+    </message>
+    <message>
+        <source>（本次运行前 %1）</source>
+        <translation> (%1 before this run)</translation>
+    </message>
+    <message>
+        <source>校准偏移 %1 超出 %2~%3，未写入</source>
+        <translation>calibration offset %1 outside %2 to %3, nothing written</translation>
+    </message>
+    <message>
+        <source>校准后平均 %1，与参考 %2 相差超过 0.1</source>
+        <translation>after calibration the average is %1, more than 0.1 from %2</translation>
+    </message>
+    <message>
+        <source>温度读数错误（传感器故障）</source>
+        <translation>the temperature reads the error mark (sensor fault)</translation>
+    </message>
+    <message>
+        <source>找不到模拟模块程序 tvk58-sim</source>
+        <translation>the simulated module tvk58-sim was not found</translation>
+    </message>
+    <message>
+        <source>模拟模块启动失败</source>
+        <translation>the simulated module did not start</translation>
+    </message>
+    <message>
+        <source>模拟模块 %1/%2：%3</source>
+        <translation>simulated module %1/%2: %3</translation>
+    </message>
+    <message>
+        <source>请用 --log 指定记录文件</source>
+        <translation>name the log file with --log</translation>
+    </message>
+    <message>
+        <source>无法打开记录文件：%1</source>
+        <translation>cannot open the log: %1</translation>
+    </message>
+    <message>
+        <source>正被另一个生产进程（PID %1）使用</source>
+        <translation>in use by another produce run (PID %1)</translation>
+    </message>
+    <message>
+        <source>是符号链接，请用 --log 给出它指向的文件</source>
+        <translation>a symbolic link: name the file it points to with --log</translation>
+    </message>
+    <message>
+        <source>第一行不是记录表头，不是生产记录</source>
+        <translation>its first line is not the log&apos;s header: not a production log</translation>
+    </message>
+    <message>
+        <source>%1 与 %2 是同一个设备：%3</source>
+        <translation>%1 and %2 are the same device: %3</translation>
+    </message>
+    <message>
+        <source>记录文件为旧版表头（11 列）：继续按原列记录，不含追溯字段（原因代码、参考温度、配置文件、工位、操作员、串口等）；如需完整记录，请用 --log 指定新文件</source>
+        <translation>the log has the eleven columns of earlier versions: its rows go on in those columns, without the tracing fields (reason code, reference, profile, bench, operator, port, ...); name a new file with --log to have them</translation>
+    </message>
+    <message>
+        <source>模块 ID %1 的结果（%2）未记录：%3，生产停止</source>
+        <translation>module id %1 (%2) is not logged: %3; the run stops</translation>
+    </message>
+    <message>
+        <source>（该记录已写入 %1，下次开始生产时补入记录文件）</source>
+        <translation> (its record is in %1; the next run adds it to the log)</translation>
+    </message>
+    <message>
+        <source>结果库连接中断期间失去了对该模块的占用，另一工位已接手，未记录为 PASS</source>
+        <translation>the claim on the module was lost with the store&apos;s connection and another bench has taken it since: not recorded</translation>
+    </message>
+    <message>
+        <source>记录文件中有 %1 行不在结果库中，已补入结果库：ID %2</source>
+        <translation>%1 rows of the log were not in the results store; added to it: id %2</translation>
+    </message>
+    <message>
+        <source>结果库中有本工位的 %1 条记录不在记录文件中，已补入记录文件：ID %2</source>
+        <translation>%1 records of this bench in the results store were not in the log; added to it: id %2</translation>
+    </message>
+    <message>
+        <source>%1 中含有控制字符（换行、制表符等），已拒绝：%2</source>
+        <translation>%1 holds a control character (a line break, a tab, ...), refused: %2</translation>
+    </message>
+    <message>
+        <source>跳过 %1 个模块（已完成或正在另一工位生产）</source>
+        <translation>%1 modules skipped (done before, or being done on another bench)</translation>
+    </message>
+    <message>
+        <source>收到中断信号：当前模块完成后结束（再按 Ctrl+C 立即结束）</source>
+        <translation>interrupt: ending after the current module (Ctrl+C again ends at once)</translation>
+    </message>
+    <message>
+        <source>模块 ID %1 正在另一工位生产，跳过</source>
+        <translation>module id %1 is in progress on another bench; skipped</translation>
+    </message>
+    <message>
+        <source>结果库：SQLite 文件或 postgresql://用户@主机/库名（默认与 --log 同名的 .sqlite 文件）</source>
+        <translation>results store: an SQLite file or postgresql://user@host/dbname (default: the --log file&apos;s name with .sqlite)</translation>
+    </message>
+    <message>
+        <source>无法打开结果库：%1</source>
+        <translation>cannot open the results store: %1</translation>
+    </message>
+    <message>
+        <source>结果库出错：%1</source>
+        <translation>the results store failed: %1</translation>
+    </message>
+    <message>
+        <source>缺少 Qt 的 %1 数据库驱动（软件包 %2）</source>
+        <translation>Qt&apos;s %1 database driver is not installed (package %2)</translation>
+    </message>
+    <message>
+        <source>没有结果库</source>
+        <translation>there is no results store</translation>
+    </message>
+    <message>
+        <source>由更新版本的程序建立（表结构版本 %1，本程序为 %2），未改动</source>
+        <translation>made by a later version of this program (schema version %1, this one knows %2); left as it is</translation>
+    </message>
+    <message>
+        <source>含有其他程序的表，不是结果库，未改动</source>
+        <translation>holds tables of another program: not a results store; left as it is</translation>
+    </message>
+    <message>
+        <source>此文件有 %1 个硬链接：同一个结果库只能有一个文件名（符号链接可以）</source>
+        <translation>the file has %1 hard links: one results store has one file name (a symbolic link will do)</translation>
+    </message>
+    <message>
+        <source>无法写入记录：%1</source>
+        <translation>cannot take records: %1</translation>
+    </message>
+    <message>
+        <source>结果库正被其他工位写入，等待（最多 %1 秒）……</source>
+        <translation>the results store is held by another writer; waiting (up to %1 s) ...</translation>
+    </message>
+    <message>
+        <source>结果库连接中断（%1），正在重新连接（最多 %2 秒）……</source>
+        <translation>the results store cannot be reached (%1); connecting again (up to %2 s) ...</translation>
+    </message>
+    <message>
+        <source>已重新连接结果库</source>
+        <translation>the results store is reached again</translation>
+    </message>
+    <message>
+        <source>--db 与 --log 是同一个文件：%1</source>
+        <translation>--db and --log name the same file: %1</translation>
+    </message>
+    <message>
+        <source>数据库地址无效：%1</source>
+        <translation>not a database address: %1</translation>
+    </message>
+    <message>
+        <source>地址中含有密码，已拒绝：命令行对本机所有用户可见，密码请放在 PGPASSWORD 或 ~/.pgpass 中：%1</source>
+        <translation>the address holds a password, refused: a command line is visible to every user of the PC, so the password goes in PGPASSWORD or ~/.pgpass: %1</translation>
+    </message>
+    <message>
+        <source>只列此模块 ID 的记录</source>
+        <translation>only the records of this module id</translation>
+    </message>
+    <message>
+        <source>从此日期（含）起，例如 2026-12-01 或 2026-12-01T08:00:00+08:00</source>
+        <translation>from this date on (included), for example 2026-12-01 or 2026-12-01T08:00:00+08:00</translation>
+    </message>
+    <message>
+        <source>到此日期（含）为止</source>
+        <translation>up to this date (included)</translation>
+    </message>
+    <message>
+        <source>只列此工位的记录</source>
+        <translation>only the records of this bench</translation>
+    </message>
+    <message>
+        <source>只列 PASS 或 FAIL 的记录</source>
+        <translation>only PASS or only FAIL records</translation>
+    </message>
+    <message>
+        <source>记录另存为 CSV 文件</source>
+        <translation>save the records as a CSV file</translation>
+    </message>
+    <message>
+        <source>请用 --db 或 --log 指定结果库</source>
+        <translation>name the results store with --db or --log</translation>
+    </message>
+    <message>
+        <source>%1 应为日期（2026-12-01）或日期时间（2026-12-01T08:00:00+08:00）：%2</source>
+        <translation>%1 must be a date (2026-12-01) or a date and time (2026-12-01T08:00:00+08:00): %2</translation>
+    </message>
+    <message>
+        <source>%1：本地时间 %2 不存在（时钟在此跳过）</source>
+        <translation>%1: %2 does not exist here (the clocks skip it)</translation>
+    </message>
+    <message>
+        <source>%1：本地时间 %2 出现两次（时钟在此回拨），按第一次计：%3</source>
+        <translation>%1: %2 happens twice here (the clocks go back); the first is taken: %3</translation>
+    </message>
+    <message>
+        <source>--result 应为 PASS 或 FAIL：%1</source>
+        <translation>--result must be PASS or FAIL: %1</translation>
+    </message>
+    <message>
+        <source>共 %1 条记录</source>
+        <translation>%1 records</translation>
+    </message>
+    <message>
+        <source>已保存 %1 条记录到 %2</source>
+        <translation>%1 records saved to %2</translation>
+    </message>
+    <message>
+        <source>扫描总线，站号范围写在其后（A-B 或一个站号，默认 1-247）：按给出的通信参数逐个询问其 ID 和波特率</source>
+        <translation>survey the bus, the stations of the range after it (A-B or one station; default 1-247): ask each at the given line settings for its ID and speed</translation>
+    </message>
+    <message>
+        <source>在串口表的每个串口（或给出的串口）上同时查找模块，逐一尝试模块的波特率、校验和停止位；找到第一个模块即结束其他串口的查找。--stations：在给出的串口和通信参数下逐个询问站号，列出每个应答的站号及其 ID 和波特率，冲突（同一站号多个模块、乱码）单独说明。</source>
+        <translation>Search every port of the map (or the one given) for a module, all at the same time, at the module&apos;s speeds, parities and stop bits; the first module found ends the other ports&apos; search. --stations: ask each station in turn on the port given, at its given line settings, and list each that answers with its ID and speed, a collision (two modules at one station, garbled answers) said as such.</translation>
+    </message>
+    <message>
+        <source>站号范围应为 1~247，如 1-247 或 7：%1</source>
+        <translation>the station range must be 1 to 247, as A-B or one number (1-247, 7): %1</translation>
+    </message>
+    <message>
+        <source>--stations 只接受一个站号范围：%1</source>
+        <translation>--stations takes one station range: %1</translation>
+    </message>
+    <message>
+        <source>扫描站号 %1（%2，%3）……</source>
+        <translation>scanning stations %1 (%2, %3) ...</translation>
+    </message>
+    <message>
+        <source>站号 %1：模块，ID %2，%3 bit/s</source>
+        <translation>station %1: a module, id %2, %3 bit/s</translation>
+    </message>
+    <message>
+        <source>站号 %1：有应答，但不是本模块的应答方式（异常响应）</source>
+        <translation>station %1 answers, but not as this module does (an exception answer)</translation>
+    </message>
+    <message>
+        <source>站号 %1：冲突，多个应答或乱码（可能有两个模块使用同一站号），未当作模块</source>
+        <translation>station %1: a collision, two answers or garbled bytes (two modules at one station?); not taken for a module</translation>
+    </message>
+    <message>
+        <source>扫描了 %1 个站号：%2 个模块，%3 个冲突，%4 个其他应答</source>
+        <translation>%1 stations scanned: %2 modules, %3 collisions, %4 other answers</translation>
+    </message>
+    <message>
+        <source>收到中断信号：当前请求完成后停止扫描（再按 Ctrl+C 立即结束）</source>
+        <translation>interrupt: the scan stops once the request on the line is done (Ctrl+C again ends at once)</translation>
+    </message>
+    <message>
+        <source>站号 %1 中未找到模块</source>
+        <translation>no module found at stations %1</translation>
+    </message>
+</context>
+<context>
     <name>tvk58::Codec</name>
     <message>
         <source>设置</source>

@@ -1,25 +1,51 @@
 #include "messages.h"
 
+#include "english.h"
+
 #include <QCoreApplication>
+#include <QTranslator>
 
 namespace tvk58::cli {
 
 namespace {
-bool g_english = false;
+constexpr const char* kContext = "tvk58-cli";
+
+QTranslator& english() {
+    static QTranslator* translator = [] {
+        auto* t = new QTranslator(QCoreApplication::instance());
+        if (!LoadEnglish(*t)) {
+            qWarning("tvk58-cli: the English texts built into the program do not load");
+        }
+        return t;
+    }();
+    return *translator;
 }
 
-void SetEnglish(bool english) { g_english = english; }
+bool g_english = false;
+} // namespace
+
+void SetEnglish(bool english) {
+    if (english == g_english) {
+        return;
+    }
+    g_english = english;
+    if (english) {
+        QCoreApplication::installTranslator(&cli::english());
+    } else {
+        QCoreApplication::removeTranslator(&cli::english());
+    }
+}
+
 bool English() { return g_english; }
 
-QString Tr(const Message& message) {
-    if (g_english) {
-        return QString::fromUtf8(message.en);
-    }
-    return QCoreApplication::translate("tvk58-cli", message.zh);
-}
+QString Tr(const Message& message) { return QCoreApplication::translate(kContext, message.source); }
 
 QString TrBoth(const Message& message) {
-    return QCoreApplication::translate("tvk58-cli", message.zh) + " / " + QString::fromUtf8(message.en);
+    QString en = english().translate(kContext, message.source);
+    if (en.isEmpty()) {
+        en = QString::fromUtf8(message.source);
+    }
+    return QString::fromUtf8(message.source) + " / " + en;
 }
 
 } // namespace tvk58::cli

@@ -1,5 +1,6 @@
 #include "qt_texts.h"
 
+#include "english.h"
 #include "settings.h"
 #include "user_locale.h"
 
@@ -10,13 +11,18 @@
 namespace tvk58 {
 
 namespace {
-bool install(const QString& name, const QString& folder) {
+bool install(bool (*load)(QTranslator&)) {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(name, folder)) {
+    if (!load(*translator)) {
         delete translator;
         return false;
     }
     return QCoreApplication::installTranslator(translator);
+}
+
+bool loadQtChinese(QTranslator& translator) {
+    return translator.load(QStringLiteral("qtbase_zh_CN"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 } // namespace
 
@@ -39,15 +45,11 @@ std::optional<Language> ChosenLanguage(const QString& asked) {
 }
 
 bool InstallWindowTexts(Language language) {
-    // Built into the program: the translation cannot be missing or belong to another version.
-    return language == Language::Chinese ||
-           install(QStringLiteral("tvk58_en"), QStringLiteral(":/i18n"));
+    return language == Language::Chinese || install(LoadEnglish);
 }
 
 bool InstallQtTexts(Language language) {
-    return language == Language::English ||
-           install(QStringLiteral("qtbase_zh_CN"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return language == Language::English || install(loadQtChinese);
 }
 
 } // namespace tvk58

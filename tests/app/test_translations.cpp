@@ -82,10 +82,16 @@ QStringList placeholders(const QString& text) {
     return found;
 }
 
-// What a text is joined to its neighbours by: a line break or a separator at either end.
-QString edges(const QString& text) {
+// What a text is joined to its neighbours by: a line break or a separator at either end. Chinese
+// writes the colon full width and opens an aside with a full-width parenthesis where English puts
+// a space before its own.
+QString edges(QString text) {
     static const QRegularExpression ends(R"(^([\r\n :]*).*?([\r\n :]*)$)",
                                          QRegularExpression::DotMatchesEverythingOption);
+    text.replace(QStringLiteral("："), QStringLiteral(":"));
+    if (text.startsWith(QStringLiteral("（"))) {
+        text.replace(0, 1, QStringLiteral(" ("));
+    }
     const auto m = ends.match(text);
     return m.captured(1) + "|" + m.captured(2);
 }
