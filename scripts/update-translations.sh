@@ -10,9 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 ts=$(realpath -m "${1:-$root/translations/tvk58_en.ts}")
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 
-# Every program's sources: the window, the command line and what they show.
+# Every program's sources: the window, the command line, the simulator and what they show.
 cd "$root"
 "$lupdate" -silent -no-obsolete -locations none -source-language zh_CN -target-language en \
   -tr-function-alias QT_TRANSLATE_NOOP+=TVK58_TRANSLATE_NOOP \
   src/app src/ui src/trend src/serial src/autodetect src/codec src/demo src/session src/profiles \
-  src/production src/cli -ts "$ts"
+  src/production src/cli tools/sim -ts "$ts"

@@ -977,6 +977,130 @@
     </message>
 </context>
 <context>
+    <name>tvk58-sim</name>
+    <message>
+        <source>%1 缺少值</source>
+        <translation>missing value for %1</translation>
+    </message>
+    <message>
+        <source>未知选项 %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>--%2 的值 &quot;%1&quot; 无效</source>
+        <translation>bad value &quot;%1&quot; for --%2</translation>
+    </message>
+    <message>
+        <source>多余的参数 %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>--lang 只能是 zh 或 en, 不是 &quot;%1&quot;</source>
+        <translation>--lang takes zh or en, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 (见 --help)</source>
+        <translation>%1 (see --help)</translation>
+    </message>
+    <message>
+        <source>无法创建伪终端</source>
+        <translation>cannot create a pseudo-terminal</translation>
+    </message>
+    <message>
+        <source>无法打开 %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+    <message>
+        <source>无法将 %1 设为 %2</source>
+        <translation>cannot set %1 to %2</translation>
+    </message>
+    <message>
+        <source>%1 已断开</source>
+        <translation>%1 has gone away</translation>
+    </message>
+    <message>
+        <source>%1 已存在且不是符号链接</source>
+        <translation>%1 exists and is not a symbolic link</translation>
+    </message>
+    <message>
+        <source>无法创建符号链接 %1</source>
+        <translation>cannot make the link %1</translation>
+    </message>
+    <message>
+        <source>用法: %1 [选项]
+模拟的 TVK58 模块: 新伪终端上 (或 --device) 的 Modbus-RTU 从站。
+标准输出的第一行是要打开的设备路径。
+
+线路与模块:
+  --baud N           波特率, 模块列表中的一项 (300 ... 115200); 9600
+  --parity P         none | odd | even; none
+  --stop N           停止位 1 | 2; 1
+  --station N        站地址 0-255; 1
+  --id N             硬件 ID (寄存器 0x0021) 0-65535; 14972 (0x3A7C)
+  --temperature T    传感器读到的过程温度, -190.0 到 1800.0; 23.5
+  --steady           不漂移: 每次读取得到相同的温度
+  --sensor-fault     过程温度读为 F8 00 (故障标记)
+  --seed N           温度漂移的种子 (可重复的运行)
+位置:
+  --link PATH        另建指向设备的符号链接 PATH (退出时删除)
+  --device PATH      服务于这个已有的串口设备, 而不是伪终端
+故障:
+  --latency MS       应答前等待; 20
+  --line-time        请求和应答占用各自的字符时间, 如真实线路
+  --split MS         每个应答分两部分发送, 中间停 MS
+  --bad-crc-every N  每第 N 个应答的 CRC 出错
+  --drop-every N     每第 N 个应答不发送, 如线路丢失
+  --garbage BYTES    不时发送 BYTES 个随机字节
+  --garbage-every MS 两次随机字节之间的平均时间; 2000
+  --silent           只听不发
+  --ignore-restart   回应重启码, 保持原来的线路和站地址
+  --refuse-read F:N  拒绝从 F 起读 N 个寄存器 (0x.. 或十进制); 可重复
+  --strict-map       对任何涉及寄存器表以外地址的读取应答异常 02
+  -v, --verbose      在标准错误上以十六进制记录每个请求和应答
+  --lang zh|en       本文和消息的语言; 默认随区域设置
+  -h, --help         本文
+  --version          版本
+退出码: 0 正常停止, 1 命令行错误, 4 设备无法创建、打开、设置或已断开。
+</source>
+        <translation>usage: %1 [options]
+A simulated TVK58 module: a Modbus-RTU slave on a new pseudo-terminal (or --device).
+The first line on standard output is the device path to open.
+
+Line and module:
+  --baud N           line speed, one of the module&apos;s list (300 ... 115200); 9600
+  --parity P         none | odd | even; none
+  --stop N           1 | 2 stop bits; 1
+  --station N        station address 0-255; 1
+  --id N             hardware ID (register 0x0021) 0-65535; 14972 (0x3A7C)
+  --temperature T    process temperature the sensor reads, -190.0 to 1800.0; 23.5
+  --steady           no drift: every read gives the same temperatures
+  --sensor-fault     the process temperature reads F8 00 (the error mark)
+  --seed N           seed of the temperature drift (repeatable runs)
+Where:
+  --link PATH        also make a symbolic link PATH to the device (removed on exit)
+  --device PATH      serve this existing serial device instead of a pseudo-terminal
+Faults:
+  --latency MS       wait before replying; 20
+  --line-time        take each request&apos;s and reply&apos;s character time, as a real line
+  --split MS         send each reply in two parts with a pause of MS between
+  --bad-crc-every N  spoil the CRC of every Nth reply
+  --drop-every N     never send every Nth reply, as if the line lost it
+  --garbage BYTES    send a burst of BYTES random bytes now and then
+  --garbage-every MS mean time between bursts; 2000
+  --silent           hear everything, never send anything
+  --ignore-restart   echo the restart code, keep the old line and station
+  --refuse-read F:N  refuse the read of N registers from F (0x.. or decimal); repeatable
+  --strict-map       refuse (exception 02) any read that touches an address outside the map
+  -v, --verbose      log every request and reply as hex on standard error
+  --lang zh|en       the language of this text and the messages; from the locale
+  -h, --help         this text
+  --version          the version
+Exit codes: 0 a clean stop, 1 a bad command line, 4 the device could not be made,
+opened or set up, or went away.
+</translation>
+    </message>
+</context>
+<context>
     <name>tvk58::Codec</name>
     <message>
         <source>设置</source>

@@ -1,7 +1,11 @@
 #include "sim_text.h"
 
+#include "english.h"
 #include "text.h"
 #include "user_locale.h"
+
+#include <QString>
+#include <QTranslator>
 
 #include <vector>
 
@@ -45,7 +49,16 @@ bool Chinese() {
 
 std::string Say(const SimText& text, std::initializer_list<std::string> args) {
     const std::vector<std::string> filled(args);
-    return Fill(g_chinese ? text.zh : text.en, filled);
+    if (g_chinese) {
+        return Fill(text.source, filled);
+    }
+    static const QTranslator* const english = [] {
+        auto* translator = new QTranslator;
+        LoadEnglish(*translator);
+        return translator;
+    }();
+    const QString translated = english->translate("tvk58-sim", text.source);
+    return Fill(translated.isEmpty() ? std::string(text.source) : translated.toStdString(), filled);
 }
 
 } // namespace tvk58::sim
