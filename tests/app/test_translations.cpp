@@ -1,4 +1,4 @@
-// Every text the window's sources hand to the translation has a finished English translation in
+// Every text the programs' sources hand to the translation has a finished English translation in
 // the committed translation file: lupdate is run over the sources into a scratch file (by the same
 // script a developer runs) and each of its texts is looked up in the committed one. A new tr() text
 // without its English fails here, as does a translation that loses a %1 or the line break or
