@@ -100,16 +100,12 @@ Temperatures averageTemperature(Session& session, int samples) {
     Temperatures t;
     double sum = 0;
     for (int i = 0; i < samples; ++i) {
-        FieldValue value;
-        t.result = session.Read(row(module::kRegTemperature), value);
+        double celsius = 0;
+        t.result = ReadTemperature(session, celsius);
         if (!t.result.ok()) {
             return t;
         }
-        if (value.errorMark || !value.text) {
-            t.result = Failed(reason::kSensorFault);
-            return t;
-        }
-        sum += *ReadNumber(*value.text);
+        sum += celsius;
     }
     t.average = sum / samples;
     return t;
@@ -168,13 +164,27 @@ struct Readings {
     double after = std::nan("");
 };
 
+// With --settle, waits until the reading has settled.
+Result settleFirst(Session& session, const ProduceOptions& options, Output& out) {
+    if (!options.settle) {
+        return {};
+    }
+    const SettleRule& rule = *options.settle;
+    out.Note(Tr(msg::kSettling).arg(QString::number(rule.stable.tolerance), SecondsText(rule.stable.spanMs)));
+    const Settling settling = WaitUntilSettled(session, rule, ThreadClock());
+    if (settling.result.ok()) {
+        out.Note(Tr(msg::kSettled).arg(QString::number(settling.settledAt), SecondsText(settling.waitedMs)));
+    }
+    return settling.result;
+}
+
 // Measures the average, corrects the offset by the difference to the reference and measures
-// again.
-Result calibrate(Session& session, double reference, int samples, double tolerance, const QString& beforeRun,
-                 Readings& readings,
-                 Output& out) {
-    FieldValue offset;
-    Result result = session.Read(row(module::kRegSensorCalibration), offset);
+// again. heldOffset is the offset the module holds now, as last read or written.
+Result calibrate(Session& session, const ProduceOptions& options, double heldOffset, const QString& beforeRun,
+                 Readings& readings, Output& out) {
+    const double reference = *options.referenceTemperature;
+    const int samples = options.samples;
+    Result result = settleFirst(session, options, out);
     Temperatures before;
     if (result.ok()) {
         before = averageTemperature(session, samples);
@@ -183,7 +193,7 @@ Result calibrate(Session& session, double reference, int samples, double toleran
     bool corrected = false;
     if (result.ok()) {
         readings.before = before.average;
-        result = correctOffset(session, reference, before.average, *ReadNumber(*offset.text), beforeRun, out);
+        result = correctOffset(session, reference, before.average, heldOffset, beforeRun, out);
         corrected = result.ok();
     }
     if (result.ok()) {
@@ -194,7 +204,7 @@ Result calibrate(Session& session, double reference, int samples, double toleran
             readings.after = after.average;
         }
         // The module shows tenths, so an average a hair past the tolerance is still within it.
-        if (result.ok() && std::abs(after.average - reference) > tolerance + 1e-6) {
+        if (result.ok() && std::abs(after.average - reference) > options.tolerance + 1e-6) {
             result = Failed(reason::kCalibrationNotReached, QString::number(after.average, 'f', 2),
                             tenthsText(reference));
         }
@@ -273,6 +283,16 @@ QJsonObject finishRow(LogRow& logRow, const Result& result, const Readings& read
                        {"port", logRow.port}};
 }
 
+// The sensor offset a profile puts on a module, if it holds one.
+std::optional<double> profileOffset(const Profile& profile) {
+    for (const ProfileField& field : profile.fields) {
+        if (field.row->reg == module::kRegSensorCalibration && field.value) {
+            return ReadNumber(*field.value);
+        }
+    }
+    return std::nullopt;
+}
+
 // One module, from its ID to its row; traced holds the fields every row of its port has.
 UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, const LogRow& traced,
                 const Run& production, Output& out) {
@@ -284,13 +304,21 @@ UnitRun runUnit(Session& session, const Connection& line, std::uint16_t id, cons
     logRow.offsetBefore = readText(session, module::kRegSensorCalibration, run.result);
     Readings readings;
 
+    // The offset the module holds: as read, or as the profile put it and read it back.
+    std::optional<double> heldOffset = ReadNumber(logRow.offsetBefore.toStdString());
     if (run.result.ok() && production.profile) {
         WriteLedger ledger(out, WriteLedger::OnSignal::Finish);
         run.result = ApplyProfile(session, *production.profile, false, out, ledger).result;
+        if (const auto profiled = profileOffset(*production.profile)) {
+            heldOffset = profiled;
+        }
     }
     if (run.result.ok() && options.referenceTemperature) {
-        run.result = calibrate(session, *options.referenceTemperature, options.samples, options.tolerance,
-                               logRow.offsetBefore, readings, out);
+        if (!heldOffset) {
+            run.result = Failed(reason::kBadReply); // the module's offset is always a number
+        } else {
+            run.result = calibrate(session, options, *heldOffset, logRow.offsetBefore, readings, out);
+        }
     }
     if (run.result.ok() && options.stationAfter) {
         NewLine wanted;
@@ -325,6 +353,7 @@ ProduceOptionSet::ProduceOptionSet()
     : profile("profile", Tr(msg::kOptProfile), "FILE"), log("log", Tr(msg::kOptLog), "FILE"),
       reference("reference-temperature", Tr(msg::kOptReference), "T"),
       samples("samples", Tr(msg::kOptSamples), "N", "10"), tolerance("tolerance", Tr(msg::kOptTolerance), "T", "0.1"),
+      settle("settle", Tr(msg::kOptSettle), "S"), settleTimeout("settle-timeout", Tr(msg::kOptSettleTimeout), "S"),
       stationAfter("station-after", Tr(msg::kOptStationAfter), "N"), again("again", Tr(msg::kOptAgain)),
       simulate("simulate-units", Tr(msg::kOptSimulate), "K"),
       simulateSameIds("simulate-same-ids", Tr(msg::kOptSimulateSameIds)), poll("poll", Tr(msg::kOptPoll), "MS", "300"),
@@ -332,7 +361,7 @@ ProduceOptionSet::ProduceOptionSet()
       operator_("operator", Tr(msg::kOptOperator), "NAME") {}
 
 QList<QCommandLineOption> ProduceOptionSet::List() const {
-    return {profile, log, reference, samples, tolerance, stationAfter, again, simulate, simulateSameIds, poll, db, bench, operator_};
+    return {profile, log, reference, samples, tolerance, settle, settleTimeout, stationAfter, again, simulate, simulateSameIds, poll, db, bench, operator_};
 }
 
 Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& out) const {
@@ -393,7 +422,45 @@ Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& 
             return r;
         }
     }
-    return whole(poll, 10, 60000, out.pollMs);
+    if (Result r = whole(poll, 10, 60000, out.pollMs); !r.ok()) {
+        return r;
+    }
+    return readSettle(parser, out);
+}
+
+Result ProduceOptionSet::readSettle(const QCommandLineParser& parser, ProduceOptions& out) const {
+    if (!parser.isSet(settle) && !parser.isSet(settleTimeout)) {
+        return {};
+    }
+    if (!out.referenceTemperature) {
+        return Failed(kExitUsage, Tr(msg::kSettleNeedsReference));
+    }
+    // Seconds, to the millisecond, up to an hour.
+    const auto seconds = [&](const QCommandLineOption& option, std::int64_t& ms) {
+        const auto s = ReadNumber(parser.value(option).toStdString());
+        if (!s || *s <= 0 || *s > 3600) {
+            return Failed(kExitUsage, Tr(msg::kBadNumber).arg("--" + option.names().first(), parser.value(option)));
+        }
+        ms = std::int64_t(std::llround(*s * 1000));
+        return Result{};
+    };
+    SettleRule rule;
+    rule.stable.tolerance = out.tolerance;
+    rule.pollMs = out.pollMs;
+    if (Result r = seconds(settle, rule.stable.spanMs); !r.ok()) {
+        return r;
+    }
+    rule.timeoutMs = 3 * rule.stable.spanMs;
+    if (parser.isSet(settleTimeout)) {
+        if (Result r = seconds(settleTimeout, rule.timeoutMs); !r.ok()) {
+            return r;
+        }
+        if (rule.timeoutMs < rule.stable.spanMs) {
+            return Failed(kExitUsage, Tr(msg::kSettleTimeoutShort).arg(parser.value(settleTimeout), parser.value(settle)));
+        }
+    }
+    out.settle = rule;
+    return {};
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "output.h"
 #include "session.h"
+#include "settle.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -24,6 +25,7 @@ struct ProduceOptions {
     std::optional<double> referenceTemperature;
     int samples = 10;
     double tolerance = 0.1; // how far the calibrated average may be from the reference, °C
+    std::optional<SettleRule> settle; // --settle: the reading settles before the calibration
     std::optional<int> stationAfter;
     bool again = false;
     int simulateUnits = 0;
@@ -41,6 +43,8 @@ struct ProduceOptionSet {
     QCommandLineOption reference;
     QCommandLineOption samples;
     QCommandLineOption tolerance;
+    QCommandLineOption settle;
+    QCommandLineOption settleTimeout;
     QCommandLineOption stationAfter;
     QCommandLineOption again;
     QCommandLineOption simulate;
@@ -53,6 +57,9 @@ struct ProduceOptionSet {
     ProduceOptionSet();
     QList<QCommandLineOption> List() const;
     Result Read(const QCommandLineParser& parser, ProduceOptions& out) const;
+
+private:
+    Result readSettle(const QCommandLineParser& parser, ProduceOptions& out) const;
 };
 
 // A port the run serves: its number in the port map and the name its rows and progress lines give

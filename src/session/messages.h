@@ -50,6 +50,8 @@ inline constexpr Message kOptProfile{"配置文件（dump 生成的 JSON）", "p
 inline constexpr Message kOptLog{"记录文件（CSV）", "log file (CSV)"};
 inline constexpr Message kOptReference{"参考温度，用于校准", "reference temperature to calibrate against"};
 inline constexpr Message kOptTolerance{"校准后平均温度与参考温度允许的偏差，°C（默认 0.1）", "how far the calibrated average may be from the reference, in °C (default 0.1)"};
+inline constexpr Message kOptSettle{"读数在 --tolerance 内保持 S 秒（趋势的稳定规则）后才校准，每 --poll 毫秒读一次", "calibrate only once the reading has stayed within --tolerance for S seconds (the trend's stable rule), read every --poll ms"};
+inline constexpr Message kOptSettleTimeout{"等待读数稳定的最长时间，秒（默认 --settle 的 3 倍）", "how long to wait for the reading to settle, in seconds (default 3 times --settle)"};
 inline constexpr Message kOptSamples{"校准时每次读取温度的次数（默认 10）", "temperature reads per average when calibrating (default 10)"};
 inline constexpr Message kOptStationAfter{"完成后设置的站地址", "station address to give each module at the end"};
 inline constexpr Message kOptAgain{"已通过的模块也重新配置", "configure modules that already passed again"};
@@ -251,6 +253,11 @@ inline constexpr Message kNoSimulator{"找不到模拟模块程序 tvk58-sim", "
 inline constexpr Message kSimulatorFailed{"模拟模块启动失败", "the simulated module did not start"};
 inline constexpr Message kSimulatedUnit{"模拟模块 %1/%2：%3", "simulated module %1/%2: %3"};
 inline constexpr Message kNeedLog{"请用 --log 指定记录文件", "name the log file with --log"};
+inline constexpr Message kSettleNeedsReference{"--settle 需要 --reference-temperature", "--settle needs --reference-temperature"};
+inline constexpr Message kSettleTimeoutShort{"--settle-timeout %1 短于 --settle %2", "--settle-timeout %1 is shorter than --settle %2"};
+inline constexpr Message kSettling{"等待读数稳定：±%1 °C 内保持 %2 秒……", "waiting for the reading to settle: within ±%1 °C for %2 s ..."};
+inline constexpr Message kSettled{"读数已稳定：%1（%2 秒）", "the reading settled at %1 (after %2 s)"};
+inline constexpr Message kNotSettled{"读数 %1 秒内未稳定（须在 ±%2 °C 内保持 %3 秒）", "the reading did not settle within %1 s (it must stay within ±%2 °C for %3 s)"};
 inline constexpr Message kCannotOpenLog{"无法打开记录文件：%1", "cannot open the log: %1"};
 inline constexpr Message kLogInUse{"正被另一个生产进程（PID %1）使用", "in use by another produce run (PID %1)"};
 inline constexpr Message kLogIsLink{"是符号链接，请用 --log 给出它指向的文件", "a symbolic link: name the file it points to with --log"};

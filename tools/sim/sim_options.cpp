@@ -84,6 +84,7 @@ enum Key : int {
     kId,
     kTemperature,
     kSteady,
+    kSettleAfter,
     kIgnoreRestart,
     kRefuseRead,
     kLineTime,
@@ -108,6 +109,7 @@ std::string Usage(const std::string& program) {
                "  --id N             硬件 ID (寄存器 0x0021) 0-65535; 14972 (0x3A7C)\n"
                "  --temperature T    传感器读到的过程温度, -190.0 到 1800.0; 23.5\n"
                "  --steady           不漂移: 每次读取得到相同的温度\n"
+               "  --settle-after N   过程温度漂移 N 次采样后保持不变 (0-1000000)\n"
                "  --sensor-fault     过程温度读为 F8 00 (故障标记)\n"
                "  --seed N           温度漂移的种子 (可重复的运行)\n"
                "位置:\n"
@@ -143,6 +145,7 @@ std::string Usage(const std::string& program) {
            "  --id N             hardware ID (register 0x0021) 0-65535; 14972 (0x3A7C)\n"
            "  --temperature T    process temperature the sensor reads, -190.0 to 1800.0; 23.5\n"
            "  --steady           no drift: every read gives the same temperatures\n"
+           "  --settle-after N   the process temperature drifts for N samples, then holds (0-1000000)\n"
            "  --sensor-fault     the process temperature reads F8 00 (the error mark)\n"
            "  --seed N           seed of the temperature drift (repeatable runs)\n"
            "Where:\n"
@@ -188,6 +191,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         {"id", required_argument, nullptr, kId},
         {"temperature", required_argument, nullptr, kTemperature},
         {"steady", no_argument, nullptr, kSteady},
+        {"settle-after", required_argument, nullptr, kSettleAfter},
         {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
         {"refuse-read", required_argument, nullptr, kRefuseRead},
         {"line-time", no_argument, nullptr, kLineTime},
@@ -245,6 +249,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kId: ok = number(0, 0xFFFF, options.module.id); break;
         case kTemperature: ok = readTemperature(arg, options.module.temperature); break;
         case kSteady: options.module.steady = true; break;
+        case kSettleAfter: ok = number(0, 1000000, options.module.settleAfter); break;
         case kIgnoreRestart: options.module.ignoreRestart = true; break;
         case kRefuseRead: ok = readBlock(arg, options.module.refusedReads); break;
         case kLineTime: options.lineTime = true; break;
