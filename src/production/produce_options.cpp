@@ -94,6 +94,9 @@ Result ProduceOptionSet::readSettle(const QCommandLineParser& parser, ProduceOpt
     if (!parser.isSet(settle) && !parser.isSet(settleTimeout)) {
         return {};
     }
+    if (!parser.isSet(settle)) {
+        return Failed(kExitUsage, Tr(msg::kSettleTimeoutAlone));
+    }
     if (!out.referenceTemperature) {
         return Failed(kExitUsage, Tr(msg::kSettleNeedsReference));
     }

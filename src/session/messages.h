@@ -254,6 +254,7 @@ inline constexpr Message kSimulatorFailed{"模拟模块启动失败", "the simul
 inline constexpr Message kSimulatedUnit{"模拟模块 %1/%2：%3", "simulated module %1/%2: %3"};
 inline constexpr Message kNeedLog{"请用 --log 指定记录文件", "name the log file with --log"};
 inline constexpr Message kSettleNeedsReference{"--settle 需要 --reference-temperature", "--settle needs --reference-temperature"};
+inline constexpr Message kSettleTimeoutAlone{"--settle-timeout 需要 --settle", "--settle-timeout needs --settle"};
 inline constexpr Message kSettleTimeoutShort{"--settle-timeout %1 短于 --settle %2", "--settle-timeout %1 is shorter than --settle %2"};
 inline constexpr Message kSettling{"等待读数稳定：±%1 °C 内保持 %2 秒……", "waiting for the reading to settle: within ±%1 °C for %2 s ..."};
 inline constexpr Message kSettled{"读数已稳定：%1（%2 秒）", "the reading settled at %1 (after %2 s)"};

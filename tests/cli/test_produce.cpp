@@ -417,16 +417,25 @@ private slots:
 
     void settleOptionsThatCannotHoldAreRefused_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("no reference") << QStringList{"--settle", "1"};
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no reference") << QStringList{"--settle", "1"} << "--settle needs --reference-temperature";
+        QTest::newRow("a time-out alone") << QStringList{"--reference-temperature", "23.5", "--settle-timeout", "5"}
+                                          << "--settle-timeout needs --settle";
         QTest::newRow("time-out shorter than the span")
-            << QStringList{"--reference-temperature", "23.5", "--settle", "2", "--settle-timeout", "1"};
-        QTest::newRow("no span") << QStringList{"--reference-temperature", "23.5", "--settle", "0"};
-        QTest::newRow("not a number") << QStringList{"--reference-temperature", "23.5", "--settle", "soon"};
+            << QStringList{"--reference-temperature", "23.5", "--settle", "2", "--settle-timeout", "1"}
+            << "--settle-timeout 1 is shorter than --settle 2";
+        QTest::newRow("no span") << QStringList{"--reference-temperature", "23.5", "--settle", "0"}
+                                 << "--settle must be a number: 0";
+        QTest::newRow("not a number") << QStringList{"--reference-temperature", "23.5", "--settle", "soon"}
+                                      << "--settle must be a number: soon";
     }
     void settleOptionsThatCannotHoldAreRefused() {
         QFETCH(QStringList, args);
-        const CliRun run = runCli(QStringList{"produce", "--simulate-units", "1", "--log", m_dir.filePath("refused.csv")} + args);
+        QFETCH(QString, said);
+        const CliRun run = runCli(QStringList{"produce", "--simulate-units", "1", "--log", m_dir.filePath("refused.csv"),
+                                              "--lang", "en"} + args);
         QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
         QVERIFY(!QFile::exists(m_dir.filePath("refused.csv")));
     }
 
