@@ -975,6 +975,38 @@
         <source>站号 %1 中未找到模块</source>
         <translation>no module found at stations %1</translation>
     </message>
+    <message>
+        <source>读数在 --tolerance 内保持 S 秒（趋势的稳定规则）后才校准，每 --poll 毫秒读一次</source>
+        <translation>calibrate only once the reading has stayed within --tolerance for S seconds (the trend&apos;s stable rule), read every --poll ms</translation>
+    </message>
+    <message>
+        <source>等待读数稳定的最长时间，秒（默认 --settle 的 3 倍）</source>
+        <translation>how long to wait for the reading to settle, in seconds (default 3 times --settle)</translation>
+    </message>
+    <message>
+        <source>--settle 需要 --reference-temperature</source>
+        <translation>--settle needs --reference-temperature</translation>
+    </message>
+    <message>
+        <source>--settle-timeout 需要 --settle</source>
+        <translation>--settle-timeout needs --settle</translation>
+    </message>
+    <message>
+        <source>--settle-timeout %1 短于 --settle %2</source>
+        <translation>--settle-timeout %1 is shorter than --settle %2</translation>
+    </message>
+    <message>
+        <source>等待读数稳定：±%1 °C 内保持 %2 秒……</source>
+        <translation>waiting for the reading to settle: within ±%1 °C for %2 s ...</translation>
+    </message>
+    <message>
+        <source>读数已稳定：%1（%2 秒）</source>
+        <translation>the reading settled at %1 (after %2 s)</translation>
+    </message>
+    <message>
+        <source>读数 %1 秒内未稳定（须在 ±%2 °C 内保持 %3 秒）</source>
+        <translation>the reading did not settle within %1 s (it must stay within ±%2 °C for %3 s)</translation>
+    </message>
 </context>
 <context>
     <name>tvk58-sim</name>
@@ -1039,6 +1071,7 @@
   --id N             硬件 ID (寄存器 0x0021) 0-65535; 14972 (0x3A7C)
   --temperature T    传感器读到的过程温度, -190.0 到 1800.0; 23.5
   --steady           不漂移: 每次读取得到相同的温度
+  --settle-after N   过程温度漂移 N 次采样后保持不变 (0-1000000)
   --sensor-fault     过程温度读为 F8 00 (故障标记)
   --seed N           温度漂移的种子 (可重复的运行)
 位置:
@@ -1074,6 +1107,7 @@ Line and module:
   --id N             hardware ID (register 0x0021) 0-65535; 14972 (0x3A7C)
   --temperature T    process temperature the sensor reads, -190.0 to 1800.0; 23.5
   --steady           no drift: every read gives the same temperatures
+  --settle-after N   the process temperature drifts for N samples, then holds (0-1000000)
   --sensor-fault     the process temperature reads F8 00 (the error mark)
   --seed N           seed of the temperature drift (repeatable runs)
 Where:

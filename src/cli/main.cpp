@@ -133,66 +133,84 @@ struct Connection {
     std::vector<ProducePort> ports;
 };
 
+// --device, each path given a port number: the one the map has for it, or the first free one.
+Result portsByDevice(QStringList paths, PortMap& map, std::vector<ProducePort>& ports) {
+    paths.removeDuplicates();
+    for (QString path : paths) {
+        // A relative path that names a file here means that file; the serial port would read
+        // a bare name as one under /dev ("ttyUSB0").
+        if (!path.startsWith('/') && QFileInfo::exists(path)) {
+            path = QFileInfo(path).absoluteFilePath();
+        }
+        int port = map.FirstFree();
+        for (const auto& [number, device] : map.Entries()) {
+            if (device == path.toStdString()) {
+                port = number;
+            }
+        }
+        if (port == 0) {
+            return Failed(kExitUsage, Tr(msg::kTooManyPorts));
+        }
+        map.Set(port, path.toStdString());
+        NamePortByDevice(port, path);
+        ports.push_back({port, path});
+    }
+    return {};
+}
+
+// --port, each COMn or n of the map, once however often it is given.
+Result portsByNumber(const QCommandLineParser& parser, const Options& o, const PortMap& map,
+                     std::vector<ProducePort>& ports) {
+    for (const QString& given : parser.values(o.port)) {
+        QString text = given;
+        if (text.startsWith("COM", Qt::CaseInsensitive)) {
+            text = text.mid(3);
+        }
+        int port = 0;
+        if (!wholeNumber("port", text, 1, PortMap::kMaxPort, port).ok()) {
+            return Failed(kExitUsage, Tr(msg::kBadPort).arg(given));
+        }
+        // Simulated modules bring their own devices: any port number takes one. Only produce
+        // has the option; asking the parser of another command about it prints a warning.
+        if (!map.Entries().contains(port) && !parser.optionNames().contains("simulate-units")) {
+            return Failed(kExitPort, NotMappedText(port), "not-mapped");
+        }
+        if (std::none_of(ports.begin(), ports.end(), [port](const ProducePort& p) { return p.port == port; })) {
+            ports.push_back({port, PortName(port)});
+        }
+    }
+    return {};
+}
+
+// --baud (one this PC's serial port can be set to), --parity and --stop.
+Result parseLine(const QCommandLineParser& parser, const Options& o, Line& line) {
+    if (Result r = parseBaud(parser.value(o.baud), line.baud); !r.ok()) {
+        return r;
+    }
+    if (!SpeedReachable(line.baud)) {
+        return Failed(kExitUsage, Tr(msg::kBaudNotTaken).arg("--baud", parser.value(o.baud), speedsTaken()),
+                      "speed-unsupported");
+    }
+    if (Result r = parseParity(parser.value(o.parity), line.parity); !r.ok()) {
+        return r;
+    }
+    return parseStop(parser.value(o.stop), line.stopBits);
+}
+
 Result parseConnection(const QCommandLineParser& parser, const Options& o, Connection& c) {
     PortMap map = PortMap::FromEnvironment();
-    if (parser.isSet(o.device)) {
-        QStringList paths = parser.values(o.device);
-        paths.removeDuplicates();
-        for (QString path : paths) {
-            // A relative path that names a file here means that file; the serial port would read
-            // a bare name as one under /dev ("ttyUSB0").
-            if (!path.startsWith('/') && QFileInfo::exists(path)) {
-                path = QFileInfo(path).absoluteFilePath();
-            }
-            int port = map.FirstFree();
-            for (const auto& [number, device] : map.Entries()) {
-                if (device == path.toStdString()) {
-                    port = number;
-                }
-            }
-            if (port == 0) {
-                return Failed(kExitUsage, Tr(msg::kTooManyPorts));
-            }
-            map.Set(port, path.toStdString());
-            NamePortByDevice(port, path);
-            c.ports.push_back({port, path});
-        }
-    } else if (parser.isSet(o.port)) {
-        for (const QString& given : parser.values(o.port)) {
-            QString text = given;
-            if (text.startsWith("COM", Qt::CaseInsensitive)) {
-                text = text.mid(3);
-            }
-            int port = 0;
-            if (!wholeNumber("port", text, 1, PortMap::kMaxPort, port).ok()) {
-                return Failed(kExitUsage, Tr(msg::kBadPort).arg(given));
-            }
-            // Simulated modules bring their own devices: any port number takes one. Only produce
-            // has the option; asking the parser of another command about it prints a warning.
-            if (!map.Entries().contains(port) && !parser.optionNames().contains("simulate-units")) {
-                return Failed(kExitPort, NotMappedText(port), "not-mapped");
-            }
-            if (std::none_of(c.ports.begin(), c.ports.end(), [port](const ProducePort& p) { return p.port == port; })) {
-                c.ports.push_back({port, PortName(port)});
-            }
-        }
+    const Result named = parser.isSet(o.device) ? portsByDevice(parser.values(o.device), map, c.ports)
+                         : parser.isSet(o.port) ? portsByNumber(parser, o, map, c.ports)
+                                                : Result{};
+    if (!named.ok()) {
+        return named;
     }
     if (!c.ports.empty()) {
         c.line.port = c.ports.front().port;
         c.portGiven = true;
     }
     c.layer = std::make_shared<QtSerialLayer>(std::move(map));
-    if (Result r = parseBaud(parser.value(o.baud), c.line.baud); !r.ok()) {
-        return r;
-    }
-    if (!SpeedReachable(c.line.baud)) {
-        return Failed(kExitUsage, Tr(msg::kBaudNotTaken).arg("--baud", parser.value(o.baud), speedsTaken()),
-                      "speed-unsupported");
-    }
-    if (Result r = parseParity(parser.value(o.parity), c.line.parity); !r.ok()) {
-        return r;
-    }
-    if (Result r = parseStop(parser.value(o.stop), c.line.stopBits); !r.ok()) {
+    if (Result r = parseLine(parser, o, c.line); !r.ok()) {
         return r;
     }
     const auto station = StationByte(parser.value(o.station).toStdString());

@@ -238,14 +238,16 @@ Result WatchFieldsAndInterval(const QStringList& fields, const QString& interval
     return {};
 }
 
-Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
+namespace {
+
+// Before the first sample: the CSV opened (a file that cannot take the samples costs nothing, so it
+// comes before the port), the port opened, and what a stop by a signal says.
+Result startWatch(Session& session, const WatchOptions& options, WatchCsv& csv) {
     QStringList header{"time"};
     for (const auto* row : options.rows) {
         header << nameOf(*row);
     }
     header << "status";
-    // Before the port: a file that cannot take the samples costs nothing.
-    WatchCsv csv;
     if (!options.csv.isEmpty()) {
         if (Result r = csv.Open(options.csv, header); !r.ok()) {
             return r;
@@ -256,24 +258,20 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
     }
     PublishLastWords(
         {(Tr(msg::kWatchStopping) + '\n').toUtf8(), {}, (Tr(msg::kEndedAtOnce) + '\n').toUtf8()});
+    return {};
+}
 
-    QElapsedTimer clock;
-    clock.start();
-    SampleSchedule schedule(options.intervalMs);
-    std::int64_t due = 0;
+// The run's counts, and the failure said last: a module silent for an hour is said once, not per
+// sample.
+struct WatchTally {
     int samples = 0;
     int answered = 0; // every value
     int partial = 0;  // some values, not all
     int overran = 0;
     Result first;
-    QString said; // the failure said last: a module silent for an hour is said once, not per sample
-    while ((options.count == 0 || samples < options.count) && !StopRequested()) {
-        waitFor(clock, due);
-        if (StopRequested()) {
-            break;
-        }
-        const std::int64_t started = clock.elapsed();
-        const Sample sample = takeSample(session, options.rows);
+    QString said;
+
+    void Count(const Sample& sample) {
         ++samples;
         if (sample.answered && sample.whole) {
             ++answered;
@@ -282,41 +280,80 @@ Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
         } else if (first.ok()) {
             first = sample.failure;
         }
-        // The first failure of a run carries the hint of what to check; the same failure after
-        // it, without the hint, is the same failure.
-        if (!sample.failure.ok() && !(said.startsWith(sample.failure.message) && !said.isEmpty())) {
-            out.Note(sample.failure.message);
+    }
+};
+
+// The sample's failure (once), its line and its CSV row.
+Result reportSample(const Sample& sample, const WatchOptions& options, const WatchCsv& csv, WatchTally& tally,
+                    Output& out) {
+    // The first failure of a run carries the hint of what to check; the same failure after
+    // it, without the hint, is the same failure.
+    if (!sample.failure.ok() && !(tally.said.startsWith(sample.failure.message) && !tally.said.isEmpty())) {
+        out.Note(sample.failure.message);
+    }
+    tally.said = sample.failure.message;
+    out.Line(sampleLine(sample, options.rows, options.json));
+    if (csv.isOpen()) {
+        return csv.Append(QStringList{sample.time} + sample.texts + QStringList{statusOf(sample.failure)});
+    }
+    return {};
+}
+
+// The summary at the end; the run fails when no sample had a value.
+Result finishWatch(WatchTally& tally, Output& out) {
+    if (tally.samples == 0) {
+        return Failed(kExitInterrupted, Tr(msg::kInterrupted));
+    }
+    const int unanswered = tally.samples - tally.answered - tally.partial;
+    out.Note(tally.partial == 0
+                 ? Tr(msg::kWatchSummary).arg(tally.samples).arg(tally.answered).arg(unanswered).arg(tally.overran)
+                 : Tr(msg::kWatchSummaryPartial)
+                       .arg(tally.samples)
+                       .arg(tally.answered)
+                       .arg(tally.partial)
+                       .arg(unanswered)
+                       .arg(tally.overran));
+    if (tally.answered + tally.partial == 0) {
+        tally.first.message = Tr(msg::kNoSampleAnswered);
+        return tally.first;
+    }
+    return {};
+}
+
+} // namespace
+
+Result RunWatch(Session& session, const WatchOptions& options, Output& out) {
+    WatchCsv csv;
+    if (Result r = startWatch(session, options, csv); !r.ok()) {
+        return r;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    SampleSchedule schedule(options.intervalMs);
+    std::int64_t due = 0;
+    WatchTally tally;
+    while ((options.count == 0 || tally.samples < options.count) && !StopRequested()) {
+        waitFor(clock, due);
+        if (StopRequested()) {
+            break;
         }
-        said = sample.failure.message;
-        out.Line(sampleLine(sample, options.rows, options.json));
-        if (csv.isOpen()) {
-            if (Result r = csv.Append(QStringList{sample.time} + sample.texts +
-                                      QStringList{statusOf(sample.failure)});
-                !r.ok()) {
-                return r;
-            }
+        const std::int64_t started = clock.elapsed();
+        const Sample sample = takeSample(session, options.rows);
+        tally.Count(sample);
+        if (Result r = reportSample(sample, options, csv, tally, out); !r.ok()) {
+            return r;
         }
-        if (samples == options.count) {
+        if (tally.samples == options.count) {
             break; // the last one: nothing comes after it to be late for
         }
         const std::int64_t ended = clock.elapsed();
         due = schedule.Next(ended);
-        if (schedule.Overran() && overran++ == 0) {
+        if (schedule.Overran() && tally.overran++ == 0) {
             out.Note(Tr(msg::kOverran).arg(ended - started).arg(options.intervalMs));
         }
     }
     session.Close();
-    if (samples == 0) {
-        return Failed(kExitInterrupted, Tr(msg::kInterrupted));
-    }
-    const int unanswered = samples - answered - partial;
-    out.Note(partial == 0 ? Tr(msg::kWatchSummary).arg(samples).arg(answered).arg(unanswered).arg(overran)
-                          : Tr(msg::kWatchSummaryPartial).arg(samples).arg(answered).arg(partial).arg(unanswered).arg(overran));
-    if (answered + partial == 0) {
-        first.message = Tr(msg::kNoSampleAnswered);
-        return first;
-    }
-    return {};
+    return finishWatch(tally, out);
 }
 
 } // namespace tvk58::cli

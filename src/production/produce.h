@@ -4,10 +4,9 @@
 #pragma once
 
 #include "output.h"
+#include "produce_options.h"
 #include "session.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QString>
 
 #include <functional>
@@ -16,44 +15,6 @@
 #include <vector>
 
 namespace tvk58::cli {
-
-struct ProduceOptions {
-    QString profile;
-    QString log;
-    QString db; // the results store
-    std::optional<double> referenceTemperature;
-    int samples = 10;
-    double tolerance = 0.1; // how far the calibrated average may be from the reference, °C
-    std::optional<int> stationAfter;
-    bool again = false;
-    int simulateUnits = 0;
-    bool simulateSameIds = false; // every port's unit n has the same ID, not one of its own
-    int pollMs = 300;
-    int restartWaitMs = 5000;
-    QString bench;     // the host name unless given
-    QString operator_;
-};
-
-// The options of the produce command, added to the parser and read back from it.
-struct ProduceOptionSet {
-    QCommandLineOption profile;
-    QCommandLineOption log;
-    QCommandLineOption reference;
-    QCommandLineOption samples;
-    QCommandLineOption tolerance;
-    QCommandLineOption stationAfter;
-    QCommandLineOption again;
-    QCommandLineOption simulate;
-    QCommandLineOption simulateSameIds;
-    QCommandLineOption poll;
-    QCommandLineOption db;
-    QCommandLineOption bench;
-    QCommandLineOption operator_;
-
-    ProduceOptionSet();
-    QList<QCommandLineOption> List() const;
-    Result Read(const QCommandLineParser& parser, ProduceOptions& out) const;
-};
 
 // A port the run serves: its number in the port map and the name its rows and progress lines give
 // it (the device path the user named, or COMn).

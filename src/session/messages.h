@@ -50,6 +50,8 @@ inline constexpr Message kOptProfile{QT_TRANSLATE_NOOP("tvk58-cli", "配置文�
 inline constexpr Message kOptLog{QT_TRANSLATE_NOOP("tvk58-cli", "记录文件（CSV）")};
 inline constexpr Message kOptReference{QT_TRANSLATE_NOOP("tvk58-cli", "参考温度，用于校准")};
 inline constexpr Message kOptTolerance{QT_TRANSLATE_NOOP("tvk58-cli", "校准后平均温度与参考温度允许的偏差，°C（默认 0.1）")};
+inline constexpr Message kOptSettle{QT_TRANSLATE_NOOP("tvk58-cli", "读数在 --tolerance 内保持 S 秒（趋势的稳定规则）后才校准，每 --poll 毫秒读一次")};
+inline constexpr Message kOptSettleTimeout{QT_TRANSLATE_NOOP("tvk58-cli", "等待读数稳定的最长时间，秒（默认 --settle 的 3 倍）")};
 inline constexpr Message kOptSamples{QT_TRANSLATE_NOOP("tvk58-cli", "校准时每次读取温度的次数（默认 10）")};
 inline constexpr Message kOptStationAfter{QT_TRANSLATE_NOOP("tvk58-cli", "完成后设置的站地址")};
 inline constexpr Message kOptAgain{QT_TRANSLATE_NOOP("tvk58-cli", "已通过的模块也重新配置")};
@@ -244,6 +246,12 @@ inline constexpr Message kNoSimulator{QT_TRANSLATE_NOOP("tvk58-cli", "找不到�
 inline constexpr Message kSimulatorFailed{QT_TRANSLATE_NOOP("tvk58-cli", "模拟模块启动失败")};
 inline constexpr Message kSimulatedUnit{QT_TRANSLATE_NOOP("tvk58-cli", "模拟模块 %1/%2：%3")};
 inline constexpr Message kNeedLog{QT_TRANSLATE_NOOP("tvk58-cli", "请用 --log 指定记录文件")};
+inline constexpr Message kSettleNeedsReference{QT_TRANSLATE_NOOP("tvk58-cli", "--settle 需要 --reference-temperature")};
+inline constexpr Message kSettleTimeoutAlone{QT_TRANSLATE_NOOP("tvk58-cli", "--settle-timeout 需要 --settle")};
+inline constexpr Message kSettleTimeoutShort{QT_TRANSLATE_NOOP("tvk58-cli", "--settle-timeout %1 短于 --settle %2")};
+inline constexpr Message kSettling{QT_TRANSLATE_NOOP("tvk58-cli", "等待读数稳定：±%1 °C 内保持 %2 秒……")};
+inline constexpr Message kSettled{QT_TRANSLATE_NOOP("tvk58-cli", "读数已稳定：%1（%2 秒）")};
+inline constexpr Message kNotSettled{QT_TRANSLATE_NOOP("tvk58-cli", "读数 %1 秒内未稳定（须在 ±%2 °C 内保持 %3 秒）")};
 inline constexpr Message kCannotOpenLog{QT_TRANSLATE_NOOP("tvk58-cli", "无法打开记录文件：%1")};
 inline constexpr Message kLogInUse{QT_TRANSLATE_NOOP("tvk58-cli", "正被另一个生产进程（PID %1）使用")};
 inline constexpr Message kLogIsLink{QT_TRANSLATE_NOOP("tvk58-cli", "是符号链接，请用 --log 给出它指向的文件")};

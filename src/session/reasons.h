@@ -30,6 +30,7 @@ inline constexpr Reason kReadBackMismatch{"read-back-mismatch", kExitRefused, &m
 inline constexpr Reason kNotVerified{"not-verified", kExitRefused, &msg::kLineNotVerified};
 inline constexpr Reason kCalibrationOutOfRange{"calibration-out-of-range", kExitRefused, &msg::kCalOutOfRange};
 inline constexpr Reason kCalibrationNotReached{"calibration-not-reached", kExitRefused, &msg::kCalNotReached};
+inline constexpr Reason kNotSettled{"not-settled", kExitRefused, &msg::kNotSettled};
 inline constexpr Reason kSeveralModules{"several-modules", kExitNoReply, &msg::kSeveralModules};
 } // namespace reason
 
@@ -37,7 +38,7 @@ inline constexpr const Reason* kReasons[] = {
     &reason::kNoReply,     &reason::kBadReply,         &reason::kPortLost,
     &reason::kWriteFailed, &reason::kRefused,          &reason::kSensorFault,
     &reason::kReadBackMismatch, &reason::kNotVerified, &reason::kCalibrationOutOfRange,
-    &reason::kCalibrationNotReached, &reason::kSeveralModules,
+    &reason::kCalibrationNotReached, &reason::kSeveralModules, &reason::kNotSettled,
 };
 
 // No two reasons share a word.

@@ -205,6 +205,27 @@ QString settingsNote(const Message& text, const Line& line, int station) {
                                      ParityName(line.parity) + " " + QString::number(line.stopBits));
 }
 
+// The line the module is to be at: the old one with what is wanted changed.
+Line lineWanted(const Line& oldLine, const NewLine& wanted) {
+    Line newLine = oldLine;
+    newLine.baud = wanted.baud.value_or(oldLine.baud);
+    newLine.parity = wanted.parity.value_or(oldLine.parity);
+    newLine.stopBits = wanted.stopBits.value_or(oldLine.stopBits);
+    return newLine;
+}
+
+// The module found as itself at the new settings: the line and station that reach it now.
+void sayVerified(Output& out, const Line& newLine, int newStation, std::uint16_t id) {
+    out.Note(Tr(msg::kLineVerified).arg(id));
+    out.Line(QStringLiteral("port=%1 baud=%2 parity=%3 stop=%4 station=%5 id=%6")
+                 .arg(PortName(newLine.port))
+                 .arg(newLine.baud)
+                 .arg(ParityName(newLine.parity))
+                 .arg(newLine.stopBits)
+                 .arg(newStation)
+                 .arg(id));
+}
+
 } // namespace
 
 Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineAs as) {
@@ -212,11 +233,7 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
         return Failed(kExitUsage, Tr(msg::kNothingToSet));
     }
     const Line oldLine = session.line();
-    Line newLine = oldLine;
-    newLine.baud = wanted.baud.value_or(oldLine.baud);
-    newLine.parity = wanted.parity.value_or(oldLine.parity);
-    newLine.stopBits = wanted.stopBits.value_or(oldLine.stopBits);
-
+    const Line newLine = lineWanted(oldLine, wanted);
     std::vector<PlannedWrite> planned;
     if (Result r = planLineWrites(session, wanted, planned); !r.ok()) {
         return r;
@@ -257,14 +274,7 @@ Result RunSetLine(Session& session, const NewLine& wanted, Output& out, SetLineA
         out.Note(settingsNote(msg::kLineNew, newLine, newStation), Level::Error);
         return FailedAs(reason::kNotVerified, *why);
     }
-    out.Note(Tr(msg::kLineVerified).arg(id));
-    out.Line(QStringLiteral("port=%1 baud=%2 parity=%3 stop=%4 station=%5 id=%6")
-                 .arg(PortName(newLine.port))
-                 .arg(newLine.baud)
-                 .arg(ParityName(newLine.parity))
-                 .arg(newLine.stopBits)
-                 .arg(newStation)
-                 .arg(id));
+    sayVerified(out, newLine, newStation, id);
     if (as == SetLineAs::Command) {
         session.Close();
     }

@@ -1,6 +1,8 @@
 // Production mode end to end: tvk58-cli produce running while modules are plugged in and pulled
 // out one after another, on pseudo-terminals; its CSV log read back as a spreadsheet would.
 #include "production_run.h"
+#include "settle.h"
+#include "sim_pace.h"
 
 #include "tvk58_version.h"
 
@@ -331,6 +333,133 @@ private slots:
         QCOMPARE(run.err.count("PASS  id"), 2);
         const CliRun refused = runCli({"produce", "--simulate-units", "1", "--log", log, "--tolerance", "0"});
         QCOMPARE(refused.exit, 1);
+    }
+
+    // The wait before a calibration on the test's own clock, which moves only by the wait's pauses
+    // (--poll 500 ms): the trend's rule holds once the readings of the last span (2 s) are within
+    // ±0.04 °C, and the simulator's drift moves every sample by a tenth.
+    void theReadingSettlesByTheTrendsRule_data() {
+        QTest::addColumn<QStringList>("sim");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("waitedMs");
+        QTest::addColumn<QString>("code");
+        // Readings at 0, 500, ..., 2000 ms: the fifth reaches back the whole span.
+        QTest::newRow("steady from the start") << QStringList{"--steady"} << 6000 << 5 << 2000 << QString();
+        // Four samples move after the first; the one at 2000 ms is where it holds, 2 s later it has.
+        QTest::newRow("settles after its drift") << QStringList{"--settle-after", "4"} << 6000 << 9 << 4000 << QString();
+        QTest::newRow("drifts past the time-out") << QStringList{} << 3000 << 7 << 3000 << QString("not-settled");
+        QTest::newRow("the error mark") << QStringList{"--sensor-fault"} << 3000 << 1 << 0 << QString("sensor-fault");
+    }
+    void theReadingSettlesByTheTrendsRule() {
+        QFETCH(QStringList, sim);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, reads);
+        QFETCH(int, waitedMs);
+        QFETCH(QString, code);
+        LineSim module;
+        QVERIFY(module.start(sim + QStringList{"--latency", "1"}));
+        PortMap map;
+        map.Set(1, module.path().toStdString());
+        cli::Session session(std::make_shared<QtSerialLayer>(map), rtu::Line{1}, 1, 500);
+        QVERIFY(session.Open().ok());
+
+        cli::SettleRule rule;
+        rule.stable = {0.04, 2000};
+        rule.timeoutMs = timeoutMs;
+        rule.pollMs = 500;
+        std::int64_t now = 0;
+        const cli::SettleClock clock{[&] { return now; }, [&](int ms) { now += ms; }};
+        const cli::Settling settling = cli::WaitUntilSettled(session, rule, clock);
+        QCOMPARE(settling.reads, reads);
+        QCOMPARE(settling.waitedMs, std::int64_t(waitedMs));
+        QCOMPARE(settling.result.ok() ? QString() : cli::ResultCode(settling.result), code);
+    }
+
+    // produce --settle: a reading that keeps moving fails its unit with its own reason, one that
+    // settles is calibrated (wall time only bounds the wait here; the rule's timing is above).
+    void aUnitIsCalibratedOnlyOnceItsReadingSettles_data() {
+        QTest::addColumn<QStringList>("sim");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("settles") << QStringList{"--settle-after", "3"} << "30" << "PASS" << "";
+        QTest::newRow("keeps drifting") << QStringList{} << "0.6" << "FAIL" << "not-settled";
+    }
+    void aUnitIsCalibratedOnlyOnceItsReadingSettles() {
+        QFETCH(QStringList, sim);
+        QFETCH(QString, timeout);
+        QFETCH(QString, result);
+        QFETCH(QString, code);
+        LineSim unit;
+        QVERIFY(unit.start(sim + QStringList{"--latency", "1"}));
+        const QString log = m_dir.filePath(QString("settle-%1.csv").arg(result));
+        {
+            Production production;
+            production.start(unit.path(), {"--log", log, "--reference-temperature", "23.5", "--samples", "2",
+                                           "--tolerance", "0.04", "--settle", "0.2", "--settle-timeout", timeout});
+            QVERIFY(production.waitFor("waiting for the reading to settle: within ±0.04 °C for 0.2 s"));
+            QVERIFY(production.waitFor(result.toUtf8() + "  id"));
+            QCOMPARE(production.interrupt(), result == "PASS" ? 0 : 3);
+            QCOMPARE(production.said().contains("calibration: average"), result == "PASS");
+        }
+        const QList<QStringList> rows = logRows(log);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][kResult], result);
+        QCOMPARE(rows[0][kReasonCode], code);
+        if (!code.isEmpty()) {
+            QVERIFY2(rows[0][kReason].contains("did not settle within 0.6 s (it must stay within ±0.04 °C for 0.2 s)"),
+                     qPrintable(rows[0][kReason]));
+        } else {
+            QCOMPARE(rows[0][kTemperature], QString("23.50"));
+        }
+    }
+
+    void settleOptionsThatCannotHoldAreRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no reference") << QStringList{"--settle", "1"} << "--settle needs --reference-temperature";
+        QTest::newRow("a time-out alone") << QStringList{"--reference-temperature", "23.5", "--settle-timeout", "5"}
+                                          << "--settle-timeout needs --settle";
+        QTest::newRow("time-out shorter than the span")
+            << QStringList{"--reference-temperature", "23.5", "--settle", "2", "--settle-timeout", "1"}
+            << "--settle-timeout 1 is shorter than --settle 2";
+        QTest::newRow("no span") << QStringList{"--reference-temperature", "23.5", "--settle", "0"}
+                                 << "--settle must be a number: 0";
+        QTest::newRow("not a number") << QStringList{"--reference-temperature", "23.5", "--settle", "soon"}
+                                      << "--settle must be a number: soon";
+    }
+    void settleOptionsThatCannotHoldAreRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        const CliRun run = runCli(QStringList{"produce", "--simulate-units", "1", "--log", m_dir.filePath("refused.csv"),
+                                              "--lang", "en"} + args);
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QVERIFY(!QFile::exists(m_dir.filePath("refused.csv")));
+    }
+
+    // The sensor offset is read once per calibrated unit, not again just before the calibration;
+    // with a profile, what the profile put there is the offset the calibration starts from.
+    void theOffsetIsReadOncePerCalibratedUnit_data() {
+        QTest::addColumn<bool>("withProfile");
+        QTest::newRow("no profile") << false;
+        QTest::newRow("with a profile") << true;
+    }
+    void theOffsetIsReadOncePerCalibratedUnit() {
+        QFETCH(bool, withProfile);
+        QStringList args{"produce", "--simulate-units", "1", "--log", m_dir.filePath(QString("once-%1.csv").arg(withProfile)),
+                         "--reference-temperature", "23.5", "--samples", "2", "--poll", "50", "--trace"};
+        if (withProfile) {
+            args << "--profile" << golden();
+        }
+        const CliRun run = runCli(args);
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        int offsetReads = 0;
+        for (const QString& request : requestsOf(run.err)) {
+            offsetReads += request.mid(3).startsWith("03 00 04") ? 1 : 0;
+        }
+        QCOMPARE(offsetReads, 1);
     }
 
     void simulatedUnitsRunOnTheirOwn() {

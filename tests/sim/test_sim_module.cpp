@@ -168,6 +168,36 @@ private slots:
         QVERIFY(module >= 245 && module <= 255);
     }
 
+    // --settle-after N: the process temperature moves for N samples after its start value, then
+    // holds where it came to; the module temperature drifts on.
+    void aSettlingSensorHoldsAfterItsDrift_data() {
+        QTest::addColumn<int>("drifts");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("five") << 5;
+    }
+    void aSettlingSensorHoldsAfterItsDrift() {
+        QFETCH(int, drifts);
+        ModuleConfig config;
+        config.seed = 3;
+        config.settleAfter = drifts;
+        Module m(config, 0);
+        int previous = std::int16_t(readWord(m, "01 03 00 00 00 01"));
+        QCOMPARE(previous, int(kProcessTemperatureStart));
+        for (int i = 0; i < drifts; ++i) {
+            const int t = std::int16_t(readWord(m, "01 03 00 00 00 01"));
+            QVERIFY2(t != previous, "a drifting sample moves");
+            previous = t;
+        }
+        int module = readWord(m, "01 03 00 05 00 01");
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(int(std::int16_t(readWord(m, "01 03 00 00 00 01"))), previous);
+            const int now = readWord(m, "01 03 00 05 00 01");
+            QVERIFY2(now != module, "the module temperature drifts on");
+            module = now;
+        }
+    }
+
     void aSteadyUnitWithItsOwnId() {
         ModuleConfig config;
         config.id = 0x1234;

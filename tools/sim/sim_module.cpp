@@ -63,7 +63,7 @@ bool Understands(const LineSettings& line, const ObservedLine& master) {
 
 Module::Module(const ModuleConfig& config, std::uint64_t nowMs)
     : m_station(config.station), m_line(config.line), m_sensorFault(config.sensorFault), m_steady(config.steady),
-      m_ignoreRestart(config.ignoreRestart), m_temperature{config.temperature, config.temperature},
+      m_ignoreRestart(config.ignoreRestart), m_temperature{config.temperature, config.temperature, true, config.settleAfter},
       m_random(config.seed == 0 ? 1 : config.seed), m_refusedReads(config.refusedReads), m_strictMap(config.strictMap) {
     slot(module::kRegStation) = config.station;
     slot(module::kRegBaud) = baudPosition(config.line.baud);
@@ -111,9 +111,12 @@ std::optional<std::uint16_t> Module::Value(std::uint16_t reg) const {
 }
 
 std::int16_t Module::sample(Drifting& t) {
-    if (t.fresh || m_steady) {
+    if (t.fresh || m_steady || t.driftsLeft == 0) {
         t.fresh = false;
         return t.value;
+    }
+    if (t.driftsLeft > 0) {
+        --t.driftsLeft;
     }
     int step = (m_random() & 1) ? 1 : -1;
     if (t.value >= t.centre + kDriftSpan) {

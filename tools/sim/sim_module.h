@@ -72,6 +72,9 @@ struct ModuleConfig {
     std::uint16_t id = kHardwareId;                      // register 0x0021
     std::int16_t temperature = kProcessTemperatureStart; // the sensor's reading, in tenths
     bool steady = false;        // no drift: every sample is the start value
+    // The process temperature drifts for this many samples after the first, then holds where it
+    // is, as a sensor does once it has come to the temperature of its bath; -1: it drifts for ever.
+    int settleAfter = -1;
     bool sensorFault = false;   // the process temperature reads the error mark F8 00
     bool ignoreRestart = false; // the restart code is echoed and then nothing happens
     // Reads of exactly these (first register, count) blocks are refused with an illegal address,
@@ -141,6 +144,7 @@ private:
         std::int16_t centre;
         std::int16_t value;
         bool fresh = true;
+        int driftsLeft = -1; // samples that still move; -1: no end
     };
     std::int16_t sample(Drifting& t);
 

@@ -84,6 +84,7 @@ enum Key : int {
     kId,
     kTemperature,
     kSteady,
+    kSettleAfter,
     kIgnoreRestart,
     kRefuseRead,
     kLineTime,
@@ -111,6 +112,7 @@ const option kLong[] = {
     {"id", required_argument, nullptr, kId},
     {"temperature", required_argument, nullptr, kTemperature},
     {"steady", no_argument, nullptr, kSteady},
+    {"settle-after", required_argument, nullptr, kSettleAfter},
     {"ignore-restart", no_argument, nullptr, kIgnoreRestart},
     {"refuse-read", required_argument, nullptr, kRefuseRead},
     {"line-time", no_argument, nullptr, kLineTime},
@@ -170,6 +172,7 @@ bool takeOption(int key, std::string_view arg, Options& options) {
     case kId: return number(0, 0xFFFF, options.module.id);
     case kTemperature: return readTemperature(arg, options.module.temperature);
     case kSteady: options.module.steady = true; return true;
+    case kSettleAfter: return number(0, 1000000, options.module.settleAfter);
     case kIgnoreRestart: options.module.ignoreRestart = true; return true;
     case kRefuseRead: return readBlock(arg, options.module.refusedReads);
     case kLineTime: options.lineTime = true; return true;

@@ -57,6 +57,7 @@ inline constexpr SimText kUsage{TVK58_TRANSLATE_NOOP("tvk58-sim",
     "  --id N             硬件 ID (寄存器 0x0021) 0-65535; 14972 (0x3A7C)\n"
     "  --temperature T    传感器读到的过程温度, -190.0 到 1800.0; 23.5\n"
     "  --steady           不漂移: 每次读取得到相同的温度\n"
+    "  --settle-after N   过程温度漂移 N 次采样后保持不变 (0-1000000)\n"
     "  --sensor-fault     过程温度读为 F8 00 (故障标记)\n"
     "  --seed N           温度漂移的种子 (可重复的运行)\n"
     "位置:\n"
