@@ -60,6 +60,7 @@ public:
     std::uint64_t DroppedBytes() const { return m_droppedBytes; }
     // The device behind a port number, for tool tips.
     std::string DevicePath(std::int32_t port) const;
+    // The device and its stable name, as the layer describes them; without the port's note.
     std::string PortDescription(std::int32_t port) const;
     ISerialLayer& Layer() { return *m_layer; }
 

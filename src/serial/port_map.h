@@ -37,7 +37,8 @@ public:
     int FirstFree() const;
     const std::map<int, std::string>& Entries() const { return m_entries; }
 
-    // A word for the user on what is behind a port ("模拟模块"); empty for an ordinary device.
+    // A word for the user on what is behind a port ("模拟模块"), untranslated: the one who shows
+    // it says it in its language. Empty for an ordinary device.
     void SetNote(int port, std::string note);
     std::string Note(int port) const;
 

@@ -139,12 +139,7 @@ std::string QtSerialLayer::DescriptionOf(int port) const {
         }
         device += " (" + stable + ")";
     }
-    // A note is a marked text of the program's own ("模拟模块"), said in the program's language.
-    const std::string note = m_map.Note(port);
-    return note.empty()
-               ? device
-               : QCoreApplication::translate("tvk58::frmMain", note.c_str()).toStdString() + " " +
-                     device;
+    return device;
 }
 
 int QtSerialLayer::LastOpenResult(int port) const {

@@ -68,8 +68,8 @@ public:
 
     // The device behind a port number, for the user to see; empty when there is none.
     virtual std::string DeviceOf(int port) const = 0;
-    // What the port list's tool tip shows: the device, after a note on it when there is one, and
-    // its stable name in brackets when it has one.
+    // What the port list's tool tip shows of the device: its path, and its stable name in brackets
+    // when it has one. A note on the port (NoteOf) is for the one who shows it to say.
     virtual std::string DescriptionOf(int port) const { return DeviceOf(port); }
     // The device's name in /dev/serial/by-id (maker, model, serial number); empty when it has none.
     virtual std::string StableNameOf(int port) const {

@@ -174,7 +174,7 @@ void frmMain::cmdOpenPort_Click() {
     }
     if (m_oComm->PortOpen() && m_AllowMonitor) {
         // Which adapter this number is today: its device and stable name, as the tool tip shows.
-        ShowMonitor(tr("已打开: %1 %2").arg(m_ComboPort->currentText(), QString::fromStdString(m_oComm->PortDescription(port))));
+        ShowMonitor(tr("已打开: %1 %2").arg(m_ComboPort->currentText(), PortDescription(port)));
     }
     if (!m_oComm->PortOpen() && m_AllowMonitor) {
         ShowMonitor(tr("打开失败: %1 %2, %3")

@@ -229,6 +229,9 @@ private:
     void NotePortLost();
     // An entry of the port list: "COMn" with its device (and stable name) as the tool tip.
     void AddPortEntry(std::int32_t port);
+    // A port's tool tip: the program's note on it in the window's language ("模拟模块"), then its
+    // device and stable name.
+    QString PortDescription(std::int32_t port) const;
     // What an adapter is recognised by when it comes back, under any number: its stable name
     // (maker, model, serial number) when it has one, else its device as the map names it.
     QString PortIdentity(std::int32_t port) const;

@@ -72,8 +72,14 @@ QString FolderToWatch(QDir dir) {
 
 void frmMain::AddPortEntry(std::int32_t port) {
     m_ComboPort->addItem("COM" + QString::number(port));
-    m_ComboPort->setItemData(m_ComboPort->count() - 1, QString::fromStdString(m_oComm->PortDescription(port)),
-                             Qt::ToolTipRole);
+    m_ComboPort->setItemData(m_ComboPort->count() - 1, PortDescription(port), Qt::ToolTipRole);
+}
+
+QString frmMain::PortDescription(std::int32_t port) const {
+    const QString device = QString::fromStdString(m_oComm->PortDescription(port));
+    // The note is a marked text of the program's own ("模拟模块"), said in the window's language.
+    const std::string note = m_layer->NoteOf(port);
+    return note.empty() ? device : tr(note.c_str()) + " " + device;
 }
 
 QString frmMain::PortIdentity(std::int32_t port) const {

@@ -59,6 +59,8 @@ private slots:
         auto* combo = w.findChild<QComboBox*>("ComboPort");
         QCOMPARE(combo->count(), 1);
         QCOMPARE(combo->itemText(0), QString("COM1"));
+        // The layer names the device; the note before it is the window's to say.
+        QCOMPARE(QString::fromStdString(layer->DescriptionOf(port)), device);
         QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "模拟模块 " + device);
 
         combo->setCurrentIndex(0);

@@ -1,6 +1,7 @@
 // What a frame on the line means in the module's own terms, for a monitor line's tool tip: each
 // register of a read's answer by address, name and value, a write's register and value, an
-// exception's code and meaning at the register asked for. Plain C++ over the register table.
+// exception's code and meaning at the register asked for. The window's words over the codec's
+// facts (the register table, the reply rules).
 #pragma once
 
 #include "codec.h"

@@ -1,4 +1,4 @@
-// The codec's texts for the user in the language the program speaks: each marked piece looked up
+// The codec's texts for the user in the language the window speaks: each marked piece looked up
 // among the installed translations (Chinese, the source, when none is installed).
 #pragma once
 
