@@ -965,7 +965,7 @@
     </message>
     <message>
         <source>扫描了 %1 个站号：%2 个模块，%3 个冲突，%4 个其他应答</source>
-        <translation>%1 stations scanned: %2 modules, %3 collisions, %4 other answers</translation>
+        <translation>stations scanned: %1; modules: %2, collisions: %3, other answers: %4</translation>
     </message>
     <message>
         <source>收到中断信号：当前请求完成后停止扫描（再按 Ctrl+C 立即结束）</source>
