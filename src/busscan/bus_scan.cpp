@@ -70,24 +70,21 @@ StationScan::StationScan(std::uint8_t station)
     : m_station(station), m_reads(ScanReads()), m_outcomes(m_reads.size()), m_first(m_reads.size()) {}
 
 void StationScan::tell(std::size_t read, Outcome outcome) {
-    if (read >= m_reads.size()) {
-        return;
+    if (read < m_reads.size() && m_outcomes[read].told == Told::Not) {
+        m_outcomes[read] = std::move(outcome);
+        extend();
     }
-    if (m_outcomes[read].told != Told::Not) {
-        m_garbled = m_garbled || outcome.told == Told::Answer; // a second answer to one read
-        return;
-    }
-    m_outcomes[read] = std::move(outcome);
-    extend();
 }
 
 void StationScan::Answer(std::size_t read, const Bytes& frame) {
-    if (read < m_reads.size() && m_outcomes[read].told == Told::Not && !AnswerShape(frame, m_station, m_reads[read])) {
-        m_garbled = true; // an answer that is not of this read
-        tell(read, {Told::Answer, 0, {}});
+    if (read >= m_reads.size()) {
         return;
     }
-    tell(read, {Told::Answer, 0, frame});
+    const bool ofThisRead = AnswerShape(frame, m_station, m_reads[read]);
+    if (m_outcomes[read].told != Told::Not || !ofThisRead) {
+        m_garbled = true; // a second answer, or one that is not of this read
+    }
+    tell(read, {Told::Answer, 0, ofThisRead ? frame : Bytes{}});
 }
 
 void StationScan::Exception(std::size_t read, std::uint8_t code) { tell(read, {Told::Exception, code, {}}); }
@@ -117,7 +114,8 @@ void StationScan::extend() {
         bool gapsOnly = true;
         for (std::size_t i = 0; i < m_first; ++i) {
             const Outcome& o = m_outcomes[i];
-            gapsOnly = gapsOnly && (o.told != Told::Exception || (o.code == kIllegalAddress && rtu::SpansGaps(m_reads[i])));
+            gapsOnly = gapsOnly &&
+                       (o.told != Told::Exception || (o.code == kIllegalAddress && rtu::SpansGaps(m_reads[i])));
         }
         if (gapsOnly && count(0, m_first, Told::Exception) > 0 && count(0, m_first, Told::Answer) > 0 &&
             count(0, m_first, Told::TimedOut) == 0) {
@@ -166,7 +164,7 @@ StationResult StationScan::Result() const {
     }
     result.verdict = Verdict::Module;
     for (std::size_t i = 0; i < m_reads.size(); ++i) {
-        if (m_outcomes[i].told != Told::Answer || i == m_first) {
+        if (m_outcomes[i].told != Told::Answer) {
             continue;
         }
         if (const auto id = wordOf(m_outcomes[i].frame, m_reads[i], module::kRegId)) {

@@ -40,7 +40,7 @@ Bytes ScanRequest(std::uint8_t station, const ReadBlock& block);
 
 enum class Verdict : std::uint8_t {
     Silent,    // no answer to any read
-    Module,    // one clean answer to each read
+    Module,    // one clean answer to each read (for a strict map: its refused registers read alone)
     Exception, // an exception answer: something answers, but not as the module does
     Collision, // two answers, garbled bytes, or answers to some reads and silence at others
 };
