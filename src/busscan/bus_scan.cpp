@@ -3,11 +3,17 @@
 #include "module.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace tvk58::scan {
 
 namespace {
+
+// What the scan reads of each station.
+constexpr std::array<std::uint16_t, 2> kWanted = {module::kRegId, module::kRegBaud};
+// The exception a module with a strict map answers to a read of an address it lacks.
+constexpr std::uint8_t kIllegalAddress = 0x02;
 
 std::optional<int> stationNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
@@ -25,9 +31,11 @@ std::optional<int> stationNumber(std::string_view text) {
     return value;
 }
 
+bool holds(const ReadBlock& block, std::uint16_t reg) { return reg >= block.first && reg < block.first + block.count; }
+
 // The word of register reg in an answer to block, when the answer holds it.
 std::optional<std::uint16_t> wordOf(const Bytes& answer, const ReadBlock& block, std::uint16_t reg) {
-    if (reg < block.first || reg >= block.first + block.count) {
+    if (!holds(block, reg)) {
         return std::nullopt;
     }
     const std::size_t at = 3 + 2 * std::size_t(reg - block.first);
@@ -49,7 +57,7 @@ std::optional<StationRange> ParseRange(std::string_view text) {
     return StationRange{std::uint8_t(*first), std::uint8_t(*last)};
 }
 
-std::vector<ReadBlock> ScanReads() { return rtu::PlanReads({module::kRegId, module::kRegBaud}); }
+std::vector<ReadBlock> ScanReads() { return rtu::PlanReads({kWanted.begin(), kWanted.end()}); }
 
 Bytes ScanRequest(std::uint8_t station, const ReadBlock& block) { return rtu::ReadFrame(station, block); }
 
@@ -59,62 +67,110 @@ bool AnswerShape(const Bytes& frame, std::uint8_t station, const ReadBlock& bloc
 }
 
 StationScan::StationScan(std::uint8_t station)
-    : m_station(station), m_reads(ScanReads()), m_answers(m_reads.size()), m_told(m_reads.size(), false) {}
+    : m_station(station), m_reads(ScanReads()), m_outcomes(m_reads.size()), m_first(m_reads.size()) {}
+
+void StationScan::tell(std::size_t read, Outcome outcome) {
+    if (read < m_reads.size() && m_outcomes[read].told == Told::Not) {
+        m_outcomes[read] = std::move(outcome);
+        extend();
+    }
+}
 
 void StationScan::Answer(std::size_t read, const Bytes& frame) {
     if (read >= m_reads.size()) {
         return;
     }
-    if (m_told[read] || !AnswerShape(frame, m_station, m_reads[read])) {
+    const bool ofThisRead = AnswerShape(frame, m_station, m_reads[read]);
+    if (m_outcomes[read].told != Told::Not || !ofThisRead) {
         m_garbled = true; // a second answer, or one that is not of this read
-    } else {
-        m_answers[read] = frame;
     }
-    m_told[read] = true;
+    tell(read, {Told::Answer, 0, ofThisRead ? frame : Bytes{}});
 }
 
-void StationScan::Exception(std::size_t read) {
-    if (read < m_reads.size()) {
-        m_told[read] = true;
-        m_exception = true;
-    }
-}
+void StationScan::Exception(std::size_t read, std::uint8_t code) { tell(read, {Told::Exception, code, {}}); }
 
-void StationScan::TimedOut(std::size_t read) {
-    if (read < m_reads.size()) {
-        m_told[read] = true;
-        m_timedOut = true;
-    }
-}
+void StationScan::TimedOut(std::size_t read) { tell(read, {Told::TimedOut, 0, {}}); }
 
 void StationScan::Garbled() { m_garbled = true; }
 
-bool StationScan::Done() const { return std::all_of(m_told.begin(), m_told.end(), [](bool t) { return t; }); }
+bool StationScan::Done() const { return count(0, m_reads.size(), Told::Not) == 0; }
+
+std::size_t StationScan::count(std::size_t from, std::size_t to, Told told) const {
+    return std::size_t(std::count_if(m_outcomes.begin() + std::ptrdiff_t(from), m_outcomes.begin() + std::ptrdiff_t(to),
+                                     [told](const Outcome& o) { return o.told == told; }));
+}
+
+void StationScan::extend() {
+    if (m_garbled || !Done()) {
+        return;
+    }
+    const auto ask = [this](const ReadBlock& block) {
+        m_reads.push_back(block);
+        m_outcomes.emplace_back();
+    };
+    if (m_reads.size() == m_first) {
+        // Only refusals of reads across the map's gaps, from a station that answered another
+        // read and was silent at none: a module with a strict map, perhaps.
+        bool gapsOnly = true;
+        for (std::size_t i = 0; i < m_first; ++i) {
+            const Outcome& o = m_outcomes[i];
+            gapsOnly = gapsOnly &&
+                       (o.told != Told::Exception || (o.code == kIllegalAddress && rtu::SpansGaps(m_reads[i])));
+        }
+        if (gapsOnly && count(0, m_first, Told::Exception) > 0 && count(0, m_first, Told::Answer) > 0 &&
+            count(0, m_first, Told::TimedOut) == 0) {
+            ask(rtu::AutoSendRead());
+        }
+        return;
+    }
+    const Outcome& autoSend = m_outcomes[m_first];
+    if (m_reads.size() != m_first + 1 || autoSend.told != Told::Answer ||
+        wordOf(autoSend.frame, m_reads[m_first], module::kRegAutoSend) != std::uint16_t(0)) {
+        return; // automatic sending on, or not known: a lone register's read could take its frame
+    }
+    // Nothing comes unasked from this station now: its refused registers are read alone.
+    std::vector<std::uint16_t> refused;
+    for (std::size_t i = 0; i < m_first; ++i) {
+        for (const std::uint16_t reg : kWanted) {
+            if (m_outcomes[i].told == Told::Exception && holds(m_reads[i], reg)) {
+                refused.push_back(reg);
+            }
+        }
+    }
+    for (const ReadBlock& block : rtu::PlanReads(refused, rtu::ReadShapes{true, true})) {
+        ask(block);
+    }
+}
 
 StationResult StationScan::Result() const {
     StationResult result;
     result.station = m_station;
-    const auto answered = std::count_if(m_answers.begin(), m_answers.end(), [](const auto& a) { return a.has_value(); });
-    // Answers to some reads and silence at others: not one talker. A module that answers some
-    // reads and refuses the others (one that refuses reads across the gaps of its map) answers,
-    // but not as this module does.
-    if (m_garbled || (answered > 0 && m_timedOut)) {
+    const std::size_t answered = count(0, m_first, Told::Answer);
+    // Answers to some reads and silence at others: not one talker.
+    if (m_garbled || (answered > 0 && count(0, m_first, Told::TimedOut) > 0)) {
         result.verdict = Verdict::Collision;
         return result;
     }
-    if (m_exception) {
-        result.verdict = Verdict::Exception;
-        return result;
-    }
-    if (answered == 0) {
+    if (count(0, m_first, Told::Exception) > 0) {
+        // A module that refuses some reads answers, but not as this module does; unless they were
+        // the gaps of its map, and the registers read alone answered.
+        const std::size_t alone = m_reads.size() - std::min(m_reads.size(), m_first + 1);
+        if (alone == 0 || count(m_first + 1, m_reads.size(), Told::Answer) != alone) {
+            result.verdict = Verdict::Exception;
+            return result;
+        }
+    } else if (answered == 0) {
         return result;
     }
     result.verdict = Verdict::Module;
     for (std::size_t i = 0; i < m_reads.size(); ++i) {
-        if (const auto id = wordOf(*m_answers[i], m_reads[i], module::kRegId)) {
+        if (m_outcomes[i].told != Told::Answer) {
+            continue;
+        }
+        if (const auto id = wordOf(m_outcomes[i].frame, m_reads[i], module::kRegId)) {
             result.id = id;
         }
-        if (const auto speed = wordOf(*m_answers[i], m_reads[i], module::kRegBaud)) {
+        if (const auto speed = wordOf(m_outcomes[i].frame, m_reads[i], module::kRegBaud)) {
             result.speed = speed;
         }
     }

@@ -51,24 +51,24 @@ struct Asked {
 };
 
 // One station's reads, each waited for no longer than the first byte of an answer takes; a
-// station silent to its first read is not asked the others.
+// station silent to its first read is not asked the others. The plan may grow with the answers
+// (bus_scan.h): each read is asked as it appears.
 Asked askStation(Master& master, std::uint8_t station, int windowMs) {
-    const auto reads = scan::ScanReads();
     scan::StationScan scan(station);
     const std::uint64_t from = nextEvent(master.Seen());
     bool answered = false;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
+    for (std::size_t i = 0; i < scan.Reads().size(); ++i) {
         if (StopRequested()) {
             return {};
         }
-        const Exchange e = master.ReadBlockOf(station, reads[i], windowMs, 0);
+        const Exchange e = master.ReadBlockOf(station, scan.Reads()[i], windowMs, 0);
         switch (e.status) {
         case Status::Ok:
             scan.Answer(i, e.reply);
             answered = true;
             break;
         case Status::Exception:
-            scan.Exception(i);
+            scan.Exception(i, e.exception.code);
             answered = true;
             break;
         case Status::NoReply:
@@ -80,7 +80,7 @@ Asked askStation(Master& master, std::uint8_t station, int windowMs) {
         }
         if (!answered) {
             // Nothing answers here: the other reads would only wait out their windows too.
-            for (std::size_t j = i + 1; j < reads.size(); ++j) {
+            for (std::size_t j = i + 1; j < scan.Reads().size(); ++j) {
                 scan.TimedOut(j);
             }
             break;
@@ -91,7 +91,7 @@ Asked askStation(Master& master, std::uint8_t station, int windowMs) {
     if (answered && !master.HearOthers(windowMs)) {
         return {std::nullopt, Failed(reason::kPortLost, PortName(master.CurrentLine().port))};
     }
-    if (garbledSince(master.Seen(), from, station, reads)) {
+    if (garbledSince(master.Seen(), from, station, scan.Reads())) {
         scan.Garbled();
     }
     return {scan.Result(), {}};

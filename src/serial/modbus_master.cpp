@@ -62,6 +62,8 @@ bool operator==(const Line& a, const Line& b) {
 
 ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes) { return widen(reg, reg, shapes); }
 
+ReadBlock AutoSendRead() { return UnambiguousRead(module::kRegAutoSend, ReadShapes{false, true}); }
+
 long RequestCostChars(const LineTime& time) {
     const std::uint64_t charUs = std::max<std::uint64_t>(1, time.Us(1));
     const std::uint64_t waitUs = 2 * std::uint64_t(RtuFrameSilenceUs(time.baud, time.bitsPerChar)) + kTurnaroundUs;

@@ -74,6 +74,9 @@ struct ReadShapes {
 // shapes allow them; count 0 when there is none (a lone register of a strict map while automatic
 // sending may be on).
 ReadBlock UnambiguousRead(std::uint16_t reg, ReadShapes shapes = {});
+// The read of automatic sending in a shape of the module's own registers, whatever its map: the
+// read that tells whether one- and three-register reads can be told from automatic frames.
+ReadBlock AutoSendRead();
 // What one request costs beyond its registers' two characters each, in characters at the line's
 // speed: the request's eight, the answer's own five, the silence after each, and an allowance for
 // the module's turnaround. At high speeds the turnaround outweighs the characters, so there fewer

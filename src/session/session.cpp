@@ -298,9 +298,6 @@ bool refusedAddress(const Exchange& e) {
 
 std::pair<std::uint16_t, std::uint16_t> keyOf(const ReadBlock& block) { return {block.first, block.count}; }
 
-// The block that reads automatic sending whatever the module's map: its own mapped run.
-ReadBlock autoSendBlock() { return rtu::UnambiguousRead(module::kRegAutoSend, rtu::ReadShapes{false, true}); }
-
 } // namespace
 
 rtu::ReadShapes Session::shapes() const { return rtu::ReadShapes{m_autoSend == false, m_mappedOnly}; }
@@ -308,7 +305,7 @@ rtu::ReadShapes Session::shapes() const { return rtu::ReadShapes{m_autoSend == f
 long Session::requestChars() const { return rtu::RequestCostChars(Master::TimeOf(m_line)); }
 
 Exchange Session::learnAutoSend(int retries) {
-    const ReadBlock block = autoSendBlock();
+    const ReadBlock block = rtu::AutoSendRead();
     Exchange exchange = readBlock(block, retries);
     if (exchange.status == Status::Ok) {
         const Bytes word = RegisterOfAnswer(exchange.reply, std::size_t(module::kRegAutoSend - block.first));
@@ -323,7 +320,7 @@ std::optional<std::pair<ReadBlock, Exchange>> Session::learnIfItPays(const std::
     if (m_autoSend.has_value() || wanted.empty()) {
         return std::nullopt;
     }
-    const ReadBlock learn = autoSendBlock();
+    const ReadBlock learn = rtu::AutoSendRead();
     std::vector<std::uint16_t> rest;
     for (std::uint16_t reg : wanted) {
         if (reg < learn.first || reg >= learn.first + learn.count) {

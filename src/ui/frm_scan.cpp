@@ -94,12 +94,17 @@ void frmScan::closeEvent(QCloseEvent* event) {
 
 void frmScan::askStation(std::uint8_t station) {
     m_scan.emplace(station);
-    const auto reads = scan::ScanReads();
-    for (std::size_t i = 0; i < reads.size(); ++i) {
+    m_sent = 0;
+    sendDue();
+}
+
+void frmScan::sendDue() {
+    // The plan grows with the answers (bus_scan.h): each read goes out as it appears.
+    for (; m_sent < m_scan->Reads().size(); ++m_sent) {
         Request request;
-        request.frame = scan::ScanRequest(station, reads[i]);
+        request.frame = scan::ScanRequest(m_scan->Station(), m_scan->Reads()[m_sent]);
         request.source = RequestSource::Scan;
-        request.index = i;
+        request.index = m_sent;
         request.block = true;
         m_main.SendToolRequest(std::move(request));
     }
@@ -119,7 +124,7 @@ void frmScan::lineShown(const Request& request, const LineEvent& event) {
         m_scan->Answer(request.index, event.bytes);
         break;
     case LineEvent::Kind::Exception:
-        m_scan->Exception(request.index);
+        m_scan->Exception(request.index, ExceptionOf(event.bytes).value_or(ModbusException{}).code);
         break;
     case LineEvent::Kind::TimedOut:
         m_scan->TimedOut(request.index);
@@ -132,6 +137,8 @@ void frmScan::lineShown(const Request& request, const LineEvent& event) {
     }
     if (m_scan->Done()) {
         stationDone();
+    } else {
+        sendDue();
     }
 }
 
@@ -141,7 +148,7 @@ void frmScan::lineStray(const Request& request, const LineEvent& event) {
     if (!ours(request)) {
         return;
     }
-    const auto reads = scan::ScanReads();
+    const auto& reads = m_scan->Reads();
     if (event.kind == LineEvent::Kind::Junk ||
         (request.index < reads.size() && scan::AnswerShape(event.bytes, m_scan->Station(), reads[request.index]))) {
         m_scan->Garbled();

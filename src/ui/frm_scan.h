@@ -41,6 +41,7 @@ private slots:
 
 private:
     void askStation(std::uint8_t station);
+    void sendDue();
     void lineShown(const Request& request, const LineEvent& event);
     void lineStray(const Request& request, const LineEvent& event);
     bool ours(const Request& request) const;
@@ -57,6 +58,7 @@ private:
     QLabel* m_status = nullptr;
     scan::StationRange m_asked;
     std::optional<scan::StationScan> m_scan;
+    std::size_t m_sent = 0; // reads of m_scan's plan on their way
     std::vector<scan::StationResult> m_found;
 };
 

@@ -1,6 +1,7 @@
 // The bus scan's judgement: which ranges it takes, what it asks (never a shape of the automatic
 // frames), and what a station's answers make: a module with its ID and speed, silence, an
-// exception, or a collision that is never taken for one answer.
+// exception, or a collision that is never taken for one answer. A module with a strict map is
+// asked its automatic sending, and its refused registers alone only once that reads off.
 #include "bus_scan.h"
 #include "module.h"
 
@@ -12,11 +13,16 @@ using namespace tvk58::scan;
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
-// The answer a module at station with ID id and speed position speed gives to a read.
-Bytes answerOf(std::uint8_t station, const ReadBlock& block, std::uint16_t id, std::uint16_t speed) {
+// The answer a module at station with ID id, speed position speed and automatic sending autoSend
+// gives to a read.
+Bytes answerOf(std::uint8_t station, const ReadBlock& block, std::uint16_t id, std::uint16_t speed,
+               std::uint16_t autoSend = 0) {
     Bytes frame{station, module::kFnReadHolding, std::uint8_t(2 * block.count)};
     for (std::uint16_t r = block.first; r < block.first + block.count; ++r) {
-        const std::uint16_t word = r == module::kRegId ? id : r == module::kRegBaud ? speed : 0;
+        const std::uint16_t word = r == module::kRegId          ? id
+                                   : r == module::kRegBaud      ? speed
+                                   : r == module::kRegAutoSend ? autoSend
+                                                                : 0;
         frame.push_back(std::uint8_t(word >> 8));
         frame.push_back(std::uint8_t(word));
     }
@@ -70,43 +76,59 @@ private slots:
         QCOMPARE(ScanRequest(7, reads[0]).size(), std::size_t(8));
     }
 
+    // Each row a station, asked every read of the plan as it grows; extra: the reads asked after
+    // ScanReads(), "first*count".
     void verdicts_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("verdict");
-        QTest::newRow("answers") << "answers" << int(Verdict::Module);
-        QTest::newRow("silent") << "silent" << int(Verdict::Silent);
-        QTest::newRow("exception") << "exception" << int(Verdict::Exception);
-        QTest::newRow("two answers") << "twice" << int(Verdict::Collision);
-        QTest::newRow("garbled") << "garbled" << int(Verdict::Collision);
-        if (ScanReads().size() > 1) {
-            QTest::newRow("some only") << "some" << int(Verdict::Collision);
-            // A module that refuses the reads that cross the gaps of its map.
-            QTest::newRow("some refused") << "refused" << int(Verdict::Exception);
-        }
-        QTest::newRow("other station") << "other" << int(Verdict::Collision);
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("answers") << "answers" << int(Verdict::Module) << "";
+        QTest::newRow("silent") << "silent" << int(Verdict::Silent) << "";
+        QTest::newRow("exception") << "exception" << int(Verdict::Exception) << "";
+        QTest::newRow("two answers") << "twice" << int(Verdict::Collision) << "";
+        QTest::newRow("garbled") << "garbled" << int(Verdict::Collision) << "";
+        QTest::newRow("some only") << "some" << int(Verdict::Collision) << "";
+        QTest::newRow("other station") << "other" << int(Verdict::Collision) << "";
+        // A module that refuses the reads that cross the gaps of its map.
+        QTest::newRow("strict, auto-send off") << "strict" << int(Verdict::Module) << "000e*2 0021*1";
+        QTest::newRow("strict, auto-send on") << "strict on" << int(Verdict::Exception) << "000e*2";
+        QTest::newRow("strict, auto-send unknown") << "strict unknown" << int(Verdict::Exception) << "000e*2";
+        QTest::newRow("strict, lone read refused") << "strict lone" << int(Verdict::Exception) << "000e*2 0021*1";
+        QTest::newRow("strict, other refusal") << "strict 01" << int(Verdict::Exception) << "";
+        QTest::newRow("strict, garbled") << "strict garbled" << int(Verdict::Collision) << "";
     }
     void verdicts() {
         QFETCH(QString, what);
         QFETCH(int, verdict);
-        const auto reads = ScanReads();
+        QFETCH(QString, extra);
+        QVERIFY(ScanReads().size() > 1);
+        const bool strict = what.startsWith("strict");
         StationScan station(7);
-        for (std::size_t i = 0; i < reads.size(); ++i) {
+        QStringList asked;
+        for (std::size_t i = 0; i < station.Reads().size(); ++i) {
             QVERIFY(!station.Done());
-            if (what == "silent" || (what == "some" && i > 0)) {
+            const ReadBlock block = station.Reads()[i];
+            if (i >= ScanReads().size()) {
+                asked << QStringLiteral("%1*%2").arg(block.first, 4, 16, QChar('0')).arg(block.count);
+            }
+            if (what == "silent" || (what == "some" && i > 0) ||
+                (what == "strict unknown" && block.first == module::kRegAutoSend)) {
                 station.TimedOut(i);
-            } else if (what == "exception" || (what == "refused" && i > 0)) {
-                station.Exception(i);
+            } else if (what == "exception" || (strict && rtu::SpansGaps(block)) ||
+                       (what == "strict lone" && block.count == 1)) {
+                station.Exception(i, what == "exception" || what == "strict 01" ? 0x01 : 0x02);
             } else {
-                station.Answer(i, answerOf(what == "other" ? 8 : 7, reads[i], 0x1234, 3));
+                station.Answer(i, answerOf(what == "other" ? 8 : 7, block, 0x1234, 3, what == "strict on"));
                 if (what == "twice") {
-                    station.Answer(i, answerOf(7, reads[i], 0x4321, 3));
+                    station.Answer(i, answerOf(7, block, 0x4321, 3));
                 }
-                if (what == "garbled") {
+                if (what == "garbled" || what == "strict garbled") {
                     station.Garbled();
                 }
             }
         }
         QVERIFY(station.Done());
+        QCOMPARE(asked.join(' '), extra);
         const StationResult result = station.Result();
         QCOMPARE(int(result.verdict), verdict);
         QCOMPARE(result.id.has_value(), verdict == int(Verdict::Module));

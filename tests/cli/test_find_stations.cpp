@@ -111,13 +111,35 @@ class TestFindStations : public QObject {
         }
     }
 
-    // A module that refuses the ID read, which crosses the gaps of its map, answers, but not as
-    // this module does: listed as such, neither a module nor a collision.
-    void anExceptionIsNoModule() {
+    // A module with a strict map refuses the ID read, which crosses the gaps of its map. Once its
+    // automatic sending reads off, the ID is read alone and the module listed with it; while that
+    // is on, a lone register's read could take an automatic frame for its answer: the station
+    // answers, but not as this module does.
+    void aStrictMapModule_data() {
+        QTest::addColumn<bool>("autoSendOn");
+        QTest::newRow("auto-send off") << false;
+        QTest::newRow("auto-send on") << true;
+    }
+    void aStrictMapModule() {
+        QFETCH(bool, autoSendOn);
         LineSim sim;
-        QVERIFY(sim.start({"--station", "7", "--strict-map"}));
-        const CliRun run = runOn(
-            sim.path(), {"find", "--stations", "6-7", "--json", "--latency", "40", "--lang", "en"});
+        QVERIFY(sim.start({"--station", "7", "--id", "4660", "--strict-map"}));
+        if (autoSendOn) {
+            // Slow enough that no automatic frame meets the reads; what counts is their shape.
+            QCOMPARE(runOn(sim.path(), {"write", "auto-send-interval=25.5", "auto-send=on", "--station", "7"}).exit,
+                     0);
+        }
+        const CliRun run = runOn(sim.path(), {"find", "--stations", "6-7", "--json", "--trace", "--latency",
+                                              "40", "--lang", "en"});
+        QVERIFY(requestsOf(run.err).contains("07 03 00 0E 00 02"));
+        QCOMPARE(requestsOf(run.err).contains("07 03 00 21 00 01"), !autoSendOn);
+        if (!autoSendOn) {
+            QVERIFY2(run.exit == 0, qPrintable(run.err));
+            QCOMPARE(run.json()["stations"].toArray(),
+                     QJsonArray({QJsonObject(
+                         {{"station", 7}, {"verdict", "module"}, {"id", 4660}, {"baud", 9600}})}));
+            return;
+        }
         QCOMPARE(run.exit, 2);
         QCOMPARE(listed(run.json()), QStringList{"7 exception"});
         QVERIFY2(run.err.contains("station 7 answers, but not as this module does"),

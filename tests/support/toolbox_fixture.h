@@ -1,5 +1,6 @@
 // What the tests of the window's toolbox share: the window opened on the simulated module (station
-// 7 at 9600, steady at 23.5 °C, on this run's pacing), polled in virtual time; the monitor's lines
+// 7 at 9600, steady at 23.5 °C, on this run's pacing, with any more of the simulator's options),
+// polled in virtual time; the monitor's lines
 // counted; an entry of a menu by its text.
 #pragma once
 
@@ -16,9 +17,9 @@ class ToolboxFixture : public WindowFixture {
 protected:
     std::unique_ptr<LineSim> sim;
 
-    bool onModule() {
+    bool onModule(const QStringList& more = {}) {
         sim = std::make_unique<LineSim>();
-        if (!sim->start({"--steady", "--station", "7", "--temperature", "23.5"})) {
+        if (!sim->start(QStringList{"--steady", "--station", "7", "--temperature", "23.5"} + more)) {
             return false;
         }
         openWindow(sim->path(), {"9600", 0, "7"});

@@ -20,8 +20,8 @@ class TestScan : public QObject, ToolboxFixture {
 
     frmScan* tool = nullptr;
 
-    bool onTool() {
-        if (!onModule()) {
+    bool onTool(const QStringList& more = {}) {
+        if (!onModule(more)) {
             return false;
         }
         const auto menu = w->BuildMonitorMenu();
@@ -45,9 +45,18 @@ private slots:
     void initTestCase() { HookWindow(); }
     void cleanup() { closeAll(); }
 
-    // Stations 6 to 8: only 7 answers, with its ID and speed; the two silent ones are counted.
+    // Stations 6 to 8: only 7 answers, with its ID and speed; the two silent ones are counted. No
+    // read of one or three registers goes out, but for a module with a strict map, which refuses
+    // the ID read across the gaps of its map: its ID is read alone once its automatic sending
+    // reads off.
+    void listsTheAnsweringStation_data() {
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("module") << false;
+        QTest::newRow("strict map") << true;
+    }
     void listsTheAnsweringStation() {
-        QVERIFY(onTool());
+        QFETCH(bool, strict);
+        QVERIFY(onTool(strict ? QStringList{"--strict-map", "--id", "4660"} : QStringList{"--id", "4660"}));
         scan("6-8");
         QVERIFY(tool->Running());
         QVERIFY(pollUntil([&] { return !tool->Running(); }));
@@ -55,13 +64,16 @@ private slots:
         QCOMPARE(part<QProgressBar>("prgScan")->value(), 3);
         QCOMPARE(tool->Table()->rowCount(), 1);
         QCOMPARE(tool->Table()->item(0, 0)->text(), QString("7"));
-        QVERIFY(tool->Table()->item(0, 1)->text().startsWith("0x"));
+        QCOMPARE(tool->Table()->item(0, 1)->text(), QString("0x1234"));
         QCOMPARE(tool->Table()->item(0, 2)->text(), QString("9600"));
         QCOMPARE(tool->Table()->item(0, 3)->text(), QString("模块"));
-        // No read of one or three registers went out.
+        QStringList lone;
         for (const QString& line : w->MonitorText().split("\r\n")) {
-            QVERIFY2(!line.contains(QRegularExpression("^0[6-8] 03 .. .. 00 0[13] ")), qPrintable(line));
+            if (line.contains(QRegularExpression("^0[6-8] 03 .. .. 00 0[13] "))) {
+                lone << line.left(17);
+            }
         }
+        QCOMPARE(lone, strict ? QStringList{"07 03 00 21 00 01"} : QStringList{});
         QVERIFY(messages.isEmpty());
     }
 
