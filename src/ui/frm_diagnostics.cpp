@@ -290,9 +290,9 @@ void frmDiagnostics::Refresh() {
     set("crcFailures", tr("%1 (%2 字节)").arg(c.crcFailures).arg(c.crcFailedBytes));
     QStringList byCode;
     for (const auto& [code, count] : c.exceptions) {
-        const auto meaning = MeaningOfException(code).zh;
+        // The meaning in the window's language, as the monitor's lines name it.
         byCode << QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper() + " " +
-                      QString::fromUtf8(meaning.data(), qsizetype(meaning.size())) + ": " + QString::number(count);
+                      TranslatedText(MeaningOfException(code).zh) + ": " + QString::number(count);
     }
     set("exceptions", byCode.isEmpty() ? QStringLiteral("0") : QString::number(c.Exceptions()) + " (" + byCode.join("; ") + ")");
     set("echoes", QString::number(c.echoes));

@@ -360,6 +360,21 @@ private slots:
         QCOMPARE(Translated(line), english);
     }
 
+    // The diagnostics window's count of exceptions names each code's meaning in English too.
+    void exceptionCountInEnglish() {
+        const auto language = LanguageNamed("en");
+        QVERIFY(InstallWindowTexts(*language));
+        Diagnostics counted;
+        counted.Sent(AppendCRC({1, 0x03, 0x00, 0x22, 0x00, 0x01}), 0);
+        counted.Saw({LineEvent::Kind::Exception, AppendCRC({1, 0x83, 0x02}), {}}, 25);
+        frmDiagnostics d(counted);
+        d.show();
+        d.Refresh();
+        auto* shown = d.findChild<QLabel*>("exceptions");
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QString("1 (02 illegal data address: 1)"));
+    }
+
     // Each program of the package speaks the locale's language (zh_* Chinese, anything else
     // English) unless --lang chooses: in its help, and in a usage error, exit 1, which the window
     // gives before it needs a display (none is given here).
