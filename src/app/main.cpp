@@ -75,58 +75,70 @@ void fail(const QString& text) {
                  qPrintable(text));
 }
 
+// What the command line settled before the display: the window's language and its options.
+struct Settled {
+    tvk58::Language language{};
+    bool demo = false;
+    bool advanced = false;
+};
+
+// The command line is settled before a display is needed, so that --help, --version, an
+// unknown option or language answer on a console (exit 0, or 1 for a usage error), in the
+// user's language. --help-all lists the display's options too, so it needs the display.
+// The exit code when the program ends here; nothing when the window is to start.
+std::optional<int> settle(int& argc, char* argv[], Settled& settled) {
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
+    QCommandLineParser probe;
+    const Options plain;
+    describe(probe, plain);
+    probe.parse(QCoreApplication::arguments());
+    const std::optional<tvk58::Language> language = tvk58::ChosenLanguage(probe.value(plain.lang));
+    // An unknown --lang is refused in the language that would be chosen without it.
+    const tvk58::Language said = language.value_or(*tvk58::ChosenLanguage({}));
+    tvk58::InstallWindowTexts(said);
+    tvk58::InstallQtTexts(said);
+    if (!language) {
+        fail(QCoreApplication::translate("tvk58::main", "--lang 只能是 zh 或 en, 不是 \"%1\"")
+                 .arg(probe.value(plain.lang)));
+        return 1;
+    }
+    QCommandLineParser parser;
+    const Options options;
+    describe(parser, options);
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!parsed && !std::all_of(unknown.begin(), unknown.end(), DisplayOption)) {
+        fail(parser.errorText());
+        return 1;
+    }
+    if (parser.isSet("help-all") && !parser.isSet("help")) {
+        // below, with the display's application
+    } else if (parser.isSet("help")) {
+        parser.showHelp(0); // prints and ends the program
+    } else if (parser.isSet("version")) {
+        parser.showVersion();
+    }
+    settled.language = *language;
+    settled.demo = parser.isSet(options.demo);
+    settled.advanced = parser.isSet(options.advanced);
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The command line is settled before a display is needed, so that --help, --version, an
-    // unknown option or language answer on a console (exit 0, or 1 for a usage error), in the
-    // user's language. --help-all lists the display's options too, so it needs the display.
-    std::optional<tvk58::Language> language;
-    bool demo = false;
-    bool advanced = false;
-    {
-        QCoreApplication core(argc, argv);
-        QCoreApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
-        QCommandLineParser probe;
-        const Options plain;
-        describe(probe, plain);
-        probe.parse(QCoreApplication::arguments());
-        language = tvk58::ChosenLanguage(probe.value(plain.lang));
-        // An unknown --lang is refused in the language that would be chosen without it.
-        const tvk58::Language said = language.value_or(*tvk58::ChosenLanguage({}));
-        tvk58::InstallWindowTexts(said);
-        tvk58::InstallQtTexts(said);
-        if (!language) {
-            fail(QCoreApplication::translate("tvk58::main", "--lang 只能是 zh 或 en, 不是 \"%1\"")
-                     .arg(probe.value(plain.lang)));
-            return 1;
-        }
-        QCommandLineParser parser;
-        const Options options;
-        describe(parser, options);
-        const bool parsed = parser.parse(QCoreApplication::arguments());
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!parsed && !std::all_of(unknown.begin(), unknown.end(), DisplayOption)) {
-            fail(parser.errorText());
-            return 1;
-        }
-        if (parser.isSet("help-all") && !parser.isSet("help")) {
-            // below, with the display's application
-        } else if (parser.isSet("help")) {
-            parser.showHelp(0); // prints and ends the program
-        } else if (parser.isSet("version")) {
-            parser.showVersion();
-        }
-        demo = parser.isSet(options.demo);
-        advanced = parser.isSet(options.advanced);
+    Settled settled;
+    if (const std::optional<int> exit = settle(argc, argv, settled)) {
+        return *exit;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QString::fromLatin1(tvk58::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tvk58-128.png")));
     tvk58::InstallFontSubstitutions();
-    tvk58::InstallWindowTexts(*language);
-    tvk58::InstallQtTexts(*language);
+    tvk58::InstallWindowTexts(settled.language);
+    tvk58::InstallQtTexts(settled.language);
     {
         QCommandLineParser parser;
         const Options options;
@@ -136,14 +148,14 @@ int main(int argc, char* argv[]) {
 
     auto layer = std::make_shared<tvk58::QtSerialLayer>();
     tvk58::DemoModule demoModule;
-    if (demo) {
+    if (settled.demo) {
         QString error;
         if (tvk58::StartDemo(demoModule, layer->Map(), &error) == 0) {
             tvk58::ShowMessage(nullptr, error, QMessageBox::Warning);
         }
     }
 
-    tvk58::Main([layer, advanced]() -> QWidget* {
+    tvk58::Main([layer, advanced = settled.advanced]() -> QWidget* {
         auto* w = new tvk58::frmMain(layer);
         if (advanced) {
             w->SetAdvanced(true);

@@ -192,6 +192,32 @@ Result RunRestore(Session& session, const QString& file, bool dryRun, Output& ou
     return applied.result;
 }
 
+namespace {
+
+// One module found on port: its line on standard output, a warning when its station is not yet
+// in force, and its entry of the document's "found".
+QJsonObject reportFound(QtSerialLayer& layer, int port, const FoundModule& a, Output& out) {
+    const Line& line = a.line;
+    const std::string device = layer.DeviceOf(port);
+    out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
+                 .arg(PortName(port), QString::fromStdString(device))
+                 .arg(line.baud)
+                 .arg(ParityName(line.parity))
+                 .arg(line.stopBits)
+                 .arg(a.station)
+                 .arg(a.id));
+    if (!a.stationInForce) {
+        out.Note(Tr(msg::kStationNotInForce).arg(a.station), Level::Warning,
+                 "station-not-in-force");
+    }
+    QJsonObject entry = lineJson(layer, line, a.station);
+    entry["id"] = int(a.id);
+    entry["station-in-force"] = a.stationInForce;
+    return entry;
+}
+
+} // namespace
+
 Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options, Output& out) {
     QJsonArray found;
     std::vector<Result> unopened; // the ports that would not open, and why
@@ -221,23 +247,7 @@ Result RunFind(std::shared_ptr<QtSerialLayer> layer, const FindOptions& options,
         std::vector<FoundModule> modules{*sweep.found};
         modules.insert(modules.end(), sweep.others.begin(), sweep.others.end());
         for (const FoundModule& a : modules) {
-            const Line& line = a.line;
-            const std::string device = layer->DeviceOf(port);
-            out.Line(QStringLiteral("port=%1 device=%2 baud=%3 parity=%4 stop=%5 station=%6 id=%7")
-                         .arg(PortName(port), QString::fromStdString(device))
-                         .arg(line.baud)
-                         .arg(ParityName(line.parity))
-                         .arg(line.stopBits)
-                         .arg(a.station)
-                         .arg(a.id));
-            if (!a.stationInForce) {
-                out.Note(Tr(msg::kStationNotInForce).arg(a.station), Level::Warning,
-                         "station-not-in-force");
-            }
-            QJsonObject entry = lineJson(*layer, line, a.station);
-            entry["id"] = int(a.id);
-            entry["station-in-force"] = a.stationInForce;
-            found.append(entry);
+            found.append(reportFound(*layer, port, a, out));
         }
     }
     out.Document()["found"] = found;

@@ -26,17 +26,27 @@ QList<QCommandLineOption> ProduceOptionSet::List() const {
     return {profile, log, reference, samples, tolerance, settle, settleTimeout, stationAfter, again, simulate, simulateSameIds, poll, db, bench, operator_};
 }
 
+namespace {
+
+// The option's whole number within min and max, or the usage error that names the range.
+Result readWhole(const QCommandLineParser& parser, const QCommandLineOption& option, int min, int max,
+                 int& value) {
+    bool ok = false;
+    value = parser.value(option).toInt(&ok);
+    return ok && value >= min && value <= max
+               ? Result{}
+               : Failed(kExitUsage, Tr(msg::kBadWholeNumber)
+                                        .arg("--" + option.names().first())
+                                        .arg(min)
+                                        .arg(max)
+                                        .arg(parser.value(option)));
+}
+
+} // namespace
+
 Result ProduceOptionSet::Read(const QCommandLineParser& parser, ProduceOptions& out) const {
     const auto whole = [&](const QCommandLineOption& option, int min, int max, int& value) {
-        bool ok = false;
-        value = parser.value(option).toInt(&ok);
-        return ok && value >= min && value <= max
-                   ? Result{}
-                   : Failed(kExitUsage, Tr(msg::kBadWholeNumber)
-                                            .arg("--" + option.names().first())
-                                            .arg(min)
-                                            .arg(max)
-                                            .arg(parser.value(option)));
+        return readWhole(parser, option, min, max, value);
     };
     out.profile = parser.value(profile);
     out.log = parser.value(log);

@@ -69,18 +69,20 @@ bool ProductionRecords::Open(const QString& logPath, const QString& db, QString*
     return true;
 }
 
-void ProductionRecords::mend(QStringList* mended) {
-    if (!m_log.Traced() || m_log.Logged().isEmpty()) {
-        return;
-    }
-    // What the log holds, and what the store holds of the log's benches and ports since the
-    // log's first row: one walk of each.
+namespace {
+
+// What the log holds: its rows, their names, their benches and ports, and the first one's time.
+struct LogWalk {
     QSet<QString> inLog;
     QSet<QString> benches;
     QSet<QString> ports;
     QDateTime first;
-    QList<LogRow> logRows;
-    for (const QStringList& fields : m_log.Logged()) {
+    QList<LogRow> rows;
+};
+
+LogWalk walkLog(const QList<QStringList>& logged) {
+    LogWalk log;
+    for (const QStringList& fields : logged) {
         if (fields.size() != ProductionLog::Header().size()) {
             continue;
         }
@@ -89,37 +91,60 @@ void ProductionRecords::mend(QStringList* mended) {
         if (!time.isValid()) {
             continue;
         }
-        first = first.isValid() ? std::min(first, time) : time;
-        inLog << keyOf(row.time, row.id, row.pass, row.port);
-        benches << row.bench;
-        ports << row.port;
-        logRows << row;
+        log.first = log.first.isValid() ? std::min(log.first, time) : time;
+        log.inLog << keyOf(row.time, row.id, row.pass, row.port);
+        log.benches << row.bench;
+        log.ports << row.port;
+        log.rows << row;
     }
-    QSet<QString> inStore;
-    QList<LogRow> missingInLog;
-    for (const QString& bench : std::as_const(benches)) {
+    return log;
+}
+
+// What the store holds of the log's benches and ports since the log's first row: the names of
+// the log's rows it has, and its records of those ports the log lacks. False when the store
+// could not be read.
+bool walkStore(ProductionStore& store, const LogWalk& log, QSet<QString>* inStore,
+               QList<LogRow>* missingInLog) {
+    for (const QString& bench : std::as_const(log.benches)) {
         StoreQuery query;
         query.bench = bench;
-        query.since = first;
+        query.since = log.first;
         QString error;
-        m_store->History(
+        store.History(
             query,
             [&](const LogRow& row) {
                 const QString key = keyOf(row.time, row.id, row.pass, row.port);
-                if (inLog.contains(key)) {
-                    inStore << key;
-                } else if (ports.contains(row.port)) {
-                    missingInLog << row;
+                if (log.inLog.contains(key)) {
+                    *inStore << key;
+                } else if (log.ports.contains(row.port)) {
+                    *missingInLog << row;
                 }
                 return true;
             },
             &error);
         if (!error.isEmpty()) {
-            return; // nothing to mend by: the run finds the store out itself
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+void ProductionRecords::mend(QStringList* mended) {
+    if (!m_log.Traced() || m_log.Logged().isEmpty()) {
+        return;
+    }
+    // What the log holds, and what the store holds of the log's benches and ports since the
+    // log's first row: one walk of each.
+    const LogWalk log = walkLog(m_log.Logged());
+    QSet<QString> inStore;
+    QList<LogRow> missingInLog;
+    if (!walkStore(*m_store, log, &inStore, &missingInLog)) {
+        return; // nothing to mend by: the run finds the store out itself
+    }
     QList<LogRow> missingInStore;
-    for (const LogRow& row : std::as_const(logRows)) {
+    for (const LogRow& row : std::as_const(log.rows)) {
         if (!inStore.contains(keyOf(row.time, row.id, row.pass, row.port))) {
             QString error;
             if (m_store->Record(row, &error)) {

@@ -223,6 +223,53 @@ QSqlDatabase ProductionStore::connection(QString* error) {
     return db;
 }
 
+namespace {
+
+// Begins a transaction that will write. Another bench's record holds the file for a moment:
+// waited for, within the bound.
+template <typename Busy>
+bool beginWithin(Sql& sql, const QString& statement, const Busy& busy, QString* error) {
+    for (const QDeadlineTimer bound(kBusyBoundMs);; QThread::msleep(kRetryMs)) {
+        t_lastFailure = QSqlError();
+        if (sql.run(statement, {}, error)) {
+            return true;
+        }
+        if (!busy(t_lastFailure) || bound.hasExpired()) {
+            return false;
+        }
+    }
+}
+
+// The tables' version is one this program knows: not made by a newer one.
+bool versionKnown(Sql& sql, QString* error) {
+    if (!sql.run("SELECT max(version) FROM schema_version", {}, error)) {
+        return false;
+    }
+    const int version = sql.query.next() ? sql.query.value(0).toInt() : 0;
+    sql.query.finish();
+    if (version > ProductionStore::kSchemaVersion) {
+        *error = Tr(msg::kStoreNewer).arg(version).arg(ProductionStore::kSchemaVersion);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList ProductionStore::schemaStatements() const {
+    QString columns = "seq " + keyColumn() + ", time_utc TEXT NOT NULL";
+    for (const RowColumn& c : RowColumns()) {
+        columns += ", " + quoted(c.name) + (c.whole ? " INTEGER NOT NULL" : " TEXT NOT NULL");
+    }
+    return {
+        "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+        "INSERT INTO schema_version (version) VALUES (" + QString::number(kSchemaVersion) + ")",
+        "CREATE TABLE results (" + columns + ")",
+        "CREATE INDEX results_by_id ON results (id)",
+        "CREATE INDEX results_by_time ON results (time_utc)",
+    };
+}
+
 bool ProductionStore::setUp(Missing missing, QString* error) {
     QSqlDatabase db = connection(error);
     if (!db.isOpen()) {
@@ -233,17 +280,8 @@ bool ProductionStore::setUp(Missing missing, QString* error) {
         QSqlQuery(db).exec("ROLLBACK");
         return false;
     };
-    // Another bench's record holds the file for a moment: waited for, within the bound.
     const auto begin = [&] {
-        for (const QDeadlineTimer bound(kBusyBoundMs);; QThread::msleep(kRetryMs)) {
-            t_lastFailure = QSqlError();
-            if (sql.run(beginWrite(), {}, error)) {
-                return true;
-            }
-            if (!busy(t_lastFailure) || bound.hasExpired()) {
-                return false;
-            }
-        }
+        return beginWithin(sql, beginWrite(), [this](const QSqlError& e) { return busy(e); }, error);
     };
     if (!begin() || !serialiseSetUp(db, error)) {
         return rollBack();
@@ -259,32 +297,13 @@ bool ProductionStore::setUp(Missing missing, QString* error) {
         return rollBack();
     }
     if (fresh) {
-        QString columns = "seq " + keyColumn() + ", time_utc TEXT NOT NULL";
-        for (const RowColumn& c : RowColumns()) {
-            columns += ", " + quoted(c.name) + (c.whole ? " INTEGER NOT NULL" : " TEXT NOT NULL");
-        }
-        const QStringList statements = {
-            "CREATE TABLE schema_version (version INTEGER NOT NULL)",
-            "INSERT INTO schema_version (version) VALUES (" + QString::number(kSchemaVersion) + ")",
-            "CREATE TABLE results (" + columns + ")",
-            "CREATE INDEX results_by_id ON results (id)",
-            "CREATE INDEX results_by_time ON results (time_utc)",
-        };
-        for (const QString& statement : statements) {
+        for (const QString& statement : schemaStatements()) {
             if (!sql.run(statement, {}, error)) {
                 return rollBack();
             }
         }
-    } else {
-        if (!sql.run("SELECT max(version) FROM schema_version", {}, error)) {
-            return rollBack();
-        }
-        const int version = sql.query.next() ? sql.query.value(0).toInt() : 0;
-        sql.query.finish();
-        if (version > kSchemaVersion) {
-            *error = Tr(msg::kStoreNewer).arg(version).arg(kSchemaVersion);
-            return rollBack();
-        }
+    } else if (!versionKnown(sql, error)) {
+        return rollBack();
     }
     if (!sql.run("COMMIT", {}, error)) {
         return rollBack();

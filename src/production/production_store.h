@@ -148,6 +148,8 @@ class ProductionStore {
     // The INSERT of a row and its values.
     static QString insertStatement();
     static QVariantList insertValues(const LogRow& row);
+    // The statements that make the tables of a fresh store.
+    QStringList schemaStatements() const;
 
     const QString m_driver;
     const QString m_name;

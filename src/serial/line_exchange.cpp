@@ -266,33 +266,43 @@ LineExchange::Step LineExchange::parseOne(bool final, std::vector<LineEvent>& ev
     if (stripped) {
         return Step::Parsed;
     }
-    const std::size_t size = m_pending.size();
     if (m_state == State::Waiting && mayStartAnswer(0)) {
-        // The head of the awaited answer: its own length says where it ends, and nothing inside
-        // it is judged before that many bytes are in or the line has fallen silent. An answer
-        // holding FF FF 00 00 00 carries a frame with a correct CRC inside it.
-        const std::size_t length = AnswerLengthOf(m_shape, m_pending.data(), size);
-        if (size < length && !final) {
-            return Step::NeedMore;
-        }
-        if (size >= length && CheckCRC(m_pending.data(), length)) {
-            frame(length, events);
-            return Step::Parsed;
-        }
-        // Cut short by the silence: one frame if its CRC fits, shown for what it is, never as
-        // the answer. Otherwise, or with a CRC that does not fit, it was not the answer's head.
-        if (size < length && size >= 4 && CheckCRC(m_pending)) {
-            frame(size, events);
-            return Step::Parsed;
-        }
-        junk(1);
-        return Step::Parsed;
+        return parseAnswerHead(final, events);
     }
+    const std::size_t size = m_pending.size();
     const std::size_t claimed = ClaimedFrameLength(m_pending.data(), size);
     if (claimed != 0 && claimed <= size && frameAt(m_pending, 0)) {
         frame(claimed, events);
         return Step::Parsed;
     }
+    return parseNoise(final, events);
+}
+
+LineExchange::Step LineExchange::parseAnswerHead(bool final, std::vector<LineEvent>& events) {
+    const std::size_t size = m_pending.size();
+    // The head of the awaited answer: its own length says where it ends, and nothing inside
+    // it is judged before that many bytes are in or the line has fallen silent. An answer
+    // holding FF FF 00 00 00 carries a frame with a correct CRC inside it.
+    const std::size_t length = AnswerLengthOf(m_shape, m_pending.data(), size);
+    if (size < length && !final) {
+        return Step::NeedMore;
+    }
+    if (size >= length && CheckCRC(m_pending.data(), length)) {
+        frame(length, events);
+        return Step::Parsed;
+    }
+    // Cut short by the silence: one frame if its CRC fits, shown for what it is, never as
+    // the answer. Otherwise, or with a CRC that does not fit, it was not the answer's head.
+    if (size < length && size >= 4 && CheckCRC(m_pending)) {
+        frame(size, events);
+        return Step::Parsed;
+    }
+    junk(1);
+    return Step::Parsed;
+}
+
+LineExchange::Step LineExchange::parseNoise(bool final, std::vector<LineEvent>& events) {
+    const std::size_t size = m_pending.size();
     // No frame starts here: noise, or a frame cut short. Where the awaited answer may begin, or a
     // whole frame further on, shows that the bytes before it were noise; while an answer is
     // awaited, the first place its head may start comes first, so that nothing inside an

@@ -128,6 +128,9 @@ private:
     enum class Step : std::uint8_t { Parsed, NeedMore };
 
     Step parseOne(bool final, std::vector<LineEvent>& events);
+    // The steps of parseOne: the awaited answer's head at the front, or no frame at the front.
+    Step parseAnswerHead(bool final, std::vector<LineEvent>& events);
+    Step parseNoise(bool final, std::vector<LineEvent>& events);
     Step stripEcho(bool final, std::vector<LineEvent>& events, bool& stripped);
     void frame(std::size_t length, std::vector<LineEvent>& events);
     void junk(std::size_t count);

@@ -434,126 +434,172 @@ std::vector<Session::FieldRead> Session::ReadMany(const std::vector<const regs::
     return reads;
 }
 
-std::vector<Session::FieldRead> Session::readMany(const std::vector<const regs::RegisterRow*>& rows, int retries) {
-    std::vector<FieldRead> reads(rows.size());
+namespace {
+
+bool inBlock(const regs::RegisterRow& row, const ReadBlock& block) {
+    return row.reg >= block.first && row.reg < block.first + block.count;
+}
+
+} // namespace
+
+// One run of ReadMany: the fields still to read, what each got, and the answers of blocks asked.
+class Session::ManyReads {
+public:
+    ManyReads(Session& session, const std::vector<const regs::RegisterRow*>& rows, int retries)
+        : m_session(session), m_rows(rows), m_reads(rows.size()), m_retries(retries) {}
+
+    std::vector<FieldRead> Run() {
+        if (!learnFirst()) {
+            return m_reads;
+        }
+        while (planPass() == Pass::Again) {
+        }
+        return m_reads;
+    }
+
+private:
+    // How a planned read ended: the plan goes on, is made again on what was learned, or stops
+    // since a read went unanswered.
+    enum class Pass { Done, Again, Stopped };
+
     // The field's value from the answer to a block, or the failure named after the field.
-    const auto take = [this](const regs::RegisterRow& row, const ReadBlock& block, const Exchange& exchange,
-                             FieldRead& read) {
+    void take(std::size_t i, const ReadBlock& block, const Exchange& exchange) {
+        const regs::RegisterRow& row = *m_rows[i];
+        FieldRead& read = m_reads[i];
         read.tried = true;
         if (exchange.status == Status::Ok) {
             read.value = DecodeField(row, RegisterOfAnswer(exchange.reply, std::size_t(row.reg - block.first)));
         } else {
-            read.result = ExchangeFailure(exchange, fieldName(row), m_station);
+            read.result = ExchangeFailure(exchange, fieldName(row), m_session.m_station);
         }
-    };
-    const auto in = [](const regs::RegisterRow& row, const ReadBlock& block) {
-        return row.reg >= block.first && row.reg < block.first + block.count;
-    };
-    const auto pending = [&] {
+    }
+
+    std::vector<std::uint16_t> pending() const {
         std::vector<std::uint16_t> wanted;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!reads[i].tried) {
-                wanted.push_back(rows[i]->reg);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (!m_reads[i].tried) {
+                wanted.push_back(m_rows[i]->reg);
             }
         }
         return wanted;
-    };
+    }
+
     // The fields of block from its answer; a read that went unanswered ends the run, and its
     // failure is told by the first field not read.
-    const auto fill = [&](const ReadBlock& block, const Exchange& exchange) {
+    void fill(const ReadBlock& block, const Exchange& exchange) {
         bool told = false;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!reads[i].tried && in(*rows[i], block)) {
-                take(*rows[i], block, exchange, reads[i]);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (!m_reads[i].tried && inBlock(*m_rows[i], block)) {
+                take(i, block, exchange);
                 told = true;
             }
         }
-        for (std::size_t i = 0; i < rows.size() && !told && !answered(exchange); ++i) {
-            if (!reads[i].tried) {
-                take(*rows[i], block, exchange, reads[i]);
+        for (std::size_t i = 0; i < m_rows.size() && !told && !answered(exchange); ++i) {
+            if (!m_reads[i].tried) {
+                take(i, block, exchange);
                 break;
             }
         }
-    };
-    // Neighbouring fields of a refused block may share their own read: it is asked once.
-    Answers asked;
-    if (const auto learned = learnIfItPays(pending(), retries)) {
-        asked[keyOf(learned->first)] = learned->second;
-        if (learned->second.status != Status::Exception) {
-            fill(learned->first, learned->second);
+    }
+
+    // The field's own read; false when it went unanswered.
+    bool readOwn(std::size_t i) {
+        ReadBlock used;
+        const Exchange single = m_session.readField(*m_rows[i], used, m_asked, m_retries);
+        take(i, used, single);
+        return answered(single);
+    }
+
+    // Automatic sending learned first when it pays; false when its read went unanswered.
+    bool learnFirst() {
+        const auto learned = m_session.learnIfItPays(pending(), m_retries);
+        if (!learned) {
+            return true;
         }
-        if (!answered(learned->second)) {
-            return reads;
+        const auto& [block, exchange] = *learned;
+        m_asked[keyOf(block)] = exchange;
+        if (exchange.status != Status::Exception) {
+            fill(block, exchange);
+        }
+        if (!answered(exchange)) {
+            return false;
         }
         // A refused read of automatic sending is what its fields' own reads get, as for any block.
-        for (std::size_t i = 0; i < rows.size() && learned->second.status == Status::Exception; ++i) {
-            if (!in(*rows[i], learned->first)) {
-                continue;
+        for (std::size_t i = 0; i < m_rows.size() && exchange.status == Status::Exception; ++i) {
+            if (inBlock(*m_rows[i], block)) {
+                readOwn(i);
             }
-            ReadBlock used;
-            take(*rows[i], used, readField(*rows[i], used, asked, retries), reads[i]);
         }
+        return true;
     }
-    for (bool again = true; again;) {
-        again = false;
-        const rtu::ReadShapes now = shapes();
+
+    // The fields not yet read, planned in blocks as things stand; those no read is allowed for
+    // as things stand are read last, each on its own.
+    Pass planPass() {
+        const rtu::ReadShapes now = m_session.shapes();
         std::vector<std::uint16_t> plannable;
-        std::vector<std::size_t> shapeless; // no read of theirs is allowed as things stand
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (reads[i].tried) {
+        std::vector<std::size_t> shapeless;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_reads[i].tried) {
                 continue;
             }
-            if (rtu::UnambiguousRead(rows[i]->reg, now).count != 0) {
-                plannable.push_back(rows[i]->reg);
+            if (rtu::UnambiguousRead(m_rows[i]->reg, now).count != 0) {
+                plannable.push_back(m_rows[i]->reg);
             } else {
                 shapeless.push_back(i);
             }
         }
-        for (const ReadBlock& block : rtu::PlanReads(plannable, now, requestChars())) {
-            const Exchange exchange = readBlock(block, retries);
-            if (exchange.status != Status::Exception) {
-                fill(block, exchange);
-                if (!answered(exchange)) {
-                    return reads;
-                }
-                continue;
+        for (const ReadBlock& block : rtu::PlanReads(plannable, now, m_session.requestChars())) {
+            if (const Pass pass = readPlanned(block, now); pass != Pass::Done) {
+                return pass;
             }
-            if (refusedAddress(exchange) && rtu::SpansGaps(block) && !m_mappedOnly) {
-                // As many modules do, it refuses to read the gaps of its map: what is left is read
-                // in runs of mapped registers.
-                m_mappedOnly = true;
-                again = true;
-                break;
-            }
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (reads[i].tried || !in(*rows[i], block)) {
-                    continue;
-                }
-                ReadBlock used;
-                const Exchange single = readField(*rows[i], used, asked, retries);
-                take(*rows[i], used, single, reads[i]);
-                if (!answered(single)) {
-                    return reads; // a field's own read went unanswered: the rest are not tried
-                }
-            }
-            if (shapes().mappedOnly != now.mappedOnly || shapes().autoSendOff != now.autoSendOff) {
-                again = true; // what was learned changes the shapes of the reads still to come
-                break;
-            }
-        }
-        if (again) {
-            continue;
         }
         for (std::size_t i : shapeless) {
-            ReadBlock used;
-            const Exchange single = readField(*rows[i], used, asked, retries);
-            take(*rows[i], used, single, reads[i]);
-            if (!answered(single)) {
-                return reads;
+            if (!readOwn(i)) {
+                return Pass::Stopped;
             }
         }
+        return Pass::Done;
     }
-    return reads;
+
+    // One block of the plan made with the shapes now.
+    Pass readPlanned(const ReadBlock& block, const rtu::ReadShapes& now) {
+        const Exchange exchange = m_session.readBlock(block, m_retries);
+        if (exchange.status != Status::Exception) {
+            fill(block, exchange);
+            return answered(exchange) ? Pass::Done : Pass::Stopped;
+        }
+        if (refusedAddress(exchange) && rtu::SpansGaps(block) && !m_session.m_mappedOnly) {
+            // As many modules do, it refuses to read the gaps of its map: what is left is read
+            // in runs of mapped registers.
+            m_session.m_mappedOnly = true;
+            return Pass::Again;
+        }
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_reads[i].tried || !inBlock(*m_rows[i], block)) {
+                continue;
+            }
+            if (!readOwn(i)) {
+                return Pass::Stopped; // a field's own read went unanswered: the rest are not tried
+            }
+        }
+        const rtu::ReadShapes learned = m_session.shapes();
+        if (learned.mappedOnly != now.mappedOnly || learned.autoSendOff != now.autoSendOff) {
+            return Pass::Again; // what was learned changes the shapes of the reads still to come
+        }
+        return Pass::Done;
+    }
+
+    Session& m_session;
+    const std::vector<const regs::RegisterRow*>& m_rows;
+    std::vector<FieldRead> m_reads;
+    int m_retries;
+    // Neighbouring fields of a refused block may share their own read: it is asked once.
+    Answers m_asked;
+};
+
+std::vector<Session::FieldRead> Session::readMany(const std::vector<const regs::RegisterRow*>& rows, int retries) {
+    return ManyReads(*this, rows, retries).Run();
 }
 
 Result Session::ReadEvery(const std::vector<const regs::RegisterRow*>& rows, std::vector<FieldValue>& values,

@@ -128,6 +128,8 @@ private:
     using Answers = std::map<std::pair<std::uint16_t, std::uint16_t>, Exchange>;
     Exchange readField(const regs::RegisterRow& row, ReadBlock& used, Answers& asked, int retries);
     std::vector<FieldRead> readMany(const std::vector<const regs::RegisterRow*>& rows, int retries);
+    // The steps of readMany: the reads of one call and what each field got.
+    class ManyReads;
     // Before the first write to station 0: a read, and the line heard for a whole time-out after
     // its answer, so that a second module's answer is heard before anything is written.
     Result hearStationZero();

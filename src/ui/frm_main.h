@@ -269,6 +269,10 @@ private:
     void KeepLine(Kept line);
     void ShowKeptLine(const Kept& kept);
     void ShowLineEvent(const Kept& kept);
+    // ShowLineEvent's steps: an answer's bytes into RecvBytes for its handler, and the monitor's
+    // lines of a frame received.
+    void TakeAnswer(const Kept& kept);
+    void ShowReceived(const Kept& kept);
     void ShowWriteAnswer(const Kept& kept);
     void ShowAutoFrame(const Bytes& frame, std::uint32_t at);
     QString SilenceLine(const Brought& brought) const;

@@ -455,19 +455,7 @@ void frmMain::ShowLineEvent(const Kept& kept) {
     case LineEvent::Kind::Answer:
     case LineEvent::Kind::Exception:
     case LineEvent::Kind::WrongValue:
-        m_RecvBytes = event.bytes;
-        if (kept.ambiguous) {
-            break; // one of two frames of its shape: which was the answer cannot be told
-        }
-        if (request.write) {
-            ShowWriteAnswer(kept);
-        } else if (const regs::RegisterRow* row = ui::FindByReplyKind(request.kind)) {
-            if (request.block && event.kind == LineEvent::Kind::Answer) {
-                m_RecvBytes = RegisterOfAnswer(event.bytes, request.index);
-            }
-            HandleReply(*row, kept.at);
-            m_RecvBytes = event.bytes;
-        }
+        TakeAnswer(kept);
         break;
     case LineEvent::Kind::Outside:
         m_RecvBytes = event.bytes;
@@ -497,19 +485,43 @@ void frmMain::ShowLineEvent(const Kept& kept) {
         return; // bytes that make no frame are not shown, as ever; a time-out line counts them
     }
     if (m_AllowMonitor) {
-        const auto exception = ExceptionOf(event.bytes);
-        const bool problem = exception || event.kind == LineEvent::Kind::WrongValue;
-        ShowMonitor(FrameHeader(tr("接收: "), kept.at) + "\r\n" + hexText(event.bytes),
-                    problem ? Monitor::Kind::Problem : Monitor::Kind::Answer);
-        // An exception reply carries no value; the line under it says what the module refused.
-        if (exception) {
-            ShowMonitor(Translated(ExceptionText(*exception)), Monitor::Kind::Problem);
+        ShowReceived(kept);
+    }
+}
+
+void frmMain::TakeAnswer(const Kept& kept) {
+    const LineEvent& event = kept.event;
+    const Request& request = kept.request;
+    m_RecvBytes = event.bytes;
+    if (kept.ambiguous) {
+        return; // one of two frames of its shape: which was the answer cannot be told
+    }
+    if (request.write) {
+        ShowWriteAnswer(kept);
+    } else if (const regs::RegisterRow* row = ui::FindByReplyKind(request.kind)) {
+        if (request.block && event.kind == LineEvent::Kind::Answer) {
+            m_RecvBytes = RegisterOfAnswer(event.bytes, request.index);
         }
-        if (event.kind == LineEvent::Kind::WrongValue && request.frame.size() >= 6 && event.bytes.size() >= 6) {
-            const auto word = [](const Bytes& f) { return hexText(Bytes(f.begin() + 4, f.begin() + 6)); };
-            ShowMonitor(tr("写入值不符: 写入 %1, 模块应答 %2").arg(word(request.frame), word(event.bytes)),
-                        Monitor::Kind::Problem);
-        }
+        HandleReply(*row, kept.at);
+        m_RecvBytes = event.bytes;
+    }
+}
+
+void frmMain::ShowReceived(const Kept& kept) {
+    const LineEvent& event = kept.event;
+    const Request& request = kept.request;
+    const auto exception = ExceptionOf(event.bytes);
+    const bool problem = exception || event.kind == LineEvent::Kind::WrongValue;
+    ShowMonitor(FrameHeader(tr("接收: "), kept.at) + "\r\n" + hexText(event.bytes),
+                problem ? Monitor::Kind::Problem : Monitor::Kind::Answer);
+    // An exception reply carries no value; the line under it says what the module refused.
+    if (exception) {
+        ShowMonitor(Translated(ExceptionText(*exception)), Monitor::Kind::Problem);
+    }
+    if (event.kind == LineEvent::Kind::WrongValue && request.frame.size() >= 6 && event.bytes.size() >= 6) {
+        const auto word = [](const Bytes& f) { return hexText(Bytes(f.begin() + 4, f.begin() + 6)); };
+        ShowMonitor(tr("写入值不符: 写入 %1, 模块应答 %2").arg(word(request.frame), word(event.bytes)),
+                    Monitor::Kind::Problem);
     }
 }
 

@@ -29,7 +29,21 @@ QString hex4(std::uint16_t v) { return QStringLiteral("0x") + QString::fromStdSt
 frmRegisters::frmRegisters(frmMain& main, QWidget* parent) : QWidget(parent, Qt::Window), m_main(main) {
     setObjectName("frmRegisters");
     setWindowTitle(tr("寄存器读写"));
+    QGroupBox* read = makeRead();
+    QGroupBox* write = makeWrite();
+    QGroupBox* frame = makeFrame();
+    m_status = new QLabel(this);
+    m_status->setObjectName("lblStatus");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(read, 1);
+    layout->addWidget(write);
+    layout->addWidget(frame);
+    layout->addWidget(m_status);
+    resize(640, 480);
+    wire();
+}
 
+QGroupBox* frmRegisters::makeRead() {
     auto* read = new QGroupBox(tr("读寄存器"), this);
     m_address = new QLineEdit(QStringLiteral("0"), read);
     m_address->setObjectName("txtAddress");
@@ -54,7 +68,10 @@ frmRegisters::frmRegisters(frmMain& main, QWidget* parent) : QWidget(parent, Qt:
     auto* readLayout = new QVBoxLayout(read);
     readLayout->addLayout(readRow);
     readLayout->addWidget(m_table);
+    return read;
+}
 
+QGroupBox* frmRegisters::makeWrite() {
     auto* write = new QGroupBox(tr("写寄存器"), this);
     m_writeAddress = new QLineEdit(write);
     m_writeAddress->setObjectName("txtWriteAddress");
@@ -70,7 +87,10 @@ frmRegisters::frmRegisters(frmMain& main, QWidget* parent) : QWidget(parent, Qt:
     writeRow->addWidget(new QLabel(tr("值"), write));
     writeRow->addWidget(m_writeValue);
     writeRow->addWidget(m_cmdWrite);
+    return write;
+}
 
+QGroupBox* frmRegisters::makeFrame() {
     auto* frame = new QGroupBox(tr("发送帧"), this);
     m_frame = new QLineEdit(frame);
     m_frame->setObjectName("txtFrame");
@@ -83,16 +103,10 @@ frmRegisters::frmRegisters(frmMain& main, QWidget* parent) : QWidget(parent, Qt:
     frameRow->addWidget(m_frame, 1);
     frameRow->addWidget(m_asTyped);
     frameRow->addWidget(m_cmdSend);
+    return frame;
+}
 
-    m_status = new QLabel(this);
-    m_status->setObjectName("lblStatus");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(read, 1);
-    layout->addWidget(write);
-    layout->addWidget(frame);
-    layout->addWidget(m_status);
-    resize(640, 480);
-
+void frmRegisters::wire() {
     connect(m_cmdRead, &QPushButton::clicked, this, &frmRegisters::cmdRead_Click);
     connect(m_cmdWrite, &QPushButton::clicked, this, &frmRegisters::cmdWrite_Click);
     connect(m_cmdSend, &QPushButton::clicked, this, &frmRegisters::cmdSend_Click);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,12 @@ private slots:
     void main_LineShown(const tvk58::Request& request, const tvk58::LineEvent& event);
 
 private:
+    // The constructor's steps: the read box (address, count, the table), the write box, the
+    // frame box, and the buttons wired.
+    QGroupBox* makeRead();
+    QGroupBox* makeWrite();
+    QGroupBox* makeFrame();
+    void wire();
     void refuse(const QString& text);
     void fill(const Request& request, const Bytes& answer);
 
