@@ -55,7 +55,9 @@ Result settleFirst(Session& session, const ProduceOptions& options, Output& out)
 
 } // namespace
 
-double Tenths(double value) { return RoundHalfEven(value * 10) / 10; }
+double Tenths(double value) {
+    return RoundHalfEven(value * 10) / 10;
+}
 
 QString TenthsText(double value) { return QString::fromStdString(DecimalText((long long)RoundHalfEven(value * 10))); }
 

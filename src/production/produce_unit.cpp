@@ -28,7 +28,9 @@ std::optional<double> numberOf(const std::optional<FieldValue>& value) {
     return value ? value->Number() : std::nullopt;
 }
 
-QString averageText(double average) { return std::isnan(average) ? QString() : QString::number(average, 'f', 2); }
+QString averageText(double average) {
+    return std::isnan(average) ? QString() : QString::number(average, 'f', 2);
+}
 
 // The number of averageText's text: the average rounded to hundredths by its exact binary value,
 // a half away from zero, as the text's digits are. Rounding x * 100 would not do: the product of
@@ -39,13 +41,15 @@ std::optional<double> hundredths(double average) {
     }
     const double scaled = average * 100;
     const double error = std::fma(average, 100, -scaled); // what the product lost to rounding
-    const bool belowHalf = std::abs(scaled - std::trunc(scaled)) == 0.5 && (scaled > 0 ? error < 0 : error > 0);
-    return (belowHalf ? std::trunc(scaled) : std::round(scaled)) / 100;
+    const bool shortOfHalf = // the product came to a half the average falls short of
+        std::abs(scaled - std::trunc(scaled)) == 0.5 && (scaled > 0 ? error < 0 : error > 0);
+    return (shortOfHalf ? std::trunc(scaled) : std::round(scaled)) / 100;
 }
 
 // A field read for the row: its value, with its text in the row; none when the read fails or an
 // earlier step did.
-std::optional<FieldValue> readField(Session& session, std::uint16_t reg, Result& result, QString& text) {
+std::optional<FieldValue> readField(Session& session, std::uint16_t reg, Result& result,
+                                    QString& text) {
     FieldValue value;
     if (result.ok()) {
         result = session.Read(row(reg), value);
@@ -56,7 +60,8 @@ std::optional<FieldValue> readField(Session& session, std::uint16_t reg, Result&
 
 // The settings as the module holds them at the end, whatever happened before; a line change
 // that did not verify has closed the port, and the module may still answer where it was.
-Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRow, RowValues& values) {
+Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRow,
+                         RowValues& values) {
     if (!session.master().IsOpen()) {
         session.setStation(line.station);
         session.OpenAt(line.line);
@@ -90,7 +95,8 @@ Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRo
 
 // The unit's outcome and the time it ended in its row, and the row as the JSON document has it:
 // the log's columns, named with hyphens.
-QJsonObject finishRow(LogRow& logRow, RowValues& values, const Result& result, const Readings& readings) {
+QJsonObject finishRow(LogRow& logRow, RowValues& values, const Result& result,
+                      const Readings& readings) {
     values.temperatureBefore = hundredths(readings.before);
     values.temperature = hundredths(readings.after);
     logRow.temperatureBefore = averageText(readings.before);
@@ -103,14 +109,17 @@ QJsonObject finishRow(LogRow& logRow, RowValues& values, const Result& result, c
     logRow.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 
     // The log's columns by the same names, numbers as numbers; what was not read is null.
-    const auto number = [](const std::optional<FieldValue>& value) {
-        const auto x = numberOf(value);
-        return x ? QJsonValue(*x) : value ? QJsonValue(FieldText(*value)) : QJsonValue(QJsonValue::Null);
-    };
     const auto text = [](const std::optional<FieldValue>& value) {
         return value ? QJsonValue(FieldText(*value)) : QJsonValue(QJsonValue::Null);
     };
-    const auto measured = [](std::optional<double> x) { return x ? QJsonValue(*x) : QJsonValue(QJsonValue::Null); };
+    // A field without a number (the error mark, a value without an entry) as its text.
+    const auto number = [&text](const std::optional<FieldValue>& value) {
+        const auto x = numberOf(value);
+        return x ? QJsonValue(*x) : text(value);
+    };
+    const auto measured = [](std::optional<double> x) {
+        return x ? QJsonValue(*x) : QJsonValue(QJsonValue::Null);
+    };
     return QJsonObject{{"time", logRow.time},
                        {"id", int(logRow.id)},
                        {"station", number(values.station)},
@@ -154,7 +163,8 @@ UnitRun RunUnit(Session& session, const Connection& line, std::uint16_t id, cons
     logRow = traced;
     logRow.id = id;
     RowValues values;
-    values.offsetBefore = readField(session, module::kRegSensorCalibration, run.result, logRow.offsetBefore);
+    values.offsetBefore =
+        readField(session, module::kRegSensorCalibration, run.result, logRow.offsetBefore);
     // The reference as the row has it, in the module's tenths.
     if (options.referenceTemperature) {
         values.reference = Tenths(*options.referenceTemperature);

@@ -146,7 +146,8 @@ private slots:
     void aCalibrationThatMissesNamesTheToleranceUsed_data() {
         QTest::addColumn<QStringList>("tolerance");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("default") << QStringList{} << "after calibration the average is 23.35, more than 0.1 from 23.5";
+        QTest::newRow("default")
+            << QStringList{} << "after calibration the average is 23.35, more than 0.1 from 23.5";
         QTest::newRow("0.05") << QStringList{"--tolerance", "0.05"}
                               << "after calibration the average is 23.35, more than 0.05 from 23.5";
     }
@@ -158,8 +159,9 @@ private slots:
         const QString log = m_dir.filePath(QString("missed-%1.csv").arg(QTest::currentDataTag()));
         {
             Production production;
-            production.start(unit.path(),
-                             QStringList{"--log", log, "--reference-temperature", "23.5", "--samples", "2"} + tolerance);
+            const QStringList calibrated{"--log", log, "--reference-temperature", "23.5",
+                                         "--samples", "2"};
+            production.start(unit.path(), calibrated + tolerance);
             QVERIFY(production.waitFor("FAIL  id"));
             QCOMPARE(production.interrupt(), 3);
         }
