@@ -736,10 +736,6 @@
         <translation>calibration offset %1 outside %2 to %3, nothing written</translation>
     </message>
     <message>
-        <source>校准后平均 %1，与参考 %2 相差超过 0.1</source>
-        <translation>after calibration the average is %1, more than 0.1 from %2</translation>
-    </message>
-    <message>
         <source>温度读数错误（传感器故障）</source>
         <translation>the temperature reads the error mark (sensor fault)</translation>
     </message>
@@ -1006,6 +1002,10 @@
     <message>
         <source>读数 %1 秒内未稳定（须在 ±%2 °C 内保持 %3 秒）</source>
         <translation>the reading did not settle within %1 s (it must stay within ±%2 °C for %3 s)</translation>
+    </message>
+    <message>
+        <source>校准后平均 %1，与参考 %2 相差超过 %3</source>
+        <translation>after calibration the average is %1, more than %3 from %2</translation>
     </message>
 </context>
 <context>

@@ -14,7 +14,7 @@ const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg
 
 // The new offset that brings the average to the reference, written when the module takes it.
 Result correctOffset(Session& session, double reference, double average, double oldOffset,
-                     const QString& beforeRun, Output& out) {
+                     std::optional<double> beforeRun, Output& out) {
     Result result;
     const double newOffset = RoundHalfEven((oldOffset + reference - average) * 10) / 10;
     QString line = Tr(msg::kCalibration)
@@ -22,8 +22,8 @@ Result correctOffset(Session& session, double reference, double average, double 
                             TenthsText(newOffset));
     // The row's offset-before is what the module held before this run; when the profile changed
     // it since, the line says so, so that the two agree.
-    if (const auto held = ReadNumber(beforeRun.toStdString()); held && TenthsText(*held) != TenthsText(oldOffset)) {
-        line += Tr(msg::kCalibrationBeforeRun).arg(TenthsText(*held));
+    if (beforeRun && Tenths(*beforeRun) != Tenths(oldOffset)) {
+        line += Tr(msg::kCalibrationBeforeRun).arg(TenthsText(*beforeRun));
     }
     out.Note(line);
     std::uint16_t word = 0;
@@ -55,6 +55,10 @@ Result settleFirst(Session& session, const ProduceOptions& options, Output& out)
 
 } // namespace
 
+double Tenths(double value) {
+    return RoundHalfEven(value * 10) / 10;
+}
+
 QString TenthsText(double value) { return QString::fromStdString(DecimalText((long long)RoundHalfEven(value * 10))); }
 
 Temperatures AverageTemperature(Session& session, int samples) {
@@ -72,8 +76,8 @@ Temperatures AverageTemperature(Session& session, int samples) {
     return t;
 }
 
-Result Calibrate(Session& session, const ProduceOptions& options, double heldOffset, const QString& beforeRun,
-                 Readings& readings, Output& out) {
+Result Calibrate(Session& session, const ProduceOptions& options, double heldOffset,
+                 std::optional<double> beforeRun, Readings& readings, Output& out) {
     const double reference = *options.referenceTemperature;
     const int samples = options.samples;
     Result result = settleFirst(session, options, out);
@@ -98,7 +102,7 @@ Result Calibrate(Session& session, const ProduceOptions& options, double heldOff
         // The module shows tenths, so an average a hair past the tolerance is still within it.
         if (result.ok() && std::abs(after.average - reference) > options.tolerance + 1e-6) {
             result = Failed(reason::kCalibrationNotReached, QString::number(after.average, 'f', 2),
-                            TenthsText(reference));
+                            TenthsText(reference), QString::number(options.tolerance));
         }
     }
     if (!result.ok() && !corrected && !std::isnan(readings.before) && std::isnan(readings.after)) {

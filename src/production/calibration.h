@@ -10,10 +10,13 @@
 #include <QString>
 
 #include <cmath>
+#include <optional>
 
 namespace tvk58::cli {
 
-// A temperature or offset in tenths, as the module shows it: "23.5", "-0.2".
+// A temperature or offset rounded to tenths, as the module holds it, and as it shows it: "23.5",
+// "-0.2".
+double Tenths(double value);
 QString TenthsText(double value);
 
 struct Temperatures {
@@ -30,8 +33,9 @@ struct Readings {
 };
 
 // Measures the average, corrects the offset by the difference to the reference and measures
-// again. heldOffset is the offset the module holds now, as last read or written.
-Result Calibrate(Session& session, const ProduceOptions& options, double heldOffset, const QString& beforeRun,
-                 Readings& readings, Output& out);
+// again. heldOffset is the offset the module holds now, as last read or written; beforeRun the
+// one it held before this run, as read.
+Result Calibrate(Session& session, const ProduceOptions& options, double heldOffset,
+                 std::optional<double> beforeRun, Readings& readings, Output& out);
 
 } // namespace tvk58::cli

@@ -17,36 +17,75 @@ namespace {
 
 const regs::RegisterRow& row(std::uint16_t reg) { return *regs::FindRegister(reg); }
 
-QString averageText(double value) { return std::isnan(value) ? QString() : QString::number(value, 'f', 2); }
+// The values the row's texts are made from, kept beside them so that the document takes its
+// numbers as they were read and measured; a field that was not read has none.
+struct RowValues {
+    std::optional<FieldValue> station, baud, parity, stop, offsetBefore, offsetAfter, sensor;
+    std::optional<double> temperatureBefore, temperature, reference;
+};
 
-QString readText(Session& session, std::uint16_t reg, Result& result) {
+std::optional<double> numberOf(const std::optional<FieldValue>& value) {
+    return value ? value->Number() : std::nullopt;
+}
+
+QString averageText(double average) {
+    return std::isnan(average) ? QString() : QString::number(average, 'f', 2);
+}
+
+// The number of averageText's text: the average rounded to hundredths by its exact binary value,
+// a half away from zero, as the text's digits are. Rounding x * 100 would not do: the product of
+// 23.274999999999999 is 2327.5, which rounds up where its text says 23.27.
+std::optional<double> hundredths(double average) {
+    if (std::isnan(average)) {
+        return std::nullopt;
+    }
+    const double scaled = average * 100;
+    const double error = std::fma(average, 100, -scaled); // what the product lost to rounding
+    const bool shortOfHalf = // the product came to a half the average falls short of
+        std::abs(scaled - std::trunc(scaled)) == 0.5 && (scaled > 0 ? error < 0 : error > 0);
+    return (shortOfHalf ? std::trunc(scaled) : std::round(scaled)) / 100;
+}
+
+// A field read for the row: its value, with its text in the row; none when the read fails or an
+// earlier step did.
+std::optional<FieldValue> readField(Session& session, std::uint16_t reg, Result& result,
+                                    QString& text) {
     FieldValue value;
     if (result.ok()) {
         result = session.Read(row(reg), value);
     }
-    return result.ok() ? FieldText(value) : QString();
+    text = result.ok() ? FieldText(value) : QString();
+    return result.ok() ? std::optional<FieldValue>(value) : std::nullopt;
 }
 
 // The settings as the module holds them at the end, whatever happened before; a line change
 // that did not verify has closed the port, and the module may still answer where it was.
-Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRow) {
+Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRow,
+                         RowValues& values) {
     if (!session.master().IsOpen()) {
         session.setStation(line.station);
         session.OpenAt(line.line);
     }
-    const std::pair<std::uint16_t, QString*> fields[] = {
-        {module::kRegStation, &logRow.station}, {module::kRegBaud, &logRow.baud},
-        {module::kRegParity, &logRow.parity},   {module::kRegStopBits, &logRow.stop},
-        {module::kRegSensorCalibration, &logRow.offsetAfter}, {module::kRegSensorType, &logRow.sensor}};
+    const struct {
+        std::uint16_t reg;
+        QString* text;
+        std::optional<FieldValue>* value;
+    } fields[] = {{module::kRegStation, &logRow.station, &values.station},
+                  {module::kRegBaud, &logRow.baud, &values.baud},
+                  {module::kRegParity, &logRow.parity, &values.parity},
+                  {module::kRegStopBits, &logRow.stop, &values.stop},
+                  {module::kRegSensorCalibration, &logRow.offsetAfter, &values.offsetAfter},
+                  {module::kRegSensorType, &logRow.sensor, &values.sensor}};
     std::vector<const regs::RegisterRow*> rows;
     for (const auto& field : fields) {
-        rows.push_back(&row(field.first));
+        rows.push_back(&row(field.reg));
     }
     const auto reads = session.ReadMany(rows);
     Result settings;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool ok = reads[i].tried && reads[i].result.ok();
-        *fields[i].second = ok ? FieldText(reads[i].value) : QString();
+        *fields[i].value = ok ? std::optional<FieldValue>(reads[i].value) : std::nullopt;
+        *fields[i].text = ok ? FieldText(reads[i].value) : QString();
         if (settings.ok() && !reads[i].result.ok()) {
             settings = reads[i].result;
         }
@@ -56,7 +95,10 @@ Result readSettingsAfter(Session& session, const Connection& line, LogRow& logRo
 
 // The unit's outcome and the time it ended in its row, and the row as the JSON document has it:
 // the log's columns, named with hyphens.
-QJsonObject finishRow(LogRow& logRow, const Result& result, const Readings& readings) {
+QJsonObject finishRow(LogRow& logRow, RowValues& values, const Result& result,
+                      const Readings& readings) {
+    values.temperatureBefore = hundredths(readings.before);
+    values.temperature = hundredths(readings.after);
     logRow.temperatureBefore = averageText(readings.before);
     logRow.temperature = averageText(readings.after);
     logRow.pass = result.ok();
@@ -67,26 +109,33 @@ QJsonObject finishRow(LogRow& logRow, const Result& result, const Readings& read
     logRow.time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 
     // The log's columns by the same names, numbers as numbers; what was not read is null.
-    const auto number = [](const QString& text) {
-        const auto value = ReadNumber(text.toStdString());
-        return value ? QJsonValue(*value) : text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    const auto text = [](const std::optional<FieldValue>& value) {
+        return value ? QJsonValue(FieldText(*value)) : QJsonValue(QJsonValue::Null);
+    };
+    // A field without a number (the error mark, a value without an entry) as its text.
+    const auto number = [&text](const std::optional<FieldValue>& value) {
+        const auto x = numberOf(value);
+        return x ? QJsonValue(*x) : text(value);
+    };
+    const auto measured = [](std::optional<double> x) {
+        return x ? QJsonValue(*x) : QJsonValue(QJsonValue::Null);
     };
     return QJsonObject{{"time", logRow.time},
                        {"id", int(logRow.id)},
-                       {"station", number(logRow.station)},
-                       {"baud", number(logRow.baud)},
-                       {"parity", logRow.parity.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(logRow.parity)},
-                       {"stop", number(logRow.stop)},
-                       {"temperature", number(logRow.temperature)},
-                       {"offset-before", number(logRow.offsetBefore)},
-                       {"offset-after", number(logRow.offsetAfter)},
+                       {"station", number(values.station)},
+                       {"baud", number(values.baud)},
+                       {"parity", text(values.parity)},
+                       {"stop", number(values.stop)},
+                       {"temperature", measured(values.temperature)},
+                       {"offset-before", number(values.offsetBefore)},
+                       {"offset-after", number(values.offsetAfter)},
                        {"result", logRow.pass ? "PASS" : "FAIL"},
                        {"reason", logRow.reason},
                        {"reason-code", logRow.reasonCode},
-                       {"temperature-before", number(logRow.temperatureBefore)},
-                       {"reference", number(logRow.reference)},
+                       {"temperature-before", measured(values.temperatureBefore)},
+                       {"reference", measured(values.reference)},
                        {"samples", logRow.samples},
-                       {"sensor", logRow.sensor.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(logRow.sensor)},
+                       {"sensor", text(values.sensor)},
                        {"profile", logRow.profile},
                        {"profile-sha256", logRow.profileSha256},
                        {"tool-version", logRow.toolVersion},
@@ -113,11 +162,18 @@ UnitRun RunUnit(Session& session, const Connection& line, std::uint16_t id, cons
     LogRow& logRow = run.row;
     logRow = traced;
     logRow.id = id;
-    logRow.offsetBefore = readText(session, module::kRegSensorCalibration, run.result);
+    RowValues values;
+    values.offsetBefore =
+        readField(session, module::kRegSensorCalibration, run.result, logRow.offsetBefore);
+    // The reference as the row has it, in the module's tenths.
+    if (options.referenceTemperature) {
+        values.reference = Tenths(*options.referenceTemperature);
+    }
     Readings readings;
 
     // The offset the module holds: as read, or as the profile put it and read it back.
-    std::optional<double> heldOffset = ReadNumber(logRow.offsetBefore.toStdString());
+    const std::optional<double> offsetBefore = numberOf(values.offsetBefore);
+    std::optional<double> heldOffset = offsetBefore;
     if (run.result.ok() && profile) {
         WriteLedger ledger(out, WriteLedger::OnSignal::Finish);
         run.result = ApplyProfile(session, *profile, false, out, ledger).result;
@@ -129,7 +185,7 @@ UnitRun RunUnit(Session& session, const Connection& line, std::uint16_t id, cons
         if (!heldOffset) {
             run.result = Failed(reason::kBadReply); // the module's offset is always a number
         } else {
-            run.result = Calibrate(session, options, *heldOffset, logRow.offsetBefore, readings, out);
+            run.result = Calibrate(session, options, *heldOffset, offsetBefore, readings, out);
         }
     }
     if (run.result.ok() && options.stationAfter) {
@@ -146,7 +202,7 @@ UnitRun RunUnit(Session& session, const Connection& line, std::uint16_t id, cons
             readings.after = once.average;
         }
     }
-    const Result settings = readSettingsAfter(session, line, logRow);
+    const Result settings = readSettingsAfter(session, line, logRow, values);
     if (run.result.ok() && !settings.ok()) {
         run.result = settings;
     }
@@ -155,7 +211,7 @@ UnitRun RunUnit(Session& session, const Connection& line, std::uint16_t id, cons
         const Temperatures once = AverageTemperature(session, 1);
         readings.after = once.result.ok() ? once.average : readings.after;
     }
-    run.json = finishRow(logRow, run.result, readings);
+    run.json = finishRow(logRow, values, run.result, readings);
     return run;
 }
 

@@ -240,7 +240,7 @@ inline constexpr Message kSummary{QT_TRANSLATE_NOOP("tvk58-cli", "共 %1 个模�
 inline constexpr Message kCalibration{QT_TRANSLATE_NOOP("tvk58-cli", "校准：平均 %1，参考 %2，偏移 %3 -> %4")};
 inline constexpr Message kCalibrationBeforeRun{QT_TRANSLATE_NOOP("tvk58-cli", "（本次运行前 %1）")};
 inline constexpr Message kCalOutOfRange{QT_TRANSLATE_NOOP("tvk58-cli", "校准偏移 %1 超出 %2~%3，未写入")};
-inline constexpr Message kCalNotReached{QT_TRANSLATE_NOOP("tvk58-cli", "校准后平均 %1，与参考 %2 相差超过 0.1")};
+inline constexpr Message kCalNotReached{QT_TRANSLATE_NOOP("tvk58-cli", "校准后平均 %1，与参考 %2 相差超过 %3")};
 inline constexpr Message kSensorError{QT_TRANSLATE_NOOP("tvk58-cli", "温度读数错误（传感器故障）")};
 inline constexpr Message kNoSimulator{QT_TRANSLATE_NOOP("tvk58-cli", "找不到模拟模块程序 tvk58-sim")};
 inline constexpr Message kSimulatorFailed{QT_TRANSLATE_NOOP("tvk58-cli", "模拟模块启动失败")};

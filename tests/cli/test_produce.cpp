@@ -140,6 +140,37 @@ private slots:
         QCOMPARE(runOn(sim.path(), {"read", "sensor-calibration"}).out, QString("sensor-calibration=0\n"));
     }
 
+    // A calibration that does not come within the tolerance fails its unit, saying the tolerance
+    // used. The drifting module moves every sample by a tenth; with its first seed the two samples
+    // after the correction average 23.35, past 0.1 from the reference as past 0.05.
+    void aCalibrationThatMissesNamesTheToleranceUsed_data() {
+        QTest::addColumn<QStringList>("tolerance");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("default")
+            << QStringList{} << "after calibration the average is 23.35, more than 0.1 from 23.5";
+        QTest::newRow("0.05") << QStringList{"--tolerance", "0.05"}
+                              << "after calibration the average is 23.35, more than 0.05 from 23.5";
+    }
+    void aCalibrationThatMissesNamesTheToleranceUsed() {
+        QFETCH(QStringList, tolerance);
+        QFETCH(QString, reason);
+        LineSim unit;
+        QVERIFY(unit.start({"--latency", "1", "--temperature", "23.5", "--seed", "1"}));
+        const QString log = m_dir.filePath(QString("missed-%1.csv").arg(QTest::currentDataTag()));
+        {
+            Production production;
+            const QStringList calibrated{"--log", log, "--reference-temperature", "23.5",
+                                         "--samples", "2"};
+            production.start(unit.path(), calibrated + tolerance);
+            QVERIFY(production.waitFor("FAIL  id"));
+            QCOMPARE(production.interrupt(), 3);
+        }
+        const QList<QStringList> rows = logRows(log);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][kReasonCode], QString("calibration-not-reached"));
+        QCOMPARE(rows[0][kReason], reason);
+    }
+
     void aUnitThatDoesNotVerifyFailsWithTheReason() {
         SimProcess unit;
         QVERIFY(plug(unit, {"--id", "8194", "--ignore-restart"}));
