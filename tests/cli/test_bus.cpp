@@ -14,12 +14,6 @@ namespace {
 
 const QStringList kQuick = {"--latency", "1", "--steady"};
 
-// find's allowance for what the module and the adapters take (--latency): how long a try waits
-// beyond the line time before it gives up on a setting. The simulated modules answer well inside
-// it, with room for a run on a loaded machine where a peer may be scheduled late; each silent
-// setting of a sweep costs it once.
-const QStringList kFindAllowance = {"--latency", "100"};
-
 // The number of registers a read asks for, or -1 for a request that is no read.
 int countOf(const QString& request) {
     const QStringList b = request.split(' ');
