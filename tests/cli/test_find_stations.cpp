@@ -36,7 +36,8 @@ class TestFindStations : public QObject {
         LineSim sim;
         QVERIFY(sim.start({"--station", "7", "--id", "4660", "--baud", "19200"}));
         const CliRun run =
-            runOn(sim.path(), QStringList{"find", "--stations", "5-9", "--json", "--trace"} + kFindAllowance,
+            runOn(sim.path(),
+                  QStringList{"find", "--stations", "5-9", "--json", "--trace"} + kFindAllowance,
                   {"--baud", "19200"});
         QVERIFY2(run.exit == 0, qPrintable(run.err));
         const QJsonObject json = run.json();
@@ -58,9 +59,9 @@ class TestFindStations : public QObject {
         QCOMPARE(stations.count("05"), 1);
         QVERIFY(stations.count("07") >= 1);
         // In text: one data line for the module, one progress line for it.
-        const CliRun text =
-            runOn(sim.path(), QStringList{"find", "--stations=5-9", "--lang", "en"} + kFindAllowance,
-                  {"--baud", "19200"});
+        const CliRun text = runOn(
+            sim.path(), QStringList{"find", "--stations=5-9", "--lang", "en"} + kFindAllowance,
+            {"--baud", "19200"});
         QCOMPARE(text.exit, 0);
         QCOMPARE(text.out, QString("station=7 verdict=module id=4660 baud=19200\n"));
         QVERIFY2(text.err.contains("station 7: a module, id 4660, 19200 bit/s"),
@@ -101,8 +102,9 @@ class TestFindStations : public QObject {
         QVERIFY(second.start({"--steady", "--station", at[1], "--id", "15000"}));
         BusRelay bus;
         QVERIFY(bus.start({first.path(), second.path()}, overlap));
-        const CliRun run = runOn(
-            bus.path(), QStringList{"find", "--stations", range, "--json", "--lang", "en"} + kFindAllowance);
+        const CliRun run =
+            runOn(bus.path(), QStringList{"find", "--stations", range, "--json", "--lang", "en"} +
+                                  kFindAllowance);
         QVERIFY2(run.exit == exit, qPrintable(run.err));
         QCOMPARE(listed(run.json()), rows);
         if (rows.first().endsWith("collision")) {
@@ -116,8 +118,9 @@ class TestFindStations : public QObject {
     void anExceptionIsNoModule() {
         LineSim sim;
         QVERIFY(sim.start({"--station", "7", "--strict-map"}));
-        const CliRun run = runOn(
-            sim.path(), QStringList{"find", "--stations", "6-7", "--json", "--lang", "en"} + kFindAllowance);
+        const CliRun run =
+            runOn(sim.path(), QStringList{"find", "--stations", "6-7", "--json", "--lang", "en"} +
+                                  kFindAllowance);
         QCOMPARE(run.exit, 2);
         QCOMPARE(listed(run.json()), QStringList{"7 exception"});
         QVERIFY2(run.err.contains("station 7 answers, but not as this module does"),
@@ -149,7 +152,9 @@ class TestFindStations : public QObject {
     void ctrlCStopsAndTellsWhatWasFound() {
         LineSim sim;
         QVERIFY(sim.start({"--station", "1", "--latency", "1"}));
-        Running cli(QStringList{"--device", sim.path(), "find", "--stations", "1-247", "--json", "--lang", "en"} + kFindAllowance);
+        Running cli(QStringList{"--device", sim.path(), "find", "--stations", "1-247", "--json",
+                                "--lang", "en"} +
+                    kFindAllowance);
         QVERIFY(cli.waitForError("station 1: a module"));
         cli.signal(SIGINT);
         const CliRun run = cli.finish();
