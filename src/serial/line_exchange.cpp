@@ -357,7 +357,9 @@ bool LineExchange::mayBeArriving(std::size_t at) const {
     if (claimed == 0) {
         return left < 2 || (left < 3 && (m_pending[at + 1] == 0x03 || m_pending[at + 1] == 0x04));
     }
-    return claimed > left;
+    // No RTU frame is longer than 256 bytes: a head claiming more (a byte count of 252 or over)
+    // starts none, and is not waited for.
+    return claimed > left && claimed <= kMaxRtuFrameBytes;
 }
 
 std::vector<LineEvent> LineExchange::Feed(const Bytes& bytes, std::uint32_t now, bool final) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <csignal>
 
@@ -23,6 +24,12 @@ struct CliRun {
     QString err;
     QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
 };
+
+// find's allowance for what the module and the adapters take (--latency): how long a try waits
+// beyond the line time before it gives up on a setting or a station. The simulated modules answer
+// well inside it, with room for a run on a loaded machine where a peer is scheduled late; each
+// silent setting or station costs it once.
+inline const QStringList kFindAllowance = {"--latency", "100"};
 
 // The requests of a --trace, without their CRC: "01 03 00 00 00 02".
 inline QStringList requestsOf(const QString& trace) {

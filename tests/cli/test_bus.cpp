@@ -154,12 +154,12 @@ private slots:
         QFETCH(QString, baud);
         QFETCH(bool, echo);
         LineSim sim;
-        QVERIFY(sim.start({"--latency", "20", "--baud", baud, "--station", "7"}));
+        QVERIFY(sim.start({"--latency", "1", "--baud", baud, "--station", "7"}));
         EchoRelay relay;
         if (echo) {
             QVERIFY(relay.start(sim.path()));
         }
-        const CliRun run = runCli({"find", "--json", "--latency", "40"},
+        const CliRun run = runCli(QStringList{"find", "--json"} + kFindAllowance,
                                   QStringLiteral("1=%1").arg(echo ? relay.path() : sim.path()), 300000);
         QVERIFY2(run.exit == 0, qPrintable(run.err));
         const QJsonObject found = run.json()["found"].toArray().at(0).toObject();
@@ -177,8 +177,8 @@ private slots:
     void findFindsAStrictMap() {
         QFETCH(QString, baud);
         LineSim sim;
-        QVERIFY(sim.start({"--latency", "20", "--baud", baud, "--station", "7", "--strict-map"}));
-        const CliRun run = runCli({"find", "--json", "--latency", "40"}, QStringLiteral("1=%1").arg(sim.path()), 300000);
+        QVERIFY(sim.start({"--latency", "1", "--baud", baud, "--station", "7", "--strict-map"}));
+        const CliRun run = runCli(QStringList{"find", "--json"} + kFindAllowance, QStringLiteral("1=%1").arg(sim.path()), 300000);
         QVERIFY2(run.exit == 0, qPrintable(run.err));
         const QJsonObject found = run.json()["found"].toArray().at(0).toObject();
         QCOMPARE(found["baud"].toInt(), baud.toInt());
@@ -239,13 +239,15 @@ private slots:
         QVERIFY(b.start({"--latency", "30", "--station", "6"}));
         BusRelay bus;
         QVERIFY(bus.start({a.path(), b.path()}));
-        const CliRun run = runCli({"find", "--json", "--latency", "40"}, QStringLiteral("1=%1").arg(bus.path()), 300000);
+        const CliRun run = runCli(QStringList{"find", "--json"} + kFindAllowance, QStringLiteral("1=%1").arg(bus.path()), 300000);
         QVERIFY2(run.exit == 0, qPrintable(run.err));
         QStringList stations;
         for (const auto& found : run.json()["found"].toArray()) {
             QCOMPARE(found.toObject()["baud"].toInt(), 9600);
             stations << QString::number(found.toObject()["station"].toInt());
         }
+        // Listed in the order their answers came: a module scheduled late may answer second.
+        stations.sort();
         QCOMPARE(stations, QStringList({"5", "6"}));
     }
 

@@ -36,7 +36,8 @@ class TestFindStations : public QObject {
         LineSim sim;
         QVERIFY(sim.start({"--station", "7", "--id", "4660", "--baud", "19200"}));
         const CliRun run =
-            runOn(sim.path(), {"find", "--stations", "5-9", "--json", "--trace", "--latency", "40"},
+            runOn(sim.path(),
+                  QStringList{"find", "--stations", "5-9", "--json", "--trace"} + kFindAllowance,
                   {"--baud", "19200"});
         QVERIFY2(run.exit == 0, qPrintable(run.err));
         const QJsonObject json = run.json();
@@ -58,15 +59,15 @@ class TestFindStations : public QObject {
         QCOMPARE(stations.count("05"), 1);
         QVERIFY(stations.count("07") >= 1);
         // In text: one data line for the module, one progress line for it.
-        const CliRun text =
-            runOn(sim.path(), {"find", "--stations=5-9", "--latency", "40", "--lang", "en"},
-                  {"--baud", "19200"});
+        const CliRun text = runOn(
+            sim.path(), QStringList{"find", "--stations=5-9", "--lang", "en"} + kFindAllowance,
+            {"--baud", "19200"});
         QCOMPARE(text.exit, 0);
         QCOMPARE(text.out, QString("station=7 verdict=module id=4660 baud=19200\n"));
         QVERIFY2(text.err.contains("station 7: a module, id 4660, 19200 bit/s"),
                  qPrintable(text.err));
         const CliRun quiet =
-            runOn(sim.path(), {"find", "--stations", "5-9", "--latency", "40", "--quiet"},
+            runOn(sim.path(), QStringList{"find", "--stations", "5-9", "--quiet"} + kFindAllowance,
                   {"--baud", "19200"});
         QCOMPARE(quiet.exit, 0);
         QCOMPARE(quiet.err, QString());
@@ -101,8 +102,9 @@ class TestFindStations : public QObject {
         QVERIFY(second.start({"--steady", "--station", at[1], "--id", "15000"}));
         BusRelay bus;
         QVERIFY(bus.start({first.path(), second.path()}, overlap));
-        const CliRun run = runOn(
-            bus.path(), {"find", "--stations", range, "--json", "--latency", "40", "--lang", "en"});
+        const CliRun run =
+            runOn(bus.path(), QStringList{"find", "--stations", range, "--json", "--lang", "en"} +
+                                  kFindAllowance);
         QVERIFY2(run.exit == exit, qPrintable(run.err));
         QCOMPARE(listed(run.json()), rows);
         if (rows.first().endsWith("collision")) {
@@ -129,8 +131,8 @@ class TestFindStations : public QObject {
             QCOMPARE(runOn(sim.path(), {"write", "auto-send-interval=25.5", "auto-send=on", "--station", "7"}).exit,
                      0);
         }
-        const CliRun run = runOn(sim.path(), {"find", "--stations", "6-7", "--json", "--trace", "--latency",
-                                              "40", "--lang", "en"});
+        const CliRun run = runOn(sim.path(), QStringList{"find", "--stations", "6-7", "--json", "--trace",
+                                                         "--lang", "en"} + kFindAllowance);
         QVERIFY(requestsOf(run.err).contains("07 03 00 0E 00 02"));
         QCOMPARE(requestsOf(run.err).contains("07 03 00 21 00 01"), !autoSendOn);
         if (!autoSendOn) {
@@ -171,8 +173,9 @@ class TestFindStations : public QObject {
     void ctrlCStopsAndTellsWhatWasFound() {
         LineSim sim;
         QVERIFY(sim.start({"--station", "1", "--latency", "1"}));
-        Running cli({"--device", sim.path(), "find", "--stations", "1-247", "--json", "--latency",
-                     "20", "--lang", "en"});
+        Running cli(QStringList{"--device", sim.path(), "find", "--stations", "1-247", "--json",
+                                "--lang", "en"} +
+                    kFindAllowance);
         QVERIFY(cli.waitForError("station 1: a module"));
         cli.signal(SIGINT);
         const CliRun run = cli.finish();

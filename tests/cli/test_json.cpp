@@ -62,9 +62,9 @@ class TestJson : public QObject {
         QTest::newRow("dump") << kQuick << QStringList{"--device", "@", "dump", "%/dumped.json"} << "" << 0 << "";
         QTest::newRow("restore --dry-run") << kQuick << QStringList{"--device", "@", "restore", "--dry-run", "%/golden.json"} << "" << 0 << "";
         QTest::newRow("restore") << kQuick << QStringList{"--device", "@", "restore", "%/golden.json", "--stats"} << "" << 0 << "";
-        QTest::newRow("find") << kQuick << QStringList{"find", "--latency", "20"} << "1=@" << 0 << "";
+        QTest::newRow("find") << kQuick << QStringList{"find"} + kFindAllowance << "1=@" << 0 << "";
         QTest::newRow("find, nothing") << QStringList{} << QStringList{"find"} << "" << 2 << "not-found";
-        QTest::newRow("find --stations") << kQuick << QStringList{"--device", "@", "find", "--stations", "1-2", "--latency", "20"} << "" << 0 << "";
+        QTest::newRow("find --stations") << kQuick << QStringList{"--device", "@", "find", "--stations", "1-2"} + kFindAllowance << "" << 0 << "";
         QTest::newRow("find --stations, nothing") << kQuick << QStringList{"--device", "@", "find", "--stations", "4", "--latency", "20"} << "" << 2 << "not-found";
         QTest::newRow("find --stations, a bad range") << QStringList{} << QStringList{"--device", "/nonexistent/ttyUSB9", "find", "--stations", "0-3"} << "" << 1 << "usage";
         QTest::newRow("set-line") << kQuick << QStringList{"--device", "@", "set-line", "--new-station", "7"} << "" << 0 << "";
@@ -271,7 +271,7 @@ class TestJson : public QObject {
                  qPrintable(over.err));
         holder.sio_close(1);
 
-        const CliRun found = runOn(sim.path(), {"find", "--latency", "20"});
+        const CliRun found = runOn(sim.path(), QStringList{"find"} + kFindAllowance);
         QCOMPARE(found.exit, 0);
         QVERIFY2(found.out.startsWith("port=" + sim.path() + " device=" + sim.path() + " "),
                  qPrintable(found.out));

@@ -265,10 +265,12 @@ class TestWatch : public QObject {
         SimProcess module;
         QVERIFY(module.start(sim + QStringList{"--steady"}));
         const QString csv = m_dir.filePath(QString("lost-%1.csv").arg(QTest::currentDataTag()));
+        // The time-out only gives up on a lost reply; the others come well inside it, also from a
+        // module scheduled late on a loaded machine.
         const CliRun run =
             runOn(module.path(), QStringList{"watch"} + fields +
                                      QStringList{"--interval", "0.05", "--count", "5", "--timeout",
-                                                 "100", "--csv", csv, "--lang", "en"} +
+                                                 "500", "--csv", csv, "--lang", "en"} +
                                      (json ? QStringList{"--json"} : QStringList{}));
         QCOMPARE(run.exit, exit);
         const QStringList got = lines(run.out);

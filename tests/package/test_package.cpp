@@ -15,6 +15,10 @@ struct Ran {
     QString err;
 };
 
+// How long one tool may take before it is given up on: well inside the test's own limit (TIMEOUT
+// in CMakeLists.txt), so that a tool that hangs is named rather than the whole test cut off.
+constexpr int kToolLimitMs = 240000;
+
 Ran run(const QString& program, const QStringList& args, const QByteArray& input = {},
         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
@@ -27,10 +31,10 @@ Ran run(const QString& program, const QStringList& args, const QByteArray& input
     }
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(kToolLimitMs)) {
         p.kill();
         p.waitForFinished();
-        ran.err = program + ": did not finish";
+        ran.err = program + " " + args.join(' ') + ": did not finish in " + QString::number(kToolLimitMs / 1000) + " s";
         return ran;
     }
     ran.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

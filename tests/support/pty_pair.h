@@ -2,9 +2,15 @@
 // one end. Each is waited for by its own output, never by sleeping, and stopped by its handle.
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace tvk58::test {
 
@@ -50,6 +56,46 @@ inline void stopProcess(QProcess& p) {
         }
     }
 }
+
+// A peer held still (SIGSTOP) from construction until release() or the end of the scope
+// (SIGCONT): what is written to it meanwhile waits in its device, so that what it does comes
+// after what the test did first, by order rather than by its timing.
+class HeldProcess {
+public:
+    explicit HeldProcess(QProcess& p) : m_pid(pid_t(p.processId())) {
+        m_held = m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0;
+        // The signal takes a moment to reach a peer running on another core: held once the
+        // kernel lists it as stopped.
+        QDeadlineTimer deadline(10000);
+        while (m_held && !stopped() && !deadline.hasExpired()) {
+            QThread::yieldCurrentThread();
+        }
+    }
+    ~HeldProcess() { release(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+    // True when the peer had been held and now runs again.
+    bool release() {
+        const bool was = m_held;
+        m_held = false;
+        return was && ::kill(m_pid, SIGCONT) == 0;
+    }
+
+private:
+    bool stopped() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        // "pid (name) state ...": the state follows the name's closing parenthesis.
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close >= 0 && text.mid(close + 2, 1) == "T";
+    }
+
+    pid_t m_pid;
+    bool m_held = false;
+};
 
 // Two linked pseudo-terminals: bytes written to one end come out of the other.
 class PtyPair {

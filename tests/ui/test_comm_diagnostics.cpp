@@ -28,6 +28,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <optional>
+
 using namespace tvk58;
 using namespace tvk58::test;
 
@@ -214,6 +216,12 @@ private slots:
         if (peer == "echo") {
             w->SetEchoMode(EchoMode::On);
         }
+        // A late answer is late by order, not by the module's latency alone: the module is held
+        // from before the request until the reply window has ended, so that a slow run of this
+        // process cannot let the answer in before the window's time-out takes the line.
+        const bool late = args.contains("--latency");
+        std::optional<HeldProcess> held =
+            late ? std::optional<HeldProcess>(std::in_place, sim->process()) : std::nullopt;
         const std::uint32_t sentAt = now;
         click(button);
         QCOMPARE(w->CommDiagnostics().Totals().requests, std::uint64_t(1));
@@ -228,11 +236,11 @@ private slots:
                 QVERIFY(receive()); // the answer came after the echo's own silence
             }
         }
-        const bool late = args.contains("--latency");
         if (timesOut) {
             timeOut(!late);
         }
         if (late) {
+            QVERIFY(held->release());
             QVERIFY(receive()); // in the quiet wait after the time-out
             // Said once, whole (the 7 bytes of the answer), however its bytes came.
             const QStringList said = w->MonitorText().split("\r\n").filter("超时后收到的迟到数据, 已丢弃: ");
