@@ -59,12 +59,15 @@ std::shared_ptr<QtSerialLayer> layerFor(const QString& device, int port = 1) {
 }
 
 // What a line cannot beat for these reads at this setting: each request (8 characters) and its
-// answer (5 + 2 per register), the 3.5-character silence that ends a frame, and the module's latency.
-double physicalLimitMs(const std::vector<ReadBlock>& reads, const Line& line) {
+// answer (5 + 2 per register), the silence that ends each of the two frames (3.5 characters, 1.75 ms
+// above 19200 bit/s; the module's answer is a frame too, and the next request may not begin before
+// the silence after it), and the module's latency.
+double physicalLimitMs(const std::vector<ReadBlock>& reads, const Line& line, int latencyMs = kLatencyMs) {
     const double charMs = Master::BitsPerChar(line) * 1000.0 / line.baud;
+    const double silenceMs = line.baud > 19200 ? 1.75 : 3.5 * charMs;
     double ms = 0;
     for (const ReadBlock& block : reads) {
-        ms += (8 + 5 + 2 * block.count + 3.5) * charMs + kLatencyMs;
+        ms += (8 + 5 + 2 * block.count) * charMs + 2 * silenceMs + latencyMs;
     }
     return ms;
 }
@@ -118,7 +121,7 @@ void readAll(int baud, bool lineTime) {
 
 // read --all and dump against the paced simulator (--line-time) at this speed: the reads each
 // makes, in one process, against their line time (physicalLimitMs: every request and answer
-// character, the silence that ends each request, the module's latency), median of rounds; and the
+// character, the silence that ends each frame, the module's latency), median of rounds; and the
 // whole command as a process (start, open, reads, close). Goal at 9600: within 1.05x the line time.
 void lineTimeGoal(int baud, int latencyMs) {
     Sim sim({"--latency", QString::number(latencyMs), "--baud", QString::number(baud), "--steady", "--line-time"});
@@ -135,13 +138,8 @@ void lineTimeGoal(int baud, int latencyMs) {
     }
     const long cost = rtu::RequestCostChars(Master::TimeOf(line));
     const auto limit = [&](const std::vector<std::uint16_t>& regs) {
-        const double charMs = Master::BitsPerChar(line) * 1000.0 / line.baud;
-        double ms = 0;
         // After the first round the session knows automatic sending is off, and plans so.
-        for (const ReadBlock& block : rtu::PlanReads(regs, rtu::ReadShapes{true, false}, cost)) {
-            ms += (8 + 5 + 2 * block.count + 3.5) * charMs + latencyMs;
-        }
-        return ms;
+        return physicalLimitMs(rtu::PlanReads(regs, rtu::ReadShapes{true, false}, cost), line, latencyMs);
     };
     std::vector<double> readAllMs;
     std::vector<double> dumpMs;
