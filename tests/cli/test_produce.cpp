@@ -393,7 +393,8 @@ private slots:
         PortMap map;
         map.Set(1, module.path().toStdString());
         cli::Session session(std::make_shared<QtSerialLayer>(map), rtu::Line{1}, 1, 500);
-        QVERIFY(session.Open().ok());
+        const cli::Result opened = session.Open();
+        QVERIFY2(opened.ok(), qPrintable(module.path() + ": " + opened.message));
 
         cli::SettleRule rule;
         rule.stable = {0.04, 2000};
