@@ -10,9 +10,10 @@ namespace tvk58::cli {
 namespace {
 constexpr const char* kContext = "tvk58-cli";
 
+// Kept for the whole run, past the application object: a message may be said as the program ends.
 QTranslator& english() {
     static QTranslator* translator = [] {
-        auto* t = new QTranslator(QCoreApplication::instance());
+        auto* t = new QTranslator;
         if (!LoadEnglish(*t)) {
             qWarning("tvk58-cli: the English texts built into the program do not load");
         }
