@@ -5,7 +5,6 @@
 #include "user_locale.h"
 
 #include <QString>
-#include <QTranslator>
 
 #include <vector>
 
@@ -52,13 +51,7 @@ std::string Say(const SimText& text, std::initializer_list<std::string> args) {
     if (g_chinese) {
         return Fill(text.source, filled);
     }
-    static const QTranslator* const english = [] {
-        auto* translator = new QTranslator;
-        LoadEnglish(*translator);
-        return translator;
-    }();
-    const QString translated = english->translate("tvk58-sim", text.source);
-    return Fill(translated.isEmpty() ? std::string(text.source) : translated.toStdString(), filled);
+    return Fill(InEnglish("tvk58-sim", text.source).toStdString(), filled);
 }
 
 } // namespace tvk58::sim
